@@ -1,0 +1,53 @@
+#include "app/camview_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/equation.h"
+#include "app/test_signal.h"
+#include "camac/camac.h"
+#include "chart/plot.h"
+#include "screen/gprintf.h"
+#include "screen/graphics.h"
+#include "view/frame.h"
+#include "view/pan.h"
+#include "view/projection.h"
+#include "view/rotate.h"
+
+void draw_start_up_picture() {
+  setcolor(WHITE);
+  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+  fill_test_signal();
+  grid();
+  plot();
+}
+
+void dispatch_loop() {
+  uint8_t a = '1';
+  while (a != 'q') {
+    a = equation();
+    if (a == 'x' || a == 'y' || a == 'z') a = rotate(a);
+    if (a == 'm') a = move_axis();
+    if (a == 'p') plot();
+  }
+}
+
+int camview_main() {
+  norm_ksi_eta();
+  cam_crate(0);
+  int16_t gdriver = 0;
+  int16_t gmode;
+  initgraph(&gdriver, &gmode, "*.bgi");
+  const int16_t errorcode = graphresult();
+  if (errorcode != 0) {
+    std::printf("Graphics error: %s\n", grapherrormsg(errorcode));
+    std::printf("Press any key to halt:");
+    std::fflush(stdout);
+    getch();
+    std::exit(1);
+  }
+  draw_start_up_picture();
+  dispatch_loop();
+  closegraph();
+  return 0;
+}

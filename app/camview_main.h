@@ -1,0 +1,11 @@
+#pragma once
+
+// The system's entry: start-up, the first picture, the dispatch loop until "q", shutdown.
+// Returns 0 after "q"; a graphics start-up failure ends the program with status 1.
+// The platform's main selects the screen and the port first.
+int camview_main();
+
+// The first picture: banner, test signal, frame and chart.
+void draw_start_up_picture();
+// Routes the keys the command loop hands back until "q".
+void dispatch_loop();

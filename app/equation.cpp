@@ -1,0 +1,47 @@
+#include "app/equation.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "acquire/read_data.h"
+#include "app/state.h"
+#include "chart/plot.h"
+#include "screen/graphics.h"
+#include "view/frame.h"
+
+namespace {
+
+// A change that would leave the range of normal floats is refused: the scale stays
+// 600 times a power of two.
+void rescale(float factor) {
+  const auto scaled = static_cast<float>(static_cast<long double>(E_masshtab) * factor);
+  if (std::isfinite(scaled) && scaled >= FLT_MIN) E_masshtab = scaled;
+}
+
+}  // namespace
+
+void redraw() {
+  cleardevice();
+  grid();
+  plot();
+}
+
+uint8_t equation() {
+  for (;;) {
+    const uint8_t a = wait_key();
+    if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
+    if (a == 'q' || a == 'p') return a;
+    if (a == 'H') {
+      rescale(2.0f);
+      redraw();
+    }
+    if (a == 'P') {
+      rescale(0.5f);
+      redraw();
+    }
+    if (a == 'r') {
+      read_data();
+      redraw();
+    }
+  }
+}

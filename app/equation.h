@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+
+// The command loop: the up and down keys double and halve the bar scale, "r" reads a new
+// record, each with a full redraw. Returns the key that needs the caller: "x", "y", "z",
+// "m", "p" or "q".
+uint8_t equation();
+
+// Clears the screen and draws frame and chart from the current state.
+void redraw();

@@ -1,0 +1,26 @@
+#pragma once
+// The system's lasting state: the record being shown and the view it is shown through.
+// Every picture is computed afresh from these.
+
+#include <cstdint>
+
+#include "app/vect.h"
+
+extern const float pi;  // 3.141593 as a float: one unit in the last place above pi
+inline constexpr int16_t N_max = 4096;
+
+extern VECT<uint16_t> datas;  // raw codes of the last record read
+extern VECT<float> U;         // the record shown, in volts
+
+extern float ksi[3];  // screen x direction, in scene coordinates
+extern float eta[3];  // screen y direction (downward)
+extern int16_t x_center, y_center;  // screen position of the scene origin
+
+inline constexpr int16_t x_max = 400;  // scene box extents, in scene units
+inline constexpr int16_t y_max = 300;
+inline constexpr int16_t z_max = 220;
+
+extern float E_masshtab;  // bar height scale
+
+// Puts the view and the scale back to their start-up values (the record is left alone).
+void reset_view_state();

@@ -1,0 +1,26 @@
+#pragma once
+// A fixed-size array that ends the program on an index outside it.
+
+#include <cstdint>
+
+// Writes the assertion text and ends the program at once with status 3: no exit-time
+// clean-up, the graphics screen left as it is.
+[[noreturn]] void vect_bounds_failure();
+
+template <typename T>
+class VECT {
+ public:
+  explicit VECT(int16_t s) : v(new T[s > 0 ? s : 0]), size(s) {}
+  ~VECT() { delete[] v; }
+  VECT(const VECT&) = delete;
+  VECT& operator=(const VECT&) = delete;
+
+  T& operator[](int16_t i) {
+    if (!(i >= 0 && i < size)) vect_bounds_failure();
+    return v[i];
+  }
+
+ private:
+  T* v;
+  int16_t size;
+};

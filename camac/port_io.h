@@ -1,0 +1,14 @@
+#pragma once
+// The card's I/O ports, as the driver reaches them: a real ISA bus, a simulated card, or
+// a recording port in the tests. Every access goes through the selected object, at once
+// and in program order.
+
+#include <cstdint>
+
+struct PortIo {
+  virtual ~PortIo() = default;
+  virtual void out(uint16_t port, uint8_t value) = 0;
+  virtual uint8_t in(uint16_t port) = 0;
+};
+
+void use_port_io(PortIo& io);

@@ -1,0 +1,102 @@
+#include "chart/plot.h"
+
+#include <cmath>
+
+#include "app/numeric.h"
+#include "app/state.h"
+#include "chart/bar.h"
+#include "chart/integral.h"
+#include "screen/graphics.h"
+#include "view/projection.h"
+
+namespace {
+
+// Cyan first, then every test in turn, so a row may select its colour twice.
+void select_row_color(int16_t k) {
+  setcolor(CYAN);
+  if (k == 1) setcolor(LIGHTGREEN);
+  if (k == 2) setcolor(LIGHTGREEN);
+  if (k == 4) setcolor(CYAN);
+  if (k == 16) setcolor(LIGHTRED);
+  if (k == 32) setcolor(LIGHTBLUE);
+  if (k == 64) setcolor(LIGHTRED);
+  if (k == 128) setcolor(LIGHTRED);
+}
+
+int16_t bar_height(double I) { return trunc16(I / 5.0L); }
+
+void bars() {
+  float delta_N = N_max;
+  const float width_y = 40.0f;
+  float width_x = x_max;
+
+  double I = static_cast<double>(integral(0, N_max, 0));
+  int16_t x0 = 0;
+  int16_t y0 = 0;
+  int16_t hight = bar_height(I);
+  setcolor(WHITE);
+  plot_bar(x0, y0, width_x, width_y, hight);
+
+  int16_t k = 1;
+  y0 = trunc16(width_y);
+  while (delta_N >= 80.0f) {
+    float n = 0.0f;
+    while (static_cast<long double>(n) + delta_N - 1 < N_max) {
+      I = static_cast<double>(
+          integral(trunc16(n), trunc16(static_cast<long double>(n) + delta_N), k));
+      x0 = trunc16(x_max * (static_cast<long double>(n) / N_max));
+      hight = bar_height(I);
+      select_row_color(k);
+      plot_bar(x0, y0, width_x, width_y, hight);
+      n = static_cast<float>(static_cast<long double>(n) + delta_N);
+    }
+    delta_N = static_cast<float>(delta_N / 2.0L);
+    y0 = trunc16(static_cast<long double>(y0) + width_y);
+    k = static_cast<int16_t>(2 * k);
+    width_x = static_cast<float>(x_max * (static_cast<long double>(delta_N) / N_max));
+  }
+}
+
+float largest_magnitude() {
+  float U_max = 0.0f;
+  for (int16_t i = 0; i < N_max; ++i) {
+    const auto magnitude = static_cast<float>(std::fabs(static_cast<double>(U[i])));
+    if (U_max < magnitude) U_max = magnitude;
+  }
+  return U_max;
+}
+
+void time_axis() {
+  setcolor(LIGHTBLUE);
+  line_3d(0, 0, z_max / 2, x_max, 0, z_max / 2);
+  line_3d(x_max, 0, z_max / 2, x_max - 10, 0, z_max / 2 + 3);
+  line_3d(x_max, 0, z_max / 2, x_max - 10, 0, z_max / 2 - 3);
+}
+
+int16_t trace_x(int16_t i) { return trunc16(static_cast<long double>(x_max) * i / N_max); }
+
+// An all-zero record has no scale: its trace lies flat on the time axis.
+int16_t trace_z(int16_t i, float U_max) {
+  if (U_max == 0.0f) return 0;
+  return trunc16(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
+}
+
+void trace(float U_max) {
+  setcolor(YELLOW);
+  for (int16_t i = 0; i <= N_max - 2; ++i) {
+    const int16_t x = trace_x(i);
+    const int16_t z = trace_z(i, U_max);
+    const int16_t x_next = trace_x(static_cast<int16_t>(i + 1));
+    const int16_t z_next = trace_z(static_cast<int16_t>(i + 1), U_max);
+    line_3d(x, 0, z + z_max / 2, x_next, 0, z_next + z_max / 2);
+  }
+}
+
+}  // namespace
+
+void plot() {
+  bars();
+  const float U_max = largest_magnitude();
+  time_axis();
+  trace(U_max);
+}

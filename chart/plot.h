@@ -1,0 +1,5 @@
+#pragma once
+
+// The chart of U: the full-record bar, the six rows of windowed harmonic amplitudes, the
+// time axis and the waveform trace. Leaves the colour at yellow.
+void plot();

@@ -1,0 +1,69 @@
+#include "headless/headless_screen.h"
+
+#include <algorithm>
+
+namespace headless {
+
+HeadlessScreen::HeadlessScreen(std::string keys) : keys_(keys.begin(), keys.end()) {}
+
+int16_t HeadlessScreen::open() {
+  picture_.clear();
+  drawn_.clear();
+  color_ = 15;
+  closed_ = false;
+  return 0;
+}
+
+const char* HeadlessScreen::error_text(int16_t code) {
+  return code == 0 ? "No error" : "Headless screen error";
+}
+
+void HeadlessScreen::close() {
+  trace_ += "close\n";
+  closed_ = true;
+}
+
+void HeadlessScreen::clear() {
+  trace_ += "clear\n";
+  picture_.clear();
+  drawn_.clear();
+}
+
+void HeadlessScreen::set_color(int16_t color) {
+  trace_ += "color " + std::to_string(color) + "\n";
+  color_ = static_cast<uint8_t>(color & 15);
+}
+
+void HeadlessScreen::line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  trace_ += "line " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) +
+            " " + std::to_string(y2) + "\n";
+  picture_.line(x1, y1, x2, y2, color_);
+  drawn_.push_back({DrawnItem::Kind::kLine, color_, x1, y1, x2, y2, {}});
+}
+
+void HeadlessScreen::text(int16_t x, int16_t y, const char* text) {
+  trace_ += "text " + std::to_string(x) + " " + std::to_string(y) + " " + text + "\n";
+  picture_.text(x, y, text, color_);
+  drawn_.push_back({DrawnItem::Kind::kText, color_, x, y, x, y, text});
+}
+
+bool HeadlessScreen::key_waiting() {
+  if (keys_.empty()) throw KeysRunOut{};
+  return true;
+}
+
+uint8_t HeadlessScreen::read_key() {
+  if (keys_.empty()) throw KeysRunOut{};
+  const uint8_t key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool HeadlessScreen::take_escape() {
+  const auto escape = std::find(keys_.begin(), keys_.end(), uint8_t{27});
+  if (escape == keys_.end()) return false;
+  keys_.erase(escape);
+  return true;
+}
+
+}  // namespace headless

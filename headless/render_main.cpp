@@ -1,0 +1,79 @@
+// camview-render: the whole program on the headless screen and the simulated crate, with
+// scripted keys; writes the picture when the keys run out or the program quits.
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "acquire/read_data.h"
+#include "app/camview_main.h"
+#include "camac/port_io.h"
+#include "headless/headless_screen.h"
+#include "headless/render_options.h"
+#include "headless/render_outputs.h"
+#include "sim_crate/bench.h"
+#include "sim_crate/port_log.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+
+int refuse(const std::string& message) {
+  std::fprintf(stderr, "camview-render: %s\nTry 'camview-render --help'.\n", message.c_str());
+  return kBadArguments;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = headless::parse_render_options(argc, argv, &error);
+  if (!options) return refuse(error);
+  if (options->help) {
+    std::fputs(headless::render_usage, stdout);
+    return 0;
+  }
+
+  sim::BenchOptions bench_options;
+  bench_options.fixed_noise = true;
+  for (const auto& fault : options->faults) {
+    if (fault == "wrong-limits") bench_options.wrong_limits = true;
+    if (fault == "no-trigger") bench_options.no_trigger = true;
+    if (fault == "no-lam") bench_options.no_lam = true;
+    if (fault == "no-ready") bench_options.no_ready = true;
+  }
+  if (!options->codes.empty()) {
+    std::ifstream in(options->codes);
+    if (!in) return refuse("cannot read " + options->codes);
+    std::vector<uint16_t> codes;
+    if (!sim::parse_codes(in, &codes, &error)) return refuse(options->codes + ": " + error);
+    bench_options.codes = std::move(codes);
+  }
+  sim::Bench bench(bench_options);
+
+  std::ofstream port_log_file;
+  std::optional<sim::PortLog> port_log;
+  if (!options->port_log.empty()) {
+    port_log_file.open(options->port_log);
+    if (!port_log_file) return refuse("cannot write " + options->port_log);
+    port_log.emplace(bench.card(), port_log_file);
+    use_port_io(*port_log);
+  } else {
+    use_port_io(bench.card());
+  }
+  if (options->wait_limit_ms) set_readout_wait_limit_ms(*options->wait_limit_ms);
+
+  headless::HeadlessScreen screen(options->keys);
+  use_screen(screen);
+  try {
+    camview_main();
+  } catch (const headless::KeysRunOut&) {
+  }
+  if (!headless::write_outputs(*options, screen, &error)) {
+    std::fprintf(stderr, "camview-render: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Graphics, keyboard and console services as the system uses them: the names and
+// meanings of the DOS graphics and console calls the program was written against.
+// Screen coordinates are 16-bit pixels, origin top left, y growing downward.
+
+#include <cstdint>
+
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driver_path);
+int16_t graphresult();
+const char* grapherrormsg(int16_t errorcode);
+void closegraph();
+
+void cleardevice();
+void setcolor(int16_t color);
+void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void outtextxy(int16_t x, int16_t y, const char* text);
+int16_t getmaxx();
+int16_t getmaxy();
+
+// Nonzero when a key byte is waiting; never waits for long.
+int kbhit();
+// The next key byte (0 to 255), unechoed; waits for one.
+int getch();
+// Polls the key test until a key is waiting, then reads it.
+uint8_t wait_key();
+// Takes a waiting Esc, leaving every other key buffered; never waits.
+bool take_escape();
+
+// Text on standard output, flushed at once; also shown in the window until the next key.
+void console_write(const char* text);
+// What a long wait is waiting for, shown in the window while it lasts ("" clears it).
+void wait_notice(const char* text);
+
+// Palette indices used by the system.
+inline constexpr int16_t BLACK = 0;
+inline constexpr int16_t CYAN = 3;
+inline constexpr int16_t DARKGRAY = 8;
+inline constexpr int16_t LIGHTBLUE = 9;
+inline constexpr int16_t LIGHTGREEN = 10;
+inline constexpr int16_t LIGHTCYAN = 11;
+inline constexpr int16_t LIGHTRED = 12;
+inline constexpr int16_t YELLOW = 14;
+inline constexpr int16_t WHITE = 15;

@@ -1,0 +1,112 @@
+// The chart of the start-up signal: its 64 amplitudes and heights, and the trace points.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+#include "app/test_signal.h"
+#include "chart/integral.h"
+#include "program_run.h"
+
+namespace {
+
+// Amplitude and height of each bar, left to right; a height of -1 stands for "119 or 120",
+// which the last bits of the sums decide.
+struct Bar {
+  double amplitude;
+  int height;
+};
+
+constexpr Bar zero{0, 0};
+constexpr Bar full{600, -1};
+constexpr double below = 0.001;
+
+std::vector<Bar> repeat(std::vector<Bar> bars, int times) {
+  std::vector<Bar> out;
+  for (int t = 0; t < times; ++t) out.insert(out.end(), bars.begin(), bars.end());
+  return out;
+}
+
+std::vector<Bar> join(std::initializer_list<std::vector<Bar>> parts) {
+  std::vector<Bar> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
+  reset_view_state();
+  fill_test_signal();
+  const std::vector<std::vector<Bar>> rows = {
+      {{60.84, 12}},
+      {{152.79, 30}, {24.54, 4}},
+      {full, zero, zero, zero},
+      join({{{254.65, 50}, {254.65, 50}, full, full}, repeat({zero}, 4)}),
+      join({{{210.56, 42}, {209.42, 41}, {210.56, 42}, {209.42, 41}},
+            repeat({{254.66, 50}}, 4), repeat({full}, 4), repeat({zero}, 4)}),
+      join({repeat({{137.56, 27}, {59.76, 11}, {58.97, 11}, {137.22, 27}}, 2),
+            repeat({{211.14, 42}, {208.87, 41}}, 4), repeat({{254.69, 50}}, 8),
+            repeat({full}, 8)}),
+  };
+  EXPECT_LT(static_cast<double>(integral(0, N_max, 0)), 0.00001);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const int16_t k = static_cast<int16_t>(1 << r);
+    const int16_t window = static_cast<int16_t>(N_max / k);
+    ASSERT_EQ(rows[r].size(), static_cast<size_t>(k));
+    for (int16_t b = 0; b < k; ++b) {
+      const double I = static_cast<double>(
+          integral(static_cast<int16_t>(b * window), static_cast<int16_t>((b + 1) * window), k));
+      const Bar& want = rows[r][b];
+      const double tolerance = want.amplitude == 0 ? below : (want.height == -1 ? below : 0.01);
+      EXPECT_NEAR(I, want.amplitude, tolerance) << "row " << r + 1 << " bar " << b;
+      const int height = static_cast<int>(I / 5.0L);
+      if (want.height == -1) {
+        EXPECT_TRUE(height == 119 || height == 120) << "row " << r + 1 << " bar " << b;
+      } else {
+        EXPECT_EQ(height, want.height) << "row " << r + 1 << " bar " << b;
+      }
+    }
+  }
+}
+
+// The top outline's first line of each bar, as drawn: its height shows in the trace.
+TEST(StartUpChart, HeightsFollowTheScale) {
+  reset_view_state();
+  fill_test_signal();
+  const struct {
+    float scale;
+    int height;
+  } cases[] = {{300, 6}, {600, 12}, {1200, 24}, {2400, 48}};
+  for (const auto& c : cases) {
+    E_masshtab = c.scale;
+    EXPECT_EQ(static_cast<int>(integral(0, N_max, 1) / 5.0L), c.height) << c.scale;
+  }
+  reset_view_state();
+}
+
+TEST(StartUpChart, ScaleKeysDoubleAndHalveExactly) {
+  const struct {
+    std::string keys;
+    float scale;
+  } cases[] = {{std::string("\0H\0H\0H", 6), 4800.0f},
+               {std::string("\0P", 2), 300.0f},
+               {std::string("\0H\0P", 4), 600.0f},
+               {"HP", 600.0f},
+               {"P", 300.0f},
+               {"p", 600.0f}};
+  for (const auto& c : cases) {
+    ProgramRun run(c.keys);
+    EXPECT_EQ(E_masshtab, c.scale);
+  }
+}
+
+TEST(StartUpChart, ScaleStaysWithinNormalFloats) {
+  ProgramRun up(std::string(200, 'H'));
+  EXPECT_EQ(E_masshtab, 600.0f * 0x1p118f);  // 118 doublings fit, the 119th is refused
+  ProgramRun down(std::string(200, 'P'));
+  EXPECT_EQ(E_masshtab, 600.0f * 0x1p-135f);  // 135 halvings stay normal
+  EXPECT_GE(E_masshtab, FLT_MIN);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// The record arrays' bounds and the formatted text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/state.h"
+#include "program_run.h"
+#include "screen/gprintf.h"
+
+namespace {
+
+TEST(Vect, InsideTheBoundsWorks) {
+  U[0] = 1.5f;
+  U[4095] = -2.5f;
+  EXPECT_EQ(U[0], 1.5f);
+  EXPECT_EQ(U[4095], -2.5f);
+  datas[4095] = 65535;
+  EXPECT_EQ(datas[4095], 65535);
+}
+
+TEST(VectDeathTest, OutsideTheBoundsEndsTheProgram) {
+  const char* expected =
+      "Assertion failed: \\(i>=0 && i<size\\), file KORVUN, line 22\n"
+      "Abnormal program termination\r\n";
+  EXPECT_EXIT(U[-1], testing::ExitedWithCode(3), expected);
+  EXPECT_EXIT(U[4096 - 1 + 1 - 4096 + N_max], testing::ExitedWithCode(3), expected);
+  EXPECT_EXIT(datas[N_max], testing::ExitedWithCode(3), expected);
+}
+
+TEST(Gprintf, DrawsTheTextAndCountsIt) {
+  headless::HeadlessScreen screen;
+  use_screen(screen);
+  EXPECT_EQ(gprintf(20, 40, "You can also change the bar hight"), 33);
+  EXPECT_EQ(gprintf(1, 2, "%d-%s", 7, "x"), 3);
+  EXPECT_EQ(screen.trace(), "text 20 40 You can also change the bar hight\ntext 1 2 7-x\n");
+}
+
+TEST(Gprintf, LongTextIsCut) {
+  headless::HeadlessScreen screen;
+  use_screen(screen);
+  const std::string long_text(300, 'a');
+  EXPECT_EQ(gprintf(0, 0, "%s", long_text.c_str()), 139);
+  EXPECT_EQ(screen.trace(), "text 0 0 " + std::string(139, 'a') + "\n");
+}
+
+}  // namespace

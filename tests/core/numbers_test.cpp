@@ -1,0 +1,137 @@
+// The numbers the picture is built from: test signal, basis, projection, rotation,
+// amplitudes and bar heights, each to the last bit the system promises.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "app/state.h"
+#include "app/test_signal.h"
+#include "chart/integral.h"
+#include "program_run.h"
+#include "view/projection.h"
+
+namespace {
+
+void fill_record(const std::function<double(int)>& signal) {
+  for (int16_t i = 0; i < N_max; ++i) U[i] = static_cast<float>(signal(i));
+}
+
+TEST(TestSignal, SamplesAsStored) {
+  fill_test_signal();
+  EXPECT_EQ(U[0], 0.0f);
+  EXPECT_EQ(U[256], 1.0f);
+  EXPECT_FLOAT_EQ(U[512], -3.2584137e-7f);
+  EXPECT_EQ(U[768], -1.0f);
+  EXPECT_FLOAT_EQ(U[1024], 1.3033655e-6f);  // the first sample of the second quarter
+  EXPECT_FLOAT_EQ(U[1025], 0.012272843f);
+  EXPECT_FLOAT_EQ(U[4095], -0.049046852f);
+}
+
+TEST(Basis, NormalisedAtStartUp) {
+  reset_view_state();
+  norm_ksi_eta();
+  const float ksi_unit[3] = {-0.6374038f, 0.7641045f, -0.0993006f};
+  const float eta_unit[3] = {0.2966202f, 0.1737118f, -0.9390638f};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(ksi[i], ksi_unit[i], 6e-8) << i;
+    EXPECT_NEAR(eta[i], eta_unit[i], 6e-8) << i;
+  }
+}
+
+struct ScenePoint {
+  float x, y, z;
+  int16_t screen_x, screen_y;
+};
+
+TEST(Projection, StartUpViewPutsPointsWhereExpected) {
+  reset_view_state();
+  norm_ksi_eta();
+  const ScenePoint points[] = {{0, 0, 0, 350, 280},   {400, 0, 0, 95, 398},
+                               {0, 300, 0, 579, 332}, {0, 0, 220, 328, 73},
+                               {400, 300, 220, 302, 244}};
+  for (const auto& p : points) {
+    const float q[3] = {p.x, p.y, p.z};
+    float on_screen[2];
+    get_q(q, on_screen);
+    EXPECT_EQ(static_cast<int16_t>(x_center + on_screen[0]), p.screen_x) << p.x << " " << p.y;
+    EXPECT_EQ(static_cast<int16_t>(y_center + on_screen[1]), p.screen_y) << p.x << " " << p.y;
+  }
+  // (400, 0, 0) lands at y 398.65: truncated, not rounded.
+  const float x_end[3] = {400, 0, 0};
+  float q[2];
+  get_q(x_end, q);
+  EXPECT_NEAR(y_center + q[1], 398.65, 0.01);
+}
+
+struct RotationCase {
+  const char* keys;
+  float ksi[3], eta[3];
+};
+
+TEST(Rotation, OneLeftArrowAboutEachAxis) {
+  const RotationCase cases[] = {
+      {"z\0K", {-0.6747965f, 0.7312927f, -0.0993006f}, {0.2875675f, 0.1883195f, -0.9390638f}},
+      {"x\0K", {-0.6374038f, 0.7681126f, -0.0609872f}, {0.2966202f, 0.2204283f, -0.9292082f}},
+      {"y\0K", {-0.6415702f, 0.7641045f, -0.0673196f}, {0.2493158f, 0.1737118f, -0.9527150f}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run(std::string(c.keys, 3));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(ksi[i], c.ksi[i], 6e-8) << c.keys[0] << " ksi " << i;
+      EXPECT_NEAR(eta[i], c.eta[i], 6e-8) << c.keys[0] << " eta " << i;
+    }
+  }
+}
+
+TEST(Rotation, UnchangedComponentKeepsEveryBit) {
+  reset_view_state();
+  norm_ksi_eta();
+  const float ksi2 = ksi[2];
+  const float eta2 = eta[2];
+  ProgramRun run(std::string("z\0K\0M\0K\0K", 9));
+  EXPECT_EQ(ksi[2], ksi2);
+  EXPECT_EQ(eta[2], eta2);
+}
+
+struct AmplitudeCase {
+  const char* name;
+  std::function<double(int)> signal;
+  int16_t N1, N2, k;
+  double expected, tolerance;
+};
+
+TEST(Integral, AmplitudesOfKnownSignals) {
+  const double two_pi = 2 * M_PI;
+  const AmplitudeCase cases[] = {
+      {"sine at 4", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 4, 150.0, 1e-4},
+      {"sine at 4, test 8", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 8, 0, 1e-4},
+      {"sine at 4, test 3", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 3, 0, 1e-4},
+      {"sine at 4, level", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 0, 0, 1e-4},
+      {"level -0.1", [](int) { return -0.1; }, 0, 4096, 0, 120.0, 1e-5},
+      {"level -0.1, one period at 4", [](int) { return -0.1; }, 0, 1024, 4, 0, 1e-4},
+      {"constant, quarter period", [](int) { return 1.0; }, 0, 1024, 1, 1080.38, 0.01},
+      {"constant, quarter period, moved", [](int) { return 1.0; }, 512, 1536, 1, 1080.38, 0.01},
+      {"constant, second quarter", [](int) { return 1.0; }, 1024, 2048, 1, 1080.38, 0.01},
+      {"cosine at 2, whole", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0, 4096, 2, 300.0, 1e-4},
+      {"cosine at 2, half", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0, 2048, 2, 300.0, 1e-4},
+      {"cosine at 2, moved", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 1000, 3048, 2, 300.0, 1e-4},
+      {"cycles per record, not per window", [&](int i) { return std::sin(two_pi * i / 4096); }, 0, 2048, 1, 600.0, 1e-3},
+  };
+  reset_view_state();
+  for (const auto& c : cases) {
+    fill_record(c.signal);
+    EXPECT_NEAR(static_cast<double>(integral(c.N1, c.N2, c.k)), c.expected, c.tolerance) << c.name;
+  }
+}
+
+TEST(Integral, FollowsTheScaleAtOnce) {
+  reset_view_state();
+  fill_record([](int) { return -0.1; });
+  E_masshtab = 1200.0f;
+  EXPECT_NEAR(static_cast<double>(integral(0, 4096, 0)), 240.0, 1e-5);
+  reset_view_state();
+}
+
+}  // namespace

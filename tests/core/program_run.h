@@ -1,0 +1,43 @@
+#pragma once
+// Runs the whole program on the headless screen with a key script, as the render tool does.
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/camview_main.h"
+#include "app/state.h"
+#include "camac/port_io.h"
+#include "headless/headless_screen.h"
+#include "screen/screen_backend.h"
+
+// A crate interface that is always ready and answers every read with 0x01.
+struct ReadyPort : PortIo {
+  void out(uint16_t, uint8_t) override {}
+  uint8_t in(uint16_t) override { return 0x01; }
+};
+
+struct ProgramRun {
+  explicit ProgramRun(const std::string& keys) : screen(keys) {
+    reset_view_state();
+    use_screen(screen);
+    use_port_io(port);
+    try {
+      status = camview_main();
+      quit = true;
+    } catch (const headless::KeysRunOut&) {
+    }
+  }
+
+  std::vector<std::string> trace_lines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(screen.trace());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  headless::HeadlessScreen screen;
+  ReadyPort port;
+  int status = -1;
+  bool quit = false;
+};

@@ -1,0 +1,37 @@
+#include "view/pan.h"
+
+#include "app/state.h"
+#include "screen/graphics.h"
+#include "view/frame.h"
+#include "view/rotate.h"
+
+namespace {
+
+constexpr int16_t pan_step = 5;
+
+// A move that would leave the 16-bit range is refused rather than wrapped round.
+void pan(int16_t& center, int step) {
+  const int moved = center + step;
+  if (moved >= INT16_MIN && moved <= INT16_MAX) center = static_cast<int16_t>(moved);
+}
+
+}  // namespace
+
+uint8_t move_axis() {
+  for (;;) {
+    uint8_t a = wait_key();
+    if (a == 'x' || a == 'y' || a == 'z') a = rotate(a);
+    if (a == 'q' || a == 'p' || a == 'e') return a;
+    if (a == 'M') {
+      pan(x_center, pan_step);
+    } else if (a == 'K') {
+      pan(x_center, -pan_step);
+    } else if (a == 'P') {
+      pan(y_center, pan_step);
+    } else if (a == 'H') {
+      pan(y_center, -pan_step);
+    }
+    cleardevice();
+    grid();
+  }
+}

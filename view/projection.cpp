@@ -1,0 +1,50 @@
+#include "view/projection.h"
+
+#include <cmath>
+
+#include "app/numeric.h"
+#include "app/state.h"
+#include "screen/graphics.h"
+
+namespace {
+
+float length(const float* v) {
+  const long double sum = (static_cast<long double>(v[0]) * v[0] + static_cast<long double>(v[1]) * v[1]) +
+                          static_cast<long double>(v[2]) * v[2];
+  return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+}  // namespace
+
+void norm_ksi_eta() {
+  const float l_ksi = length(ksi);
+  const float l_eta = length(eta);
+  for (int i = 0; i < 3; ++i) {
+    ksi[i] = static_cast<float>(static_cast<long double>(ksi[i]) / l_ksi);
+    eta[i] = static_cast<float>(static_cast<long double>(eta[i]) / l_eta);
+  }
+}
+
+long double scal(const float* vector1, const float* vector2) {
+  return (static_cast<long double>(vector1[1]) * vector2[1] +
+          static_cast<long double>(vector1[0]) * vector2[0]) +
+         static_cast<long double>(vector1[2]) * vector2[2];
+}
+
+void get_q(const float* vector_3d, float* vector_2d) {
+  vector_2d[0] = static_cast<float>(scal(vector_3d, ksi));
+  vector_2d[1] = static_cast<float>(scal(vector_3d, eta));
+}
+
+void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
+  const float q1_3d[3] = {x1, y1, z1};
+  const float q2_3d[3] = {x2, y2, z2};
+  float q1[2];
+  float q2[2];
+  get_q(q1_3d, q1);
+  get_q(q2_3d, q2);
+  line(trunc16(static_cast<long double>(x_center) + q1[0]),
+       trunc16(static_cast<long double>(y_center) + q1[1]),
+       trunc16(static_cast<long double>(x_center) + q2[0]),
+       trunc16(static_cast<long double>(y_center) + q2[1]));
+}

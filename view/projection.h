@@ -1,0 +1,11 @@
+#pragma once
+// The parallel projection of scene points onto the screen through the basis ksi, eta.
+
+// Scales ksi and eta to unit length, once at start-up.
+void norm_ksi_eta();
+// Dot product of two 3-vectors, in extended precision, unrounded.
+long double scal(const float* vector1, const float* vector2);
+// The two screen components of a scene point: along ksi, along eta.
+void get_q(const float* vector_3d, float* vector_2d);
+// One segment of the scene, drawn as one line in the current colour.
+void line_3d(float x1, float y1, float z1, float x2, float y2, float z2);

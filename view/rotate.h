@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// The rotation mode about axis "x", "y" or "z": the left and right arrows turn the view by
+// 0.05 radian. Returns the key that ended it: "q", "p", "m" or "e".
+uint8_t rotate(uint8_t axis);
