@@ -10,7 +10,8 @@
 template <typename T>
 class VECT {
  public:
-  explicit VECT(int16_t s) : v(new T[s > 0 ? s : 0]), size(s) {}
+  // Zeroed, so nothing ever reads an indeterminate value.
+  explicit VECT(int16_t s) : v(new T[s > 0 ? s : 0]()), size(s) {}
   ~VECT() { delete[] v; }
   VECT(const VECT&) = delete;
   VECT& operator=(const VECT&) = delete;

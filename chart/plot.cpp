@@ -5,7 +5,7 @@
 #include "app/numeric.h"
 #include "app/state.h"
 #include "chart/bar.h"
-#include "chart/integral.h"
+#include "chart/bars.h"
 #include "screen/graphics.h"
 #include "view/projection.h"
 
@@ -23,38 +23,16 @@ void select_row_color(int16_t k) {
   if (k == 128) setcolor(LIGHTRED);
 }
 
-int16_t bar_height(double I) { return trunc16(I / 5.0L); }
-
+// The full-record bar in white, each row in its own colour.
 void bars() {
-  float delta_N = N_max;
-  const float width_y = 40.0f;
-  float width_x = x_max;
-
-  double I = static_cast<double>(integral(0, N_max, 0));
-  int16_t x0 = 0;
-  int16_t y0 = 0;
-  int16_t hight = bar_height(I);
-  setcolor(WHITE);
-  plot_bar(x0, y0, width_x, width_y, hight);
-
-  int16_t k = 1;
-  y0 = trunc16(width_y);
-  while (delta_N >= 80.0f) {
-    float n = 0.0f;
-    while (static_cast<long double>(n) + delta_N - 1 < N_max) {
-      I = static_cast<double>(
-          integral(trunc16(n), trunc16(static_cast<long double>(n) + delta_N), k));
-      x0 = trunc16(x_max * (static_cast<long double>(n) / N_max));
-      hight = bar_height(I);
-      select_row_color(k);
-      plot_bar(x0, y0, width_x, width_y, hight);
-      n = static_cast<float>(static_cast<long double>(n) + delta_N);
+  for_each_bar([](const ChartBar& bar) {
+    if (bar.row == 0) {
+      setcolor(WHITE);
+    } else {
+      select_row_color(bar.k);
     }
-    delta_N = static_cast<float>(delta_N / 2.0L);
-    y0 = trunc16(static_cast<long double>(y0) + width_y);
-    k = static_cast<int16_t>(2 * k);
-    width_x = static_cast<float>(x_max * (static_cast<long double>(delta_N) / N_max));
-  }
+    plot_bar(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight);
+  });
 }
 
 float largest_magnitude() {

@@ -7,6 +7,7 @@
 
 #include "app/state.h"
 #include "app/test_signal.h"
+#include "chart/bars.h"
 #include "chart/integral.h"
 #include "program_run.h"
 
@@ -49,25 +50,35 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
             repeat({{211.14, 42}, {208.87, 41}}, 4), repeat({{254.69, 50}}, 8),
             repeat({full}, 8)}),
   };
-  EXPECT_LT(static_cast<double>(integral(0, N_max, 0)), 0.00001);
+  std::vector<ChartBar> bars;
+  for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });
+  ASSERT_EQ(bars.size(), 64u);
+  EXPECT_LT(bars[0].I, 0.00001);
+  EXPECT_EQ(bars[0].hight, 0);
+  size_t next = 1;
   for (size_t r = 0; r < rows.size(); ++r) {
     const int16_t k = static_cast<int16_t>(1 << r);
-    const int16_t window = static_cast<int16_t>(N_max / k);
     ASSERT_EQ(rows[r].size(), static_cast<size_t>(k));
     for (int16_t b = 0; b < k; ++b) {
-      const double I = static_cast<double>(
-          integral(static_cast<int16_t>(b * window), static_cast<int16_t>((b + 1) * window), k));
+      const ChartBar& bar = bars[next++];
       const Bar& want = rows[r][b];
-      const double tolerance = want.amplitude == 0 ? below : (want.height == -1 ? below : 0.01);
-      EXPECT_NEAR(I, want.amplitude, tolerance) << "row " << r + 1 << " bar " << b;
-      const int height = static_cast<int>(I / 5.0L);
+      EXPECT_EQ(bar.k, k);
+      EXPECT_EQ(bar.N1, b * N_max / k);
+      EXPECT_EQ(bar.N2, (b + 1) * N_max / k);
+      EXPECT_EQ(bar.y0, 40 * (r + 1));
+      EXPECT_EQ(bar.width_x, 400.0f / k);
+      const double tolerance = want.amplitude == 0 || want.height == -1 ? below : 0.01;
+      EXPECT_NEAR(bar.I, want.amplitude, tolerance) << "row " << r + 1 << " bar " << b;
       if (want.height == -1) {
-        EXPECT_TRUE(height == 119 || height == 120) << "row " << r + 1 << " bar " << b;
+        EXPECT_TRUE(bar.hight == 119 || bar.hight == 120) << "row " << r + 1 << " bar " << b;
       } else {
-        EXPECT_EQ(height, want.height) << "row " << r + 1 << " bar " << b;
+        EXPECT_EQ(bar.hight, want.height) << "row " << r + 1 << " bar " << b;
       }
     }
   }
+  // Corners are truncated, widths are not.
+  const int16_t row6_x0[] = {0, 12, 25, 37, 50, 62};
+  for (int b = 0; b < 6; ++b) EXPECT_EQ(bars[32 + b].x0, row6_x0[b]);
 }
 
 // The top outline's first line of each bar, as drawn: its height shows in the trace.

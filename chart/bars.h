@@ -1,0 +1,19 @@
+#pragma once
+// The layout of the chart's 64 bars: the full-record bar, then six rows whose windows each
+// hold one period of the row's harmonic.
+
+#include <cstdint>
+#include <functional>
+
+struct ChartBar {
+  int16_t row;     // 0 for the full-record bar, then 1 to 6
+  int16_t k;       // harmonic, cycles per record
+  int16_t N1, N2;  // the window: samples N1 to N2 - 1
+  double I;        // amplitude as integral gave it
+  int16_t x0, y0;  // corner of the base
+  float width_x, width_y;
+  int16_t hight;
+};
+
+// Computes every bar from U and E_masshtab, in drawing order, and hands each over.
+void for_each_bar(const std::function<void(const ChartBar&)>& visit);

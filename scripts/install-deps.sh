@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages camview needs to build, run and test, when they are missing.
+# Usage: scripts/install-deps.sh [run|test]   (test adds what the tests need)
+set -euo pipefail
+
+run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+              console-setup-linux)
+test_packages=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+               xvfb xdotool imagemagick x11-utils python3 python3-numpy)
+
+packages=("${run_packages[@]}")
+if [[ "${1:-run}" == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+  "${missing[@]}" >/dev/null
