@@ -1,0 +1,101 @@
+#include "headless/svg_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "raster/framebuffer.h"
+
+namespace headless {
+namespace {
+
+constexpr int kCell = 8;
+constexpr int kBaseline = 7;  // the font's capitals fill rows 0 to 6 of the cell
+
+std::string colour(uint8_t index) {
+  const raster::Rgb rgb = raster::kPalette[index & 0x0F];
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb.r, rgb.g, rgb.b);
+  return text;
+}
+
+// A pixel's centre.
+std::string centre(int v) { return std::to_string(v) + ".5"; }
+
+std::string escaped_text(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      default: out += (c >= ' ' && c <= '~') ? c : ' ';
+    }
+  }
+  return out;
+}
+
+void append_line(std::string& out, const DrawnItem& item) {
+  out += "<line x1=\"" + centre(item.x1) + "\" y1=\"" + centre(item.y1) + "\" x2=\"" +
+         centre(item.x2) + "\" y2=\"" + centre(item.y2) + "\" stroke=\"" + colour(item.color) +
+         "\"/>\n";
+}
+
+void append_text(std::string& out, const DrawnItem& item) {
+  if (item.text.empty()) return;
+  out += "<text x=\"" + std::to_string(item.x1) + "\" y=\"" +
+         std::to_string(item.y1 + kBaseline) + "\" textLength=\"" +
+         std::to_string(item.text.size() * kCell) +
+         "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + colour(item.color) + "\">" +
+         escaped_text(item.text) + "</text>\n";
+}
+
+bool fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+}  // namespace
+
+std::string svg_document(const DisplayList& items) {
+  const std::string width = std::to_string(raster::kWidth);
+  const std::string height = std::to_string(raster::kHeight);
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" + height +
+         "\" viewBox=\"0 0 " + width + " " + height + "\">\n";
+  out += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#000000\"/>\n";
+  // Square caps carry a stroke out to cover its end pixels, and make a one-point line a pixel.
+  out +=
+      "<g shape-rendering=\"crispEdges\" stroke-width=\"1\" stroke-linecap=\"square\" "
+      "font-family=\"monospace\" font-size=\"" +
+      std::to_string(kCell) + "\" xml:space=\"preserve\">\n";
+  for (const DrawnItem& item : items) {
+    if (item.kind == DrawnItem::Kind::kLine) {
+      append_line(out, item);
+    } else {
+      append_text(out, item);
+    }
+  }
+  out += "</g>\n</svg>\n";
+  return out;
+}
+
+bool write_svg(const std::string& path, const DisplayList& items, std::string* error) {
+  const std::string document = svg_document(items);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return fail(error, "cannot open " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    const std::string reason = std::strerror(errno);
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
+    return fail(error, "cannot write " + path + ": " + reason);
+  }
+  return true;
+}
+
+}  // namespace headless
