@@ -36,14 +36,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The same noise every run, so that pictures and logs can be compared.
   sim::BenchOptions bench_options;
-  bench_options.fixed_noise = true;
-  for (const auto& fault : options->faults) {
-    if (fault == "wrong-limits") bench_options.wrong_limits = true;
-    if (fault == "no-trigger") bench_options.no_trigger = true;
-    if (fault == "no-lam") bench_options.no_lam = true;
-    if (fault == "no-ready") bench_options.no_ready = true;
-  }
+  bench_options.noise = sim::NoiseSeeding::kFixed;
+  for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
     std::ifstream in(options->codes);
     if (!in) return refuse("cannot read " + options->codes);

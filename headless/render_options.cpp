@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "headless/key_script.h"
+#include "sim_crate/bench.h"
 
 namespace headless {
 
@@ -29,10 +30,6 @@ namespace {
 bool parse_int(std::string_view text, int64_t low, int64_t high, int64_t* value) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return ec == std::errc{} && end == text.data() + text.size() && *value >= low && *value <= high;
-}
-
-bool known_fault(std::string_view name) {
-  return name == "wrong-limits" || name == "no-trigger" || name == "no-lam" || name == "no-ready";
 }
 
 }  // namespace
@@ -83,7 +80,8 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
       }
       options.wait_limit_ms = static_cast<int32_t>(number);
     } else if (option == "--fault") {
-      if (!known_fault(value)) {
+      sim::BenchFaults faults;
+      if (!sim::add_fault(value, &faults)) {
         *error = "unknown fault " + std::string(value) +
                  " (wrong-limits, no-trigger, no-lam or no-ready)";
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "headless/svg_writer.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,7 +12,9 @@ namespace headless {
 namespace {
 
 constexpr int kCell = 8;
-constexpr int kBaseline = 7;  // the font's capitals fill rows 0 to 6 of the cell
+constexpr int kBaseline = 7;  // the bitmap font's capitals fill rows 0 to 6 of a cell
+// A common monospace font at this size is about as tall as the bitmap font's capitals.
+constexpr int kFontSize = 10;
 
 std::string colour(uint8_t index) {
   const raster::Rgb rgb = raster::kPalette[index & 0x0F];
@@ -44,13 +47,16 @@ void append_line(std::string& out, const DrawnItem& item) {
          "\"/>\n";
 }
 
+// Every character gets its own 8-pixel cell, whatever the advance of the viewer's monospace font.
 void append_text(std::string& out, const DrawnItem& item) {
   if (item.text.empty()) return;
-  out += "<text x=\"" + std::to_string(item.x1) + "\" y=\"" +
-         std::to_string(item.y1 + kBaseline) + "\" textLength=\"" +
-         std::to_string(item.text.size() * kCell) +
-         "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"" + colour(item.color) + "\">" +
-         escaped_text(item.text) + "</text>\n";
+  out += "<text x=\"";
+  for (size_t i = 0; i < item.text.size(); ++i) {
+    if (i) out += ' ';
+    out += std::to_string(item.x1 + static_cast<int64_t>(i) * kCell);
+  }
+  out += "\" y=\"" + std::to_string(item.y1 + kBaseline) + "\" fill=\"" + colour(item.color) +
+         "\">" + escaped_text(item.text) + "</text>\n";
 }
 
 bool fail(std::string* error, const std::string& message) {
@@ -71,7 +77,7 @@ std::string svg_document(const DisplayList& items) {
   out +=
       "<g shape-rendering=\"crispEdges\" stroke-width=\"1\" stroke-linecap=\"square\" "
       "font-family=\"monospace\" font-size=\"" +
-      std::to_string(kCell) + "\" xml:space=\"preserve\">\n";
+      std::to_string(kFontSize) + "\" xml:space=\"preserve\">\n";
   for (const DrawnItem& item : items) {
     if (item.kind == DrawnItem::Kind::kLine) {
       append_line(out, item);
