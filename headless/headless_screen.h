@@ -20,7 +20,8 @@ struct KeysRunOut : std::exception {
 
 class HeadlessScreen : public ScreenBackend {
  public:
-  explicit HeadlessScreen(std::string keys = {});
+  // Without `record` only the framebuffer is kept: no trace and no vector picture.
+  explicit HeadlessScreen(std::string keys = {}, bool record = true);
 
   int16_t open() override;
   const char* error_text(int16_t code) override;
@@ -50,6 +51,7 @@ class HeadlessScreen : public ScreenBackend {
   DisplayList drawn_;
   uint8_t color_ = 15;
   bool closed_ = false;
+  bool record_;
 };
 
 }  // namespace headless

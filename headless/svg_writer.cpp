@@ -24,18 +24,31 @@ std::string colour(uint8_t index) {
 }
 
 // A pixel's centre.
-std::string centre(int v) { return std::to_string(v) + ".5"; }
+std::string centre(int v) {
+  return std::to_string(v) + ".5";
+}
 
 std::string escaped_text(const std::string& text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += (c >= ' ' && c <= '~') ? c : ' ';
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += (c >= ' ' && c <= '~') ? c : ' ';
     }
   }
   return out;

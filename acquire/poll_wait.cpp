@@ -1,0 +1,37 @@
+#include "acquire/poll_wait.h"
+
+#include <thread>
+
+#include "screen/graphics.h"
+
+namespace acquire {
+
+WaitClock::WaitClock(int32_t limit_ms, const char* notice)
+    : start_(std::chrono::steady_clock::now()), limit_(limit_ms), notice_(notice) {}
+
+WaitClock::~WaitClock() {
+  if (notice_shown_) wait_notice("");
+}
+
+bool WaitClock::stop(WaitEnd* end) {
+  // Taking Esc also keeps the window repainted and closable during a long wait.
+  if (take_escape()) {
+    *end = WaitEnd::kEscape;
+    return true;
+  }
+  const auto waited = std::chrono::steady_clock::now() - start_;
+  if (waited >= limit_) {
+    *end = WaitEnd::kTimeLimit;
+    return true;
+  }
+  if (!notice_shown_ && waited >= kNoticeDelay) {
+    wait_notice(notice_);
+    notice_shown_ = true;
+  }
+  // A module that answers at once is caught without delay; one that takes its time need
+  // not cost a whole core.
+  if (waited >= kBusyPollTime) std::this_thread::sleep_for(kPollPause);
+  return false;
+}
+
+}  // namespace acquire

@@ -1,0 +1,57 @@
+#pragma once
+// A wait that polls the crate until a module gives the awaited answer, and that the user,
+// a time limit or a crate that stops answering can end as well.
+
+#include <chrono>
+#include <cstdint>
+
+namespace acquire {
+
+enum class Poll { kAnswered, kNotYet, kNoAnswer };
+enum class WaitEnd { kAnswered, kNoAnswer, kEscape, kTimeLimit };
+
+// How long a wait polls flat out before it paces its polls and before it tells the user
+// what it waits for.
+inline constexpr std::chrono::milliseconds kBusyPollTime{1};
+inline constexpr std::chrono::milliseconds kPollPause{1};
+inline constexpr std::chrono::milliseconds kNoticeDelay{200};
+
+class WaitClock {
+ public:
+  WaitClock(int32_t limit_ms, const char* notice);
+  ~WaitClock();
+  WaitClock(const WaitClock&) = delete;
+  WaitClock& operator=(const WaitClock&) = delete;
+
+  // Between two polls: true, with the reason in *end, when Esc or the time limit ends
+  // the wait; otherwise it may pause a little and show the notice, and the caller polls
+  // again.
+  bool stop(WaitEnd* end);
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::milliseconds limit_;
+  const char* notice_;
+  bool notice_shown_ = false;
+};
+
+// Calls poll() until it answers or cannot, taking Esc and watching the clock between
+// polls. While the wait lasts longer than kNoticeDelay, `notice` is shown in the window.
+template <typename PollFn>
+WaitEnd poll_until(PollFn poll, int32_t limit_ms, const char* notice) {
+  WaitClock clock(limit_ms, notice);
+  for (;;) {
+    switch (poll()) {
+      case Poll::kAnswered:
+        return WaitEnd::kAnswered;
+      case Poll::kNoAnswer:
+        return WaitEnd::kNoAnswer;
+      case Poll::kNotYet:
+        break;
+    }
+    WaitEnd end = WaitEnd::kTimeLimit;
+    if (clock.stop(&end)) return end;
+  }
+}
+
+}  // namespace acquire

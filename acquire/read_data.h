@@ -1,0 +1,21 @@
+#pragma once
+// Takes one record from the transient recorder at station 17 into `datas` (raw codes)
+// and `U` (volts), after the module at station 11 has signalled the trigger.
+
+#include <cstdint>
+
+// 1 when a record was read and converted; 0 when the run gave up (wrong limits, no
+// trigger, no LAM, no answer from the crate, or Esc), which it reports in one line on
+// the console and leaves both records all zero.
+int16_t read_data();
+
+// How long the readout waits for station 11's trigger: the experiment decides when it
+// comes, so the limit is generous.
+inline constexpr int32_t kTriggerWaitLimitMs = 10 * 60 * 1000;
+// How long it waits for the recorder's LAM: after the trigger a record is complete
+// within milliseconds.
+inline constexpr int32_t kLamWaitLimitMs = 1000;
+
+// Gives both waits the same limit (scripted runs shorten them); a negative value puts
+// back the limits above.
+void set_readout_wait_limit_ms(int32_t ms);

@@ -1,0 +1,22 @@
+// A readout through the simulated crate: 4096 read cycles and the conversion.
+
+#include <benchmark/benchmark.h>
+
+#include "acquire/read_data.h"
+#include "headless/headless_screen.h"
+#include "sim_crate/bench.h"
+
+namespace {
+
+void BM_ReadData(benchmark::State& state) {
+  headless::HeadlessScreen screen({}, false);
+  use_screen(screen);
+  sim::BenchOptions options;
+  options.noise = sim::NoiseSeeding::kFixed;
+  sim::Bench bench(options);
+  use_port_io(bench.card());
+  for (auto _ : state) benchmark::DoNotOptimize(read_data());
+}
+BENCHMARK(BM_ReadData)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// The steps every driver call is made of, in the order the card expects them. Internal
+// to the driver.
+
+#include <cstdint>
+
+namespace camac {
+
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+
+// Writes the crate register: crate 0-3 from the low two bits of `crate`.
+void select_crate(int16_t crate);
+// Writes A, then F, then N: the card latches them for every cycle that follows.
+void latch_address(int16_t N, int16_t A, int16_t F);
+// Loads the write-data registers, high byte first.
+void load_write_data(uint16_t word);
+
+// Starts a cycle and polls the ready register, at most kReadyPollLimit times. The first
+// cycle of a call clears the timed-out flag; a further cycle of the same call keeps an
+// earlier time-out, so a call that ran two cycles never hides one that failed.
+void run_cycle();
+void run_further_cycle();
+
+// Reads the read-data registers, high byte first.
+uint16_t fetch_read_data();
+uint8_t fetch_read_data_low();
+// The response register, keeping the bits that mean something.
+int16_t fetch_response();
+
+enum class FunctionClass { kRead, kWrite, kControl, kInvalid };
+FunctionClass classify(int16_t F);
+
+// One cycle with a 16-bit word whose direction follows from F, on an address not yet
+// latched. Invalid F: returns 0 and touches no register.
+int16_t word_cycle(int16_t N, int16_t A, int16_t F, uint16_t* word);
+
+}  // namespace camac

@@ -1,0 +1,34 @@
+#pragma once
+// Giving up root, or the port capability, once the ports are granted: the window and
+// everything after it run as the user who started the program.
+
+#include <sys/types.h>
+
+#include <string>
+
+struct Identity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+struct IdentityChoice {
+  bool ok = false;
+  Identity identity;
+  std::string message;  // why there is no one safe to become
+};
+
+// The user to go back to: the one who ran sudo (SUDO_UID, SUDO_GID, trusted only when
+// the real uid is root, as sudo leaves it), otherwise the real user. Root itself is
+// refused: the program would keep full privilege for nothing.
+IdentityChoice identity_to_keep(uid_t real_uid, gid_t real_gid, const char* sudo_uid,
+                                const char* sudo_gid);
+
+struct DropResult {
+  bool ok = false;
+  std::string message;  // what failed; empty on success
+};
+
+// Becomes `to` for good: supplementary groups (when root), gid and uid (real, effective
+// and saved), no capabilities, no new privileges on exec; then checks that root cannot
+// be regained. Call it while the process has one thread.
+DropResult drop_privileges(const Identity& to);

@@ -1,0 +1,48 @@
+#pragma once
+// What the transient recorder's input sees: by default bursts at the chart's harmonics
+// with a little noise, or a record of codes given ahead.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace sim {
+
+inline constexpr int kRecordLength = 4096;
+using Record = std::array<uint16_t, kRecordLength>;
+
+// Code 2048 is 0 V; a code step is 5 mV; 12-bit codes run from 0 to 4095.
+inline constexpr int kZeroVoltCode = 2048;
+inline constexpr int kMaxCode = 4095;
+
+// Harmonics 2, 4, 8, 16 and 32 cycles per record at 1 V, one after the other, each burst
+// filling one window of one period of its harmonic (harmonic 32 two of them), so that
+// every analysis row of the chart has its tall bar at its own place in time.
+Record burst_codes();
+
+enum class NoiseSeeding {
+  kFreshEachRecord,  // every record its own noise, as on the bench
+  kFixed,            // the same records in the same order on every run
+};
+
+class Signal {
+ public:
+  explicit Signal(NoiseSeeding seeding);
+
+  // From now on every record is exactly these codes: kRecordLength values, any 16-bit
+  // value allowed (a code file need not respect the converter's range).
+  void hold(const Record& codes) { held_ = codes; }
+
+  // The next record the converter delivers.
+  Record digitise();
+
+ private:
+  NoiseSeeding seeding_;
+  std::mt19937 noise_;
+  Record clean_;
+  std::optional<Record> held_;
+};
+
+}  // namespace sim

@@ -1,0 +1,71 @@
+#pragma once
+// A register-level model of the ISA interface card and up to four crates behind it.
+// It latches what the driver writes, runs one dataway cycle per write of the start
+// register and answers at once; the same accesses always give the same answers.
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
+#include "camac/port_io.h"
+#include "sim_crate/crate_controller.h"
+#include "sim_crate/module.h"
+
+namespace sim {
+
+// An access the card does not decode. On a real bus it would reach some other device,
+// so the simulation stops the program instead of letting it pass.
+class PortFault : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+class SimCard : public PortIo {
+ public:
+  static constexpr int kCrates = 4;
+  static constexpr int kLastStation = 23;  // normal stations 1-23; 0 is the controller
+
+  SimCard() = default;
+  SimCard(const SimCard&) = delete;
+  SimCard& operator=(const SimCard&) = delete;
+
+  void out(uint16_t port, uint8_t value) override;
+  uint8_t in(uint16_t port) override;
+
+  // Puts `module` (not owned, must outlive the card) at a station 1-23 of crate 0-3.
+  // Throws std::invalid_argument for another place or one already taken.
+  void plug(int crate, int station, Module& module);
+  // A card whose cycles never complete: the start register is ignored and the ready
+  // bit stays 0.
+  void set_never_ready(bool never_ready) { never_ready_ = never_ready; }
+
+ private:
+  struct Crate {
+    CrateController controller;
+    std::array<Module*, kLastStation + 1> modules{};  // index 0 unused
+  };
+
+  void run_cycle();
+  void crate_command(Crate& crate);
+  Module* module_at(Crate& crate, uint8_t station);
+
+  // Written by the driver, latched until written again.
+  uint8_t write_high_ = 0;
+  uint8_t write_low_ = 0;
+  uint8_t a_ = 0;
+  uint8_t f_ = 0;
+  uint8_t n_ = 0;
+  uint8_t command_ = 0;
+  uint8_t crate_ = 0;
+
+  // Set by the last cycle.
+  uint8_t response_ = 0;
+  uint8_t read_high_ = 0;
+  uint8_t read_low_ = 0;
+  bool ready_ = false;
+
+  bool never_ready_ = false;
+  std::array<Crate, kCrates> crates_;
+};
+
+}  // namespace sim

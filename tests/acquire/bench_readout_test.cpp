@@ -1,0 +1,172 @@
+// The readout against the simulated bench: the recorder's record arrives whole, every
+// fault ends the run with its own message and zero records, and the bench works again
+// once the fault is gone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "acquire/read_data.h"
+#include "app/state.h"
+#include "sim_crate/bench.h"
+#include "tests/acquire/readout_fixture.h"
+
+namespace {
+
+std::vector<uint16_t> some_codes() {
+  std::vector<uint16_t> codes(sim::kRecordLength);
+  for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 7919 + 3);
+  return codes;
+}
+
+std::vector<uint16_t> record_read() {
+  std::vector<uint16_t> codes;
+  for (int16_t i = 0; i < N_max; ++i) codes.push_back(datas[i]);
+  return codes;
+}
+
+sim::BenchOptions with_codes(std::vector<uint16_t> codes) {
+  sim::BenchOptions options;
+  options.codes = std::move(codes);
+  return options;
+}
+
+sim::BenchOptions with_fixed_noise() {
+  sim::BenchOptions options;
+  options.noise = sim::NoiseSeeding::kFixed;
+  return options;
+}
+
+sim::BenchFaults fault(bool sim::BenchFaults::*which) {
+  sim::BenchFaults faults;
+  faults.*which = true;
+  return faults;
+}
+
+class BenchReadoutTest : public ReadoutTest {
+ protected:
+  explicit BenchReadoutTest(sim::BenchOptions options = {}) : bench_(options) {
+    use_port_io(bench_.card());
+  }
+
+  sim::Bench bench_;
+};
+
+class GivenCodesTest : public BenchReadoutTest {
+ protected:
+  GivenCodesTest() : BenchReadoutTest(with_codes(some_codes())) {}
+};
+
+TEST_F(GivenCodesTest, EveryReadoutDeliversTheWholeRecordFromItsStart) {
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_EQ(read_data(), 1);
+    EXPECT_EQ(record_read(), some_codes());
+    EXPECT_EQ(U[1], static_cast<float>((datas[1] - 2048.0) * 0.005f));
+  }
+  EXPECT_EQ(screen_.console, "");
+}
+
+TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
+  const char* const kTriggerNotice = "Waiting for the trigger from station 11 - Esc abandons";
+  const char* const kLamNotice = "Waiting for the LAM from station 17 - Esc abandons";
+  const struct {
+    sim::BenchFaults faults;
+    int escape_at;
+    const char* message;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!", {}},
+      {fault(&sim::BenchFaults::no_trigger),
+       0,
+       "\nNo trigger from station 11",
+       {kTriggerNotice, ""}},
+      {fault(&sim::BenchFaults::no_lam), 0, "\nNo LAM from station 17", {kLamNotice, ""}},
+      {fault(&sim::BenchFaults::no_ready), 0, "\nNo answer from the crate", {}},
+      {fault(&sim::BenchFaults::no_trigger), 2, "\nReadout abandoned", {}},
+      // The trigger wait looks for Esc three times before the trigger comes.
+      {fault(&sim::BenchFaults::no_lam), 5, "\nReadout abandoned", {}},
+  };
+  // Long enough for the notice to show, short enough for a test.
+  set_readout_wait_limit_ms(300);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    screen_ = FakeScreen();
+    screen_.escape_at = c.escape_at;
+    fill_records_with_old_data();
+    bench_.set_faults(c.faults);
+    EXPECT_EQ(read_data(), 0);
+    EXPECT_EQ(screen_.console, c.message);
+    EXPECT_EQ(screen_.notices, c.notices);
+    EXPECT_TRUE(records_all_zero());
+
+    // The recorder may be left armed, started or with its memory half read.
+    bench_.set_faults({});
+    screen_.escape_at = 0;
+    EXPECT_EQ(read_data(), 1);
+    EXPECT_EQ(record_read(), some_codes());
+  }
+}
+
+class FixedNoiseTest : public BenchReadoutTest {
+ protected:
+  FixedNoiseTest() : BenchReadoutTest(with_fixed_noise()) {}
+};
+
+TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
+  ASSERT_EQ(read_data(), 1);
+  const std::vector<uint16_t> first = record_read();
+  const sim::Record clean = sim::burst_codes();
+  bool noisy = false;
+  for (size_t i = 0; i < first.size(); ++i) {
+    ASSERT_LE(std::abs(first[i] - clean[i]), 3) << "sample " << i;
+    noisy = noisy || first[i] != clean[i];
+  }
+  EXPECT_TRUE(noisy);
+
+  sim::Bench other(with_fixed_noise());
+  use_port_io(other.card());
+  ASSERT_EQ(read_data(), 1);
+  EXPECT_EQ(record_read(), first);
+}
+
+TEST_F(BenchReadoutTest, FreshNoiseChangesFromReadoutToReadout) {
+  ASSERT_EQ(read_data(), 1);
+  const std::vector<uint16_t> first = record_read();
+  ASSERT_EQ(read_data(), 1);
+  EXPECT_NE(record_read(), first);
+}
+
+TEST(BurstCodes, EachHarmonicFillsWholePeriodsInsideTheConvertersRange) {
+  const sim::Record codes = sim::burst_codes();
+  // A burst begins and ends at 0 V, so the record has no steps; its peaks are 1 V.
+  for (const int edge : {0, 2048, 3072, 3584, 3840}) EXPECT_EQ(codes[edge], 2048) << edge;
+  EXPECT_EQ(*std::max_element(codes.begin(), codes.end()), 2248);
+  EXPECT_EQ(*std::min_element(codes.begin(), codes.end()), 1848);
+  EXPECT_EQ(codes[512], 2248);        // harmonic 2: a quarter period in
+  EXPECT_EQ(codes[3840 + 32], 2248);  // harmonic 32
+}
+
+TEST(Bench, RefusesARecordOfTheWrongLength) {
+  for (const size_t length : {0, 4095, 4097}) {
+    EXPECT_THROW(sim::Bench bench{with_codes(std::vector<uint16_t>(length))},
+                 std::invalid_argument);
+  }
+}
+
+TEST(Bench, FaultNamesAreThoseOfTheCommandLine) {
+  sim::BenchFaults faults;
+  for (const char* name : {"wrong-limits", "no-trigger", "no-lam", "no-ready"}) {
+    EXPECT_TRUE(sim::add_fault(name, &faults)) << name;
+  }
+  EXPECT_TRUE(faults.wrong_limits && faults.no_trigger && faults.no_lam && faults.no_ready);
+  for (const char* name : {"", "no_lam", "No-Lam", "no-lam "}) {
+    EXPECT_FALSE(sim::add_fault(name, &faults)) << name;
+  }
+}
+
+}  // namespace
