@@ -1,0 +1,53 @@
+#include "raster/framebuffer.h"
+
+#include <cstdint>
+
+#include "raster/bresenham.h"
+#include "raster/font.h"
+
+namespace raster {
+namespace {
+
+// The picture has four bit planes: higher bits of a colour index have nowhere to go.
+constexpr uint8_t kColorMask = 0x0F;
+
+constexpr bool fits_16_bits(int v) {
+  return v >= INT16_MIN && v <= INT16_MAX;
+}
+
+}  // namespace
+
+void Framebuffer::clear() {
+  pixels_.fill(0);
+}
+
+void Framebuffer::plot(int x, int y, uint8_t color) {
+  if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
+  pixels_[y * kWidth + x] = color & kColorMask;
+}
+
+void Framebuffer::line(int x1, int y1, int x2, int y2, uint8_t color) {
+  // Screen coordinates are 16-bit; wider ones could overflow the exact step arithmetic, so
+  // such a line is not drawn at all.
+  if (!fits_16_bits(x1) || !fits_16_bits(y1) || !fits_16_bits(x2) || !fits_16_bits(y2)) return;
+  const BresenhamLine bresenham(x1, y1, x2, y2);
+  bresenham.walk(bresenham.visible(kWidth, kHeight), [&](int x, int y) { plot(x, y, color); });
+}
+
+void Framebuffer::text(int x, int y, std::string_view text, uint8_t color) {
+  if (y >= kHeight || int64_t{y} + kGlyphSize <= 0) return;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int64_t cell_x = x + static_cast<int64_t>(i) * kGlyphSize;
+    if (cell_x >= kWidth) break;
+    if (cell_x + kGlyphSize <= 0) continue;
+    const Glyph* g = glyph(static_cast<unsigned char>(text[i]));
+    if (!g) continue;
+    for (int row = 0; row < kGlyphSize; ++row) {
+      for (int col = 0; col < kGlyphSize; ++col) {
+        if ((*g)[row] & (0x80 >> col)) plot(static_cast<int>(cell_x) + col, y + row, color);
+      }
+    }
+  }
+}
+
+}  // namespace raster
