@@ -51,7 +51,9 @@ void time_axis() {
   line_3d(x_max, 0, z_max / 2, x_max - 10, 0, z_max / 2 - 3);
 }
 
-int16_t trace_x(int16_t i) { return trunc16(static_cast<long double>(x_max) * i / N_max); }
+// x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
+// is the integer quotient.
+int16_t trace_x(int16_t i) { return static_cast<int16_t>(x_max * i / N_max); }
 
 // An all-zero record has no scale: its trace lies flat on the time axis.
 int16_t trace_z(int16_t i, float U_max) {
@@ -59,14 +61,17 @@ int16_t trace_z(int16_t i, float U_max) {
   return trunc16(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
 }
 
+// Each point ends one line and starts the next.
 void trace(float U_max) {
   setcolor(YELLOW);
+  int16_t x = trace_x(0);
+  int16_t z = trace_z(0, U_max);
   for (int16_t i = 0; i <= N_max - 2; ++i) {
-    const int16_t x = trace_x(i);
-    const int16_t z = trace_z(i, U_max);
     const int16_t x_next = trace_x(static_cast<int16_t>(i + 1));
     const int16_t z_next = trace_z(static_cast<int16_t>(i + 1), U_max);
     line_3d(x, 0, z + z_max / 2, x_next, 0, z_next + z_max / 2);
+    x = x_next;
+    z = z_next;
   }
 }
 
