@@ -61,17 +61,14 @@ int16_t trace_z(int16_t i, float U_max) {
   return trunc16(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
 }
 
-// Each point ends one line and starts the next.
+// Each point ends one line and starts the next, so it is projected once.
 void trace(float U_max) {
   setcolor(YELLOW);
-  int16_t x = trace_x(0);
-  int16_t z = trace_z(0, U_max);
-  for (int16_t i = 0; i <= N_max - 2; ++i) {
-    const int16_t x_next = trace_x(static_cast<int16_t>(i + 1));
-    const int16_t z_next = trace_z(static_cast<int16_t>(i + 1), U_max);
-    line_3d(x, 0, z + z_max / 2, x_next, 0, z_next + z_max / 2);
-    x = x_next;
-    z = z_next;
+  ScreenPoint from = project(trace_x(0), 0, trace_z(0, U_max) + z_max / 2);
+  for (int16_t i = 1; i < N_max; ++i) {
+    const ScreenPoint to = project(trace_x(i), 0, trace_z(i, U_max) + z_max / 2);
+    line_between(from, to);
+    from = to;
   }
 }
 

@@ -36,15 +36,16 @@ void get_q(const float* vector_3d, float* vector_2d) {
   vector_2d[1] = static_cast<float>(scal(vector_3d, eta));
 }
 
+ScreenPoint project(float x, float y, float z) {
+  const float q_3d[3] = {x, y, z};
+  float q[2];
+  get_q(q_3d, q);
+  return {trunc16(static_cast<long double>(x_center) + q[0]),
+          trunc16(static_cast<long double>(y_center) + q[1])};
+}
+
+void line_between(ScreenPoint from, ScreenPoint to) { line(from.x, from.y, to.x, to.y); }
+
 void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
-  const float q1_3d[3] = {x1, y1, z1};
-  const float q2_3d[3] = {x2, y2, z2};
-  float q1[2];
-  float q2[2];
-  get_q(q1_3d, q1);
-  get_q(q2_3d, q2);
-  line(trunc16(static_cast<long double>(x_center) + q1[0]),
-       trunc16(static_cast<long double>(y_center) + q1[1]),
-       trunc16(static_cast<long double>(x_center) + q2[0]),
-       trunc16(static_cast<long double>(y_center) + q2[1]));
+  line_between(project(x1, y1, z1), project(x2, y2, z2));
 }

@@ -1,0 +1,29 @@
+#include "sdl_window/key_queue.h"
+
+namespace sdl_window {
+
+bool KeyQueue::push(uint8_t byte) {
+  if (count_ == kCapacity) return false;
+  slot(count_) = byte;
+  ++count_;
+  return true;
+}
+
+uint8_t KeyQueue::pop() {
+  if (count_ == 0) return 0;
+  const uint8_t byte = bytes_[head_];
+  head_ = (head_ + 1) % kCapacity;
+  --count_;
+  return byte;
+}
+
+bool KeyQueue::take(uint8_t byte) {
+  std::size_t found = 0;
+  while (found < count_ && slot(found) != byte) ++found;
+  if (found == count_) return false;
+  for (std::size_t i = found; i + 1 < count_; ++i) slot(i) = slot(i + 1);
+  --count_;
+  return true;
+}
+
+}  // namespace sdl_window

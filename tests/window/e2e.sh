@@ -1,0 +1,119 @@
+#!/bin/bash
+# camview in a real window on a virtual X display, driven by synthetic key presses: after
+# each step the window must show exactly the picture that camview-render computes for the
+# same key bytes. Closing the window must end camview with status 0.
+# Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE   (exit 77: skipped)
+set -u
+camview=$1
+render=${2:-}
+request_close=${3:-}
+readonly skip=77
+
+for tool in Xvfb xdotool import compare; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit $skip
+  fi
+done
+if [[ -z $render || -z $request_close ]]; then
+  echo "SKIP: camview-render or request_close was not built"
+  exit $skip
+fi
+
+tmp=$(mktemp -d)
+xvfb_pid=""
+camview_pid=""
+keep_tmp=0
+cleanup() {
+  [[ -n $camview_pid ]] && kill "$camview_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  if [[ $keep_tmp -eq 1 ]]; then echo "pictures kept in $tmp"; else rm -rf "$tmp"; fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  keep_tmp=1
+  exit 1
+}
+
+# A screen too small for the doubled window: the picture is shown 1:1.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $tmp/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+  sleep 0.1
+done
+[[ -s $tmp/display ]] || fail "Xvfb gave no display number"
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+
+# In a sanitized build: SDL unloads the window system's extension libraries before the leak
+# check runs, and what they kept to the end can then be neither named nor suppressed.
+# camview's own memory is still checked for every misuse.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  "$camview" </dev/null >"$tmp/camview.out" 2>"$tmp/camview.err" &
+camview_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^camview' | head -n1)
+[[ -n $window ]] || fail "no camview window appeared; camview said: $(cat "$tmp/camview.out" "$tmp/camview.err")"
+xdotool windowfocus --sync "$window" || fail "could not focus the camview window"
+
+step=0
+# expect_picture KEYS: the window, once it has settled, equals camview-render's PNG for KEYS.
+expect_picture() {
+  local keys=$1
+  step=$((step + 1))
+  local expected="$tmp/expected$step.png" shot="$tmp/shot$step.png" last="$tmp/last$step.png"
+  "$render" --keys "$keys" --png "$expected" || fail "camview-render failed for \"$keys\""
+  local deadline=$((SECONDS + 15)) difference="no screenshot"
+  rm -f "$last"
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "png:$shot" 2>/dev/null; then
+      # Judge a picture only once it stands still: two screenshots in a row the same.
+      if [[ -f $last ]] && compare -metric AE "$shot" "$last" null: 2>/dev/null; then
+        difference=$(compare -metric AE "$shot" "$expected" "$tmp/diff$step.png" 2>&1)
+        difference=${difference%% *}
+        if [[ $difference == 0 ]]; then
+          echo "ok   \"$keys\""
+          return
+        fi
+      fi
+      cp "$shot" "$last"
+    fi
+    sleep 0.2
+  done
+  fail "after \"$keys\" the window differs from camview-render in $difference pixels"
+}
+
+expect_picture ""
+xdotool key --delay 100 x Right p
+expect_picture "x<right>p"
+xdotool key --delay 100 m Right e
+expect_picture "x<right>pm<right>e"
+xdotool key Up
+expect_picture "x<right>pm<right>e<up>"
+# The keypad's arrows with Num Lock off, and a capital typed with Shift.
+xdotool key KP_Down
+expect_picture "x<right>pm<right>e<up><down>"
+xdotool type P
+expect_picture "x<right>pm<right>e<up><down>P"
+
+"$request_close" "$window" || fail "could not ask the window to close"
+for _ in $(seq 100); do
+  kill -0 "$camview_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$camview_pid" 2>/dev/null && fail "camview still runs after its window was closed"
+status=0
+wait "$camview_pid" || status=$?
+camview_pid=""
+[[ $status -eq 0 ]] || fail "camview ended with status $status after its window was closed: $(cat "$tmp/camview.err")"
+if grep -qE 'Sanitizer|runtime error' "$tmp/camview.err"; then
+  fail "camview reported memory errors: $(cat "$tmp/camview.err")"
+fi
+echo "ok   closing the window ends camview with status 0"

@@ -1,0 +1,45 @@
+#include "sdl_window/key_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using sdl_window::KeyQueue;
+
+std::string drain(KeyQueue& queue) {
+  std::string bytes;
+  while (!queue.empty()) bytes += static_cast<char>(queue.pop());
+  return bytes;
+}
+
+TEST(KeyQueueTest, KeepsOrderAcrossTheWrap) {
+  KeyQueue queue;
+  // Move the start of the buffer near its end so that the next bytes wrap round.
+  for (std::size_t i = 0; i < KeyQueue::kCapacity - 2; ++i) queue.push('.');
+  drain(queue);
+  for (char c : std::string("abcdef")) queue.push(static_cast<uint8_t>(c));
+  EXPECT_EQ(drain(queue), "abcdef");
+  EXPECT_EQ(queue.pop(), 0);
+}
+
+TEST(KeyQueueTest, DropsKeysTypedIntoAFullBuffer) {
+  KeyQueue queue;
+  for (std::size_t i = 0; i < KeyQueue::kCapacity; ++i) EXPECT_TRUE(queue.push('a'));
+  EXPECT_FALSE(queue.push('b'));
+  EXPECT_EQ(queue.size(), KeyQueue::kCapacity);
+  EXPECT_EQ(drain(queue), std::string(KeyQueue::kCapacity, 'a'));
+}
+
+TEST(KeyQueueTest, TakeRemovesTheFirstMatchOnlyAndKeepsTheRestInOrder) {
+  KeyQueue queue;
+  for (std::size_t i = 0; i < KeyQueue::kCapacity - 3; ++i) queue.push('.');
+  drain(queue);
+  for (char c : std::string("x\x1by\x1bz")) queue.push(static_cast<uint8_t>(c));
+  EXPECT_TRUE(queue.take(27));
+  EXPECT_EQ(drain(queue), "xy\x1bz");
+  EXPECT_FALSE(queue.take(27));
+}
+
+}  // namespace
