@@ -1,5 +1,6 @@
 #include "chart/integral.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -32,20 +33,43 @@ const Angles& angles_of(int16_t k) {
 
 }  // namespace
 
-long double integral(int16_t N1, int16_t N2, int16_t k) {
-  const Angles& angles = angles_of(k);
-  // The cosine and the sine sum run side by side, each rounded to a double after every
-  // term exactly as two separate passes would.
-  double I_cos = 0.0;
-  double I_sin = 0.0;
-  for (int16_t i = N1; i < N2; ++i) {
-    const long double u = U[i];
-    I_cos = static_cast<double>(I_cos + u * angles.cos[i]);
-    I_sin = static_cast<double>(I_sin + u * angles.sin[i]);
-  }
-  I_cos = static_cast<double>(2.0L * I_cos / (N2 - N1));
-  I_sin = static_cast<double>(2.0L * I_sin / (N2 - N1));
+namespace {
+
+// Up to this many windows' sums run side by side: their chains of roundings are
+// independent, so they overlap instead of waiting on each other.
+constexpr int side_by_side = 4;
+
+long double amplitude(double I_cos, double I_sin, int16_t length) {
+  I_cos = static_cast<double>(2.0L * I_cos / length);
+  I_sin = static_cast<double>(2.0L * I_sin / length);
   const double I = std::sqrt(static_cast<double>(static_cast<long double>(I_cos) * I_cos +
                                                  static_cast<long double>(I_sin) * I_sin));
   return E_masshtab * static_cast<long double>(I);
+}
+
+}  // namespace
+
+void integrals(int16_t k, const int16_t* N1, int16_t length, int count, long double* out) {
+  const Angles& angles = angles_of(k);
+  for (int first = 0; first < count; first += side_by_side) {
+    const int windows = std::min(side_by_side, count - first);
+    // Each sum is rounded to a double after every term, exactly as a pass of its own would.
+    double I_cos[side_by_side] = {};
+    double I_sin[side_by_side] = {};
+    for (int16_t j = 0; j < length; ++j) {
+      for (int w = 0; w < windows; ++w) {
+        const auto i = static_cast<int16_t>(N1[first + w] + j);
+        const long double u = U[i];
+        I_cos[w] = static_cast<double>(I_cos[w] + u * angles.cos[i]);
+        I_sin[w] = static_cast<double>(I_sin[w] + u * angles.sin[i]);
+      }
+    }
+    for (int w = 0; w < windows; ++w) out[first + w] = amplitude(I_cos[w], I_sin[w], length);
+  }
+}
+
+long double integral(int16_t N1, int16_t N2, int16_t k) {
+  long double result;
+  integrals(k, &N1, static_cast<int16_t>(N2 - N1), 1, &result);
+  return result;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "app/test_signal.h"
 #include "chart/bars.h"
 #include "chart/integral.h"
+#include "chart/plot.h"
+#include "view/projection.h"
 #include "program_run.h"
 
 namespace {
@@ -118,6 +123,43 @@ TEST(StartUpChart, ScaleStaysWithinNormalFloats) {
   ProgramRun down(std::string(200, 'P'));
   EXPECT_EQ(E_masshtab, 600.0f * 0x1p-135f);  // 135 halvings stay normal
   EXPECT_GE(E_masshtab, FLT_MIN);
+}
+
+}  // namespace
+
+namespace {
+
+// Samples that land within a hair of a whole height: the trace must truncate the exact
+// extended-precision quotient, whatever shortcut it takes.
+TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
+  reset_view_state();
+  norm_ksi_eta();
+  // With this scale these samples give exactly 15, 30 and 60 in extended precision, but a
+  // plain double quotient falls just short of each.
+  const float U_max = 0x1.000242p-1f;
+  const float on_the_edge[] = {0x1.174848p-4f, 0x1.174848p-3f, 0x1.174848p-2f};
+  for (int16_t i = 0; i < N_max; ++i) {
+    const float exact = U_max * static_cast<float>(i % 221 - 110) / 110.0f;
+    const int nudge = i / 221 % 5 - 2;  // a few floats either side of the whole height
+    float u = exact;
+    for (int n = 0; n < std::abs(nudge); ++n) u = std::nextafter(u, nudge > 0 ? 1.0f : -1.0f);
+    U[i] = std::clamp(u, -U_max, U_max);
+  }
+  U[0] = U_max;
+  for (int16_t i = 1; i < 200; i += 2) U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
+  headless::HeadlessScreen screen;
+  use_screen(screen);
+  plot();
+  std::vector<std::string> lines;
+  std::istringstream in(screen.trace());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
+  for (int16_t i = 0; i + 1 < N_max; ++i) {
+    const auto z = static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
+    const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z + z_max / 2);
+    const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
+    ASSERT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i] << " z " << z;
+  }
 }
 
 }  // namespace
