@@ -10,11 +10,14 @@ inline int16_t trunc16(long double value) {
   if (std::isnan(value)) return 0;
   if (value >= 32767.0L) return INT16_MAX;
   if (value <= -32768.0L) return INT16_MIN;
-  // Rounding to the nearest integer and stepping back toward zero truncates exactly
-  // without switching the x87 rounding mode, which a plain conversion does every time.
-  long double whole = __builtin_rintl(value);
-  if (value > 0 && whole > value) whole -= 1;
-  if (value < 0 && whole < value) whole += 1;
-  // A whole number of this size is exact as a double, whose conversion needs no mode switch.
-  return static_cast<int16_t>(static_cast<int>(static_cast<double>(whole)));
+  // Through a double, whose conversion needs no switch of the x87 rounding mode (a plain
+  // conversion of a long double makes one every time). Rounding to a double can only cross
+  // a whole number by landing on it; then the long double says which side it came from.
+  const auto rounded = static_cast<double>(value);
+  int whole = static_cast<int>(rounded);
+  if (whole == rounded) {
+    if (value > 0 && value < rounded) --whole;
+    if (value < 0 && value > rounded) ++whole;
+  }
+  return static_cast<int16_t>(whole);
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "app/numeric.h"
 #include "app/state.h"
 #include "program_run.h"
 #include "screen/gprintf.h"
@@ -42,6 +44,22 @@ TEST(Gprintf, LongTextIsCut) {
   const std::string long_text(300, 'a');
   EXPECT_EQ(gprintf(0, 0, "%s", long_text.c_str()), 139);
   EXPECT_EQ(screen.trace(), "text 0 0 " + std::string(139, 'a') + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Trunc16, TowardZeroAndClamped) {
+  const long double below_350 = std::nextafter(350.0L, 0.0L);  // rounds to 350 as a double
+  const struct {
+    long double value;
+    int16_t expected;
+  } cases[] = {{398.65L, 398},      {-0.7L, 0},          {below_350, 349},  {-below_350, -349},
+               {350.0L, 350},       {-350.0L, -350},     {0.0L, 0},         {1e-4000L, 0},
+               {32767.5L, 32767},   {1e30L, 32767},      {-32768.5L, -32768}, {-1e30L, -32768},
+               {std::nanl(""), 0}};
+  for (const auto& c : cases) EXPECT_EQ(trunc16(c.value), c.expected) << static_cast<double>(c.value);
 }
 
 }  // namespace
