@@ -3,6 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh run
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=OFF >/dev/null
+# A new build folder leaves the tests out (their packages may be missing); one that
+# scripts/test.sh made keeps them.
+options=()
+[[ -f build/CMakeCache.txt ]] || options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=OFF)
+cmake -S . -B build "${options[@]}" >/dev/null
 cmake --build build --target camview -j"$(nproc)"
 exec build/sdl_window/camview
