@@ -36,12 +36,24 @@ void get_q(const float* vector_3d, float* vector_2d) {
   vector_2d[1] = static_cast<float>(scal(vector_3d, eta));
 }
 
+int16_t screen_coordinate(int16_t center, float q) {
+  // For 2^-14 <= |q| < 2^15 the sum needs at most 53 bits, so the double sum is the exact
+  // extended one, and its conversion truncates with no x87 rounding-mode switch.
+  const float magnitude = std::fabs(q);
+  if (magnitude >= 0x1p-14f && magnitude < 0x1p15f) {
+    const double sum = center + double{q};
+    if (sum >= INT16_MAX) return INT16_MAX;
+    if (sum <= INT16_MIN) return INT16_MIN;
+    return static_cast<int16_t>(sum);
+  }
+  return trunc16(static_cast<long double>(center) + q);
+}
+
 ScreenPoint project(float x, float y, float z) {
   const float q_3d[3] = {x, y, z};
   float q[2];
   get_q(q_3d, q);
-  return {trunc16(static_cast<long double>(x_center) + q[0]),
-          trunc16(static_cast<long double>(y_center) + q[1])};
+  return {screen_coordinate(x_center, q[0]), screen_coordinate(y_center, q[1])};
 }
 
 void line_between(ScreenPoint from, ScreenPoint to) { line(from.x, from.y, to.x, to.y); }

@@ -18,4 +18,6 @@ struct ScreenPoint {
   int16_t x, y;
 };
 ScreenPoint project(float x, float y, float z);
+// The centre plus a projected component, formed in extended precision and truncated.
+int16_t screen_coordinate(int16_t center, float q);
 void line_between(ScreenPoint from, ScreenPoint to);

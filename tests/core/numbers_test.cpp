@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <functional>
 
+#include "app/numeric.h"
 #include "app/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
@@ -132,6 +135,40 @@ TEST(Integral, FollowsTheScaleAtOnce) {
   E_masshtab = 1200.0f;
   EXPECT_NEAR(static_cast<double>(integral(0, 4096, 0)), 240.0, 1e-5);
   reset_view_state();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Projection, ScreenCoordinateIsTheTruncatedExtendedSum) {
+  std::mt19937 random(583);
+  std::uniform_int_distribution<int> centers(-32768, 32767);
+  std::uniform_int_distribution<uint32_t> bits;
+  auto check = [](int16_t center, float q) {
+    ASSERT_EQ(screen_coordinate(center, q), trunc16(static_cast<long double>(center) + q))
+        << center << " + " << q;
+  };
+  for (int n = 0; n < 200000; ++n) {
+    float q;
+    const uint32_t b = bits(random);
+    std::memcpy(&q, &b, sizeof q);
+    if (std::isnan(q)) continue;
+    check(static_cast<int16_t>(centers(random)), q);
+    check(static_cast<int16_t>(centers(random)), static_cast<float>(b % 4000000) / 1000 - 2000);
+  }
+  // Where the sum lands on or just beside a whole number, at the fast path's edges.
+  const float qs[] = {0x1p-14f, -0x1p-14f, std::nextafter(0x1p-14f, 0.0f), 0x1p15f,
+                      std::nextafter(0x1p15f, 0.0f), 0x1p-15f, 0x1p-20f, 0x1p-40f, -0.7f,
+                      0.5f, 398.65f, 1e-30f};
+  for (int16_t center : {int16_t{-32768}, int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{350},
+                         int16_t{32767}}) {
+    for (float q : qs) {
+      check(center, q);
+      check(center, -q);
+      check(center, std::nextafter(static_cast<float>(q + center) - center, 1e9f));
+    }
+  }
 }
 
 }  // namespace
