@@ -19,7 +19,8 @@ std::string one_line(const char* text) {
 std::string window_title(const std::string& console_text, const std::string& wait_notice) {
   std::string title = kProgramName;
   for (const std::string* part : {&console_text, &wait_notice}) {
-    if (!part->empty()) title += " \xE2\x80\x94 " + *part;
+    // Plain ASCII: a window manager that reads only the legacy title property shows it too.
+    if (!part->empty()) title += " - " + *part;
   }
   return title;
 }

@@ -2,11 +2,13 @@
 # camview in a real window on a virtual X display, driven by synthetic key presses: after
 # each step the window must show exactly the picture that camview-render computes for the
 # same key bytes. Closing the window must end camview with status 0.
-# Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE   (exit 77: skipped)
+# Readouts run in the same window program on a bench with the render tool's fixed noise.
+# Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE BENCH_WINDOW   (exit 77: skipped)
 set -u
 camview=$1
 render=${2:-}
 request_close=${3:-}
+bench_window=${4:-}
 readonly skip=77
 
 for tool in Xvfb xdotool import compare; do
@@ -15,8 +17,8 @@ for tool in Xvfb xdotool import compare; do
     exit $skip
   fi
 done
-if [[ -z $render || -z $request_close ]]; then
-  echo "SKIP: camview-render or request_close was not built"
+if [[ -z $render || -z $request_close || -z $bench_window ]]; then
+  echo "SKIP: camview-render, request_close or bench_window was not built"
   exit $skip
 fi
 
@@ -52,24 +54,45 @@ export DISPLAY
 unset WAYLAND_DISPLAY
 export SDL_VIDEODRIVER=x11
 
-# In a sanitized build: SDL unloads the window system's extension libraries before the leak
-# check runs, and what they kept to the end can then be neither named nor suppressed.
-# camview's own memory is still checked for every misuse.
-ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-  "$camview" </dev/null >"$tmp/camview.out" 2>"$tmp/camview.err" &
-camview_pid=$!
+# start_window PROGRAM ARGS...: runs the program and finds its window.
+start_window() {
+  # In a sanitized build: SDL unloads the window system's extension libraries before the
+  # leak check runs, and what they kept to the end can then be neither named nor suppressed.
+  # camview's own memory is still checked for every misuse.
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    "$@" </dev/null >"$tmp/camview.out" 2>"$tmp/camview.err" &
+  camview_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$camview_pid" --name '^camview' | head -n1)
+  [[ -n $window ]] || fail "no camview window appeared; camview said: $(cat "$tmp/camview.out" "$tmp/camview.err")"
+  xdotool windowfocus --sync "$window" || fail "could not focus the camview window"
+}
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^camview' | head -n1)
-[[ -n $window ]] || fail "no camview window appeared; camview said: $(cat "$tmp/camview.out" "$tmp/camview.err")"
-xdotool windowfocus --sync "$window" || fail "could not focus the camview window"
+# close_window: asks the window to close as a window manager would; camview must end with 0.
+close_window() {
+  "$request_close" "$window" || fail "could not ask the window to close"
+  for _ in $(seq 100); do
+    kill -0 "$camview_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$camview_pid" 2>/dev/null && fail "camview still runs after its window was closed"
+  local status=0
+  wait "$camview_pid" || status=$?
+  camview_pid=""
+  [[ $status -eq 0 ]] || fail "camview ended with status $status after its window was closed: $(cat "$tmp/camview.err")"
+  if grep -qE 'Sanitizer|runtime error' "$tmp/camview.err"; then
+    fail "camview reported memory errors: $(cat "$tmp/camview.err")"
+  fi
+}
 
 step=0
-# expect_picture KEYS: the window, once it has settled, equals camview-render's PNG for KEYS.
+# expect_picture KEYS [RENDER OPTIONS...]: the window, once it has settled, equals
+# camview-render's PNG for KEYS.
 expect_picture() {
   local keys=$1
+  shift
   step=$((step + 1))
   local expected="$tmp/expected$step.png" shot="$tmp/shot$step.png" last="$tmp/last$step.png"
-  "$render" --keys "$keys" --png "$expected" || fail "camview-render failed for \"$keys\""
+  "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || fail "camview-render failed for \"$keys\""
   local deadline=$((SECONDS + 15)) difference="no screenshot"
   rm -f "$last"
   while ((SECONDS < deadline)); do
@@ -90,6 +113,7 @@ expect_picture() {
   fail "after \"$keys\" the window differs from camview-render in $difference pixels"
 }
 
+start_window "$camview"
 expect_picture ""
 xdotool key --delay 100 x Right p
 expect_picture "x<right>p"
@@ -102,18 +126,19 @@ xdotool key KP_Down
 expect_picture "x<right>pm<right>e<up><down>"
 xdotool type P
 expect_picture "x<right>pm<right>e<up><down>P"
-
-"$request_close" "$window" || fail "could not ask the window to close"
-for _ in $(seq 100); do
-  kill -0 "$camview_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$camview_pid" 2>/dev/null && fail "camview still runs after its window was closed"
-status=0
-wait "$camview_pid" || status=$?
-camview_pid=""
-[[ $status -eq 0 ]] || fail "camview ended with status $status after its window was closed: $(cat "$tmp/camview.err")"
-if grep -qE 'Sanitizer|runtime error' "$tmp/camview.err"; then
-  fail "camview reported memory errors: $(cat "$tmp/camview.err")"
-fi
+close_window
 echo "ok   closing the window ends camview with status 0"
+
+# A readout of the simulated recorder, then a rejected one: the chart of the all-zero record,
+# and the message in the window's title until the next key.
+start_window "$bench_window"
+xdotool key r
+expect_picture "r"
+close_window
+start_window "$bench_window" --fault wrong-limits
+xdotool key r
+expect_picture "r" --fault wrong-limits
+title=$(xdotool getwindowname "$window")
+[[ $title == *"Wrong limits!"* ]] || fail "the window title does not show the rejection: $title"
+echo "ok   the rejection shows in the title: $title"
+close_window

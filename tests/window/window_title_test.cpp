@@ -16,11 +16,11 @@ TEST(WindowTitleTest, ConsoleTextBecomesOneLine) {
 
 TEST(WindowTitleTest, ShowsEachPartThatIsThere) {
   EXPECT_EQ(window_title("", ""), "camview");
-  EXPECT_EQ(window_title("Wrong limits!", ""), "camview \xE2\x80\x94 Wrong limits!");
+  EXPECT_EQ(window_title("Wrong limits!", ""), "camview - Wrong limits!");
   EXPECT_EQ(window_title("", "waiting for the trigger"),
-            "camview \xE2\x80\x94 waiting for the trigger");
+            "camview - waiting for the trigger");
   EXPECT_EQ(window_title("Wrong limits!", "waiting"),
-            "camview \xE2\x80\x94 Wrong limits! \xE2\x80\x94 waiting");
+            "camview - Wrong limits! - waiting");
 }
 
 }  // namespace
