@@ -49,27 +49,30 @@ long double amplitude(double I_cos, double I_sin, int16_t length) {
 
 }  // namespace
 
-void integrals(int16_t k, const int16_t* N1, int16_t length, int count, long double* out) {
-  const Angles& angles = angles_of(k);
+void integrals(const Window* windows, int16_t length, int count, long double* out) {
   for (int first = 0; first < count; first += side_by_side) {
-    const int windows = std::min(side_by_side, count - first);
+    const int n = std::min(side_by_side, count - first);
+    const Window* group = windows + first;
+    const Angles* angles[side_by_side];
+    for (int w = 0; w < n; ++w) angles[w] = &angles_of(group[w].k);
     // Each sum is rounded to a double after every term, exactly as a pass of its own would.
     double I_cos[side_by_side] = {};
     double I_sin[side_by_side] = {};
     for (int16_t j = 0; j < length; ++j) {
-      for (int w = 0; w < windows; ++w) {
-        const auto i = static_cast<int16_t>(N1[first + w] + j);
+      for (int w = 0; w < n; ++w) {
+        const auto i = static_cast<int16_t>(group[w].N1 + j);
         const long double u = U[i];
-        I_cos[w] = static_cast<double>(I_cos[w] + u * angles.cos[i]);
-        I_sin[w] = static_cast<double>(I_sin[w] + u * angles.sin[i]);
+        I_cos[w] = static_cast<double>(I_cos[w] + u * angles[w]->cos[i]);
+        I_sin[w] = static_cast<double>(I_sin[w] + u * angles[w]->sin[i]);
       }
     }
-    for (int w = 0; w < windows; ++w) out[first + w] = amplitude(I_cos[w], I_sin[w], length);
+    for (int w = 0; w < n; ++w) out[first + w] = amplitude(I_cos[w], I_sin[w], length);
   }
 }
 
 long double integral(int16_t N1, int16_t N2, int16_t k) {
+  const Window window{N1, k};
   long double result;
-  integrals(k, &N1, static_cast<int16_t>(N2 - N1), 1, &result);
+  integrals(&window, static_cast<int16_t>(N2 - N1), 1, &result);
   return result;
 }
