@@ -31,9 +31,30 @@ long double scal(const float* vector1, const float* vector2) {
          static_cast<long double>(vector1[2]) * vector2[2];
 }
 
+namespace {
+
+// scal rounded to a float. The products of two floats are exact as doubles, so the double
+// sum is off the extended one by far less than `slack`; when nothing that rounding to a
+// float could turn on lies that near, its float is the extended sum's float, found without
+// the x87 unit. Otherwise the extended sum is formed.
+float scal_as_float(const float* v, const float* b) {
+  const double p1 = double{v[1]} * b[1];
+  const double p0 = double{v[0]} * b[0];
+  const double p2 = double{v[2]} * b[2];
+  const double sum = (p1 + p0) + p2;
+  const double slack = 0x1p-50 * (std::fabs(p1) + std::fabs(p0) + std::fabs(p2));
+  const auto rounded = static_cast<float>(sum);
+  if (static_cast<float>(sum - slack) == rounded && static_cast<float>(sum + slack) == rounded) {
+    return rounded;
+  }
+  return static_cast<float>(scal(v, b));
+}
+
+}  // namespace
+
 void get_q(const float* vector_3d, float* vector_2d) {
-  vector_2d[0] = static_cast<float>(scal(vector_3d, ksi));
-  vector_2d[1] = static_cast<float>(scal(vector_3d, eta));
+  vector_2d[0] = scal_as_float(vector_3d, ksi);
+  vector_2d[1] = scal_as_float(vector_3d, eta);
 }
 
 int16_t screen_coordinate(int16_t center, float q) {

@@ -172,3 +172,36 @@ TEST(Projection, ScreenCoordinateIsTheTruncatedExtendedSum) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen components are the extended-precision dot products rounded to floats, also
+// where a double sum alone would round the other way.
+TEST(Projection, ComponentsAreTheExtendedDotProductsAsFloats) {
+  reset_view_state();
+  const float saved[3] = {ksi[0], ksi[1], ksi[2]};
+  // 1 + 2^-24 + 2^-60: a double sum keeps only the midpoint 1 + 2^-24 and rounds it down.
+  ksi[0] = 0x1p-24f;
+  ksi[1] = 1.0f;
+  ksi[2] = 0x1p-30f;
+  const float v[3] = {1.0f, 1.0f, 0x1p-30f};
+  float q[2];
+  get_q(v, q);
+  EXPECT_EQ(q[0], 1.0f + 0x1p-23f);
+
+  std::mt19937 random(1583);
+  std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
+  for (int n = 0; n < 100000; ++n) {
+    for (float& c : ksi) c = component(random);
+    for (float& c : eta) c = n % 7 == 0 ? std::ldexp(component(random), -30) : component(random);
+    const float p[3] = {coordinate(random), std::round(coordinate(random)), coordinate(random)};
+    get_q(p, q);
+    ASSERT_EQ(q[0], static_cast<float>(scal(p, ksi)));
+    ASSERT_EQ(q[1], static_cast<float>(scal(p, eta)));
+  }
+  for (int i = 0; i < 3; ++i) ksi[i] = saved[i];
+  reset_view_state();
+}
+
+}  // namespace
