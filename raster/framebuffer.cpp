@@ -1,6 +1,7 @@
 #include "raster/framebuffer.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "raster/bresenham.h"
 #include "raster/font.h"
@@ -10,6 +11,8 @@ namespace {
 
 // The picture has four bit planes: higher bits of a colour index have nowhere to go.
 constexpr uint8_t kColorMask = 0x0F;
+
+constexpr bool on_picture(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
 
 constexpr bool fits_16_bits(int v) {
   return v >= INT16_MIN && v <= INT16_MAX;
@@ -26,10 +29,39 @@ void Framebuffer::plot(int x, int y, uint8_t color) {
   pixels_[y * kWidth + x] = color & kColorMask;
 }
 
+// The same line as BresenhamLine walks, for end points on the picture: nothing to clip, so
+// the steps go straight through the pixels.
+void Framebuffer::line_inside(int x1, int y1, int x2, int y2, uint8_t color) {
+  const int dx = x2 - x1;
+  const int dy = y2 - y1;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int major_len = std::abs(x_major ? dx : dy);
+  const int minor_len = std::abs(x_major ? dy : dx);
+  const int x_step = dx < 0 ? -1 : 1;
+  const int y_step = dy < 0 ? -kWidth : kWidth;
+  const int major_step = x_major ? x_step : y_step;
+  const int minor_step = x_major ? y_step : x_step;
+  int index = y1 * kWidth + x1;
+  int error = 2 * minor_len - major_len;
+  for (int n = 0; n <= major_len; ++n) {
+    pixels_[index] = color;
+    if (error > 0) {
+      index += minor_step;
+      error -= 2 * major_len;
+    }
+    error += 2 * minor_len;
+    index += major_step;
+  }
+}
+
 void Framebuffer::line(int x1, int y1, int x2, int y2, uint8_t color) {
   // Screen coordinates are 16-bit; wider ones could overflow the exact step arithmetic, so
   // such a line is not drawn at all.
   if (!fits_16_bits(x1) || !fits_16_bits(y1) || !fits_16_bits(x2) || !fits_16_bits(y2)) return;
+  if (on_picture(x1, y1) && on_picture(x2, y2)) {
+    line_inside(x1, y1, x2, y2, color & kColorMask);
+    return;
+  }
   const BresenhamLine bresenham(x1, y1, x2, y2);
   bresenham.walk(bresenham.visible(kWidth, kHeight), [&](int x, int y) { plot(x, y, color); });
 }

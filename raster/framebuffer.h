@@ -36,6 +36,7 @@ class Framebuffer {
 
  private:
   void plot(int x, int y, uint8_t color);
+  void line_inside(int x1, int y1, int x2, int y2, uint8_t color);
   std::array<uint8_t, kWidth * kHeight> pixels_{};
 };
 

@@ -112,6 +112,7 @@ TEST_P(RandomLines, MatchReferencePixelForPixel) {
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomLines,
                          testing::Values(RandomRange{"AroundTheScreen", -3000, 3000, 3000},
                                          RandomRange{"NearTheEdges", -40, 680, 3000},
+                                         RandomRange{"OnThePicture", 0, 479, 3000},
                                          RandomRange{"Full16Bit", INT16_MIN, INT16_MAX, 300}),
                          [](const testing::TestParamInfo<RandomRange>& info) {
                            return info.param.name;
