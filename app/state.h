@@ -12,8 +12,8 @@ inline constexpr int16_t N_max = 4096;
 extern VECT<uint16_t> datas;  // raw codes of the last record read
 extern VECT<float> U;         // the record shown, in volts
 
-extern float ksi[3];  // screen x direction, in scene coordinates
-extern float eta[3];  // screen y direction (downward)
+extern float ksi[3];                // screen x direction, in scene coordinates
+extern float eta[3];                // screen y direction (downward)
 extern int16_t x_center, y_center;  // screen position of the scene origin
 
 inline constexpr int16_t x_max = 400;  // scene box extents, in scene units

@@ -8,6 +8,7 @@ void fill_test_signal() {
   for (int16_t i = 0; i < N_max; ++i) {
     const auto k = static_cast<int16_t>(static_cast<long double>(i) / N_max * 4 + 1);
     const auto f = static_cast<int16_t>((2 << k) << 1);
-    U[i] = static_cast<float>(std::sin(static_cast<double>(static_cast<long double>(f) * pi * i / N_max)));
+    U[i] = static_cast<float>(
+        std::sin(static_cast<double>(static_cast<long double>(f) * pi * i / N_max)));
   }
 }

@@ -8,7 +8,9 @@
 
 namespace {
 
-int16_t bar_height(double I) { return trunc16(I / 5.0L); }
+int16_t bar_height(double I) {
+  return trunc16(I / 5.0L);
+}
 
 // Where every bar stands and which window it measures; amplitudes and heights come later.
 std::vector<ChartBar> layout() {

@@ -53,7 +53,9 @@ void time_axis() {
 
 // x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
 // is the integer quotient.
-int16_t trace_x(int16_t i) { return static_cast<int16_t>(x_max * i / N_max); }
+int16_t trace_x(int16_t i) {
+  return static_cast<int16_t>(x_max * i / N_max);
+}
 
 // The trace's height scale. An all-zero record has none: its trace lies flat on the time
 // axis.

@@ -21,8 +21,9 @@ Source record_source() {
   bool converted = true;
   for (int16_t i = 0; i < N_max; ++i) {
     all_zero = all_zero && U[i] == 0.0f && datas[i] == 0;
-    converted = converted &&
-                U[i] == static_cast<float>((datas[i] - 2048.0L) * volts_per_code);
+    converted =
+        converted && U[i] == static_cast<float>((datas[i] - static_cast<long double>(code_offset)) *
+                                                volts_per_code);
   }
   if (all_zero) return Source::kEmpty;
   return converted ? Source::kReadout : Source::kTestSignal;
@@ -30,9 +31,12 @@ Source record_source() {
 
 const char* source_name(Source source) {
   switch (source) {
-    case Source::kReadout: return "readout";
-    case Source::kEmpty: return "none (the last readout gave up)";
-    default: return "start-up test signal (no codes)";
+    case Source::kReadout:
+      return "readout";
+    case Source::kEmpty:
+      return "none (the last readout gave up)";
+    default:
+      return "start-up test signal (no codes)";
   }
 }
 

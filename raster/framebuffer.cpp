@@ -12,7 +12,9 @@ namespace {
 // The picture has four bit planes: higher bits of a colour index have nowhere to go.
 constexpr uint8_t kColorMask = 0x0F;
 
-constexpr bool on_picture(int x, int y) { return x >= 0 && x < kWidth && y >= 0 && y < kHeight; }
+constexpr bool on_picture(int x, int y) {
+  return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+}
 
 constexpr bool fits_16_bits(int v) {
   return v >= INT16_MIN && v <= INT16_MAX;

@@ -4,4 +4,5 @@
 
 // Formats like printf and draws the text at (x, y) in the current colour. Text beyond the
 // 139 characters of the buffer is cut. Returns the number of characters drawn.
-int16_t gprintf(int16_t x, int16_t y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int16_t gprintf(int16_t x, int16_t y, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));

@@ -29,8 +29,10 @@ void help_text() {
   setcolor(WHITE);
   gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
   setcolor(LIGHTCYAN);
-  gprintf(20, 20, "Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and \"<-\".");
-  gprintf(20, 30, "Press \"m\" and then move the figure with keys \"->\", \"<-\", \"up\", \"down\".");
+  gprintf(20, 20,
+          "Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and \"<-\".");
+  gprintf(20, 30,
+          "Press \"m\" and then move the figure with keys \"->\", \"<-\", \"up\", \"down\".");
   gprintf(20, maxy - 10, "\"p\":plot equation, \"q\":exit.");
   gprintf(20, 40, "You can also change the bar hight");
   gprintf(20, 50, "with keys \"up\" and \"down\".");

@@ -9,8 +9,9 @@
 namespace {
 
 float length(const float* v) {
-  const long double sum = (static_cast<long double>(v[0]) * v[0] + static_cast<long double>(v[1]) * v[1]) +
-                          static_cast<long double>(v[2]) * v[2];
+  const long double sum =
+      (static_cast<long double>(v[0]) * v[0] + static_cast<long double>(v[1]) * v[1]) +
+      static_cast<long double>(v[2]) * v[2];
   return static_cast<float>(std::sqrt(static_cast<double>(sum)));
 }
 
@@ -77,7 +78,9 @@ ScreenPoint project(float x, float y, float z) {
   return {screen_coordinate(x_center, q[0]), screen_coordinate(y_center, q[1])};
 }
 
-void line_between(ScreenPoint from, ScreenPoint to) { line(from.x, from.y, to.x, to.y); }
+void line_between(ScreenPoint from, ScreenPoint to) {
+  line(from.x, from.y, to.x, to.y);
+}
 
 void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
   line_between(project(x1, y1, z1), project(x2, y2, z2));

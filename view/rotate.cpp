@@ -15,9 +15,12 @@ struct Plane {
 
 Plane plane_of(uint8_t axis) {
   switch (axis) {
-    case 'x': return {1, 2};
-    case 'y': return {2, 0};
-    default: return {0, 1};
+    case 'x':
+      return {1, 2};
+    case 'y':
+      return {2, 0};
+    default:
+      return {0, 1};
   }
 }
 
@@ -49,7 +52,9 @@ void mark_axis(uint8_t axis) {
   letter_z();
 }
 
-bool is_axis(uint8_t key) { return key == 'x' || key == 'y' || key == 'z'; }
+bool is_axis(uint8_t key) {
+  return key == 'x' || key == 'y' || key == 'z';
+}
 
 }  // namespace
 

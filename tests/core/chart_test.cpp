@@ -13,8 +13,8 @@
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
-#include "view/projection.h"
 #include "program_run.h"
+#include "view/projection.h"
 
 namespace {
 
@@ -50,10 +50,11 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
       {full, zero, zero, zero},
       join({{{254.65, 50}, {254.65, 50}, full, full}, repeat({zero}, 4)}),
       join({{{210.56, 42}, {209.42, 41}, {210.56, 42}, {209.42, 41}},
-            repeat({{254.66, 50}}, 4), repeat({full}, 4), repeat({zero}, 4)}),
+            repeat({{254.66, 50}}, 4),
+            repeat({full}, 4),
+            repeat({zero}, 4)}),
       join({repeat({{137.56, 27}, {59.76, 11}, {58.97, 11}, {137.22, 27}}, 2),
-            repeat({{211.14, 42}, {208.87, 41}}, 4), repeat({{254.69, 50}}, 8),
-            repeat({full}, 8)}),
+            repeat({{211.14, 42}, {208.87, 41}}, 4), repeat({{254.69, 50}}, 8), repeat({full}, 8)}),
   };
   std::vector<ChartBar> bars;
   for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });

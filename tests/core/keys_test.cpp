@@ -41,7 +41,9 @@ Lines chart_trace() {
   return Lines(chart, start.end());
 }
 
-std::string keys(const char* bytes, size_t n) { return std::string(bytes, n); }
+std::string keys(const char* bytes, size_t n) {
+  return std::string(bytes, n);
+}
 
 TEST(CommandLoop, KeysThatDoNothing) {
   const std::string idle[] = {keys("\0K\0M", 4), "QRXYZh1 ",
@@ -115,7 +117,8 @@ TEST(Rotation, ExitKeys) {
   const Lines drawn = after_start_up(plot);
   const Lines chart = chart_trace();
   ASSERT_GE(drawn.size(), chart.size());
-  EXPECT_TRUE(std::equal(chart.begin(), chart.end(), drawn.end() - static_cast<long>(chart.size())));
+  EXPECT_TRUE(
+      std::equal(chart.begin(), chart.end(), drawn.end() - static_cast<long>(chart.size())));
 }
 
 TEST(Panning, ArrowsMoveTheOrigin) {

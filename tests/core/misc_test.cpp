@@ -55,11 +55,12 @@ TEST(Trunc16, TowardZeroAndClamped) {
   const struct {
     long double value;
     int16_t expected;
-  } cases[] = {{398.65L, 398},      {-0.7L, 0},          {below_350, 349},  {-below_350, -349},
-               {350.0L, 350},       {-350.0L, -350},     {0.0L, 0},         {1e-4000L, 0},
-               {32767.5L, 32767},   {1e30L, 32767},      {-32768.5L, -32768}, {-1e30L, -32768},
+  } cases[] = {{398.65L, 398},    {-0.7L, 0},      {below_350, 349},    {-below_350, -349},
+               {350.0L, 350},     {-350.0L, -350}, {0.0L, 0},           {1e-4000L, 0},
+               {32767.5L, 32767}, {1e30L, 32767},  {-32768.5L, -32768}, {-1e30L, -32768},
                {std::nanl(""), 0}};
-  for (const auto& c : cases) EXPECT_EQ(trunc16(c.value), c.expected) << static_cast<double>(c.value);
+  for (const auto& c : cases)
+    EXPECT_EQ(trunc16(c.value), c.expected) << static_cast<double>(c.value);
 }
 
 }  // namespace

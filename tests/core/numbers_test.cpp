@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <functional>
+#include <random>
 
 #include "app/numeric.h"
 #include "app/state.h"
@@ -51,8 +51,10 @@ struct ScenePoint {
 TEST(Projection, StartUpViewPutsPointsWhereExpected) {
   reset_view_state();
   norm_ksi_eta();
-  const ScenePoint points[] = {{0, 0, 0, 350, 280},   {400, 0, 0, 95, 398},
-                               {0, 300, 0, 579, 332}, {0, 0, 220, 328, 73},
+  const ScenePoint points[] = {{0, 0, 0, 350, 280},
+                               {400, 0, 0, 95, 398},
+                               {0, 300, 0, 579, 332},
+                               {0, 0, 220, 328, 73},
                                {400, 300, 220, 302, 244}};
   for (const auto& p : points) {
     const float q[3] = {p.x, p.y, p.z};
@@ -108,19 +110,27 @@ struct AmplitudeCase {
 TEST(Integral, AmplitudesOfKnownSignals) {
   const double two_pi = 2 * M_PI;
   const AmplitudeCase cases[] = {
-      {"sine at 4", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 4, 150.0, 1e-4},
-      {"sine at 4, test 8", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 8, 0, 1e-4},
-      {"sine at 4, test 3", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 3, 0, 1e-4},
-      {"sine at 4, level", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 0, 0, 1e-4},
+      {"sine at 4", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096, 4,
+       150.0, 1e-4},
+      {"sine at 4, test 8", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096,
+       8, 0, 1e-4},
+      {"sine at 4, test 3", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096,
+       3, 0, 1e-4},
+      {"sine at 4, level", [&](int i) { return 0.25 * std::sin(two_pi * 4 * i / 4096); }, 0, 4096,
+       0, 0, 1e-4},
       {"level -0.1", [](int) { return -0.1; }, 0, 4096, 0, 120.0, 1e-5},
       {"level -0.1, one period at 4", [](int) { return -0.1; }, 0, 1024, 4, 0, 1e-4},
       {"constant, quarter period", [](int) { return 1.0; }, 0, 1024, 1, 1080.38, 0.01},
       {"constant, quarter period, moved", [](int) { return 1.0; }, 512, 1536, 1, 1080.38, 0.01},
       {"constant, second quarter", [](int) { return 1.0; }, 1024, 2048, 1, 1080.38, 0.01},
-      {"cosine at 2, whole", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0, 4096, 2, 300.0, 1e-4},
-      {"cosine at 2, half", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0, 2048, 2, 300.0, 1e-4},
-      {"cosine at 2, moved", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 1000, 3048, 2, 300.0, 1e-4},
-      {"cycles per record, not per window", [&](int i) { return std::sin(two_pi * i / 4096); }, 0, 2048, 1, 600.0, 1e-3},
+      {"cosine at 2, whole", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0,
+       4096, 2, 300.0, 1e-4},
+      {"cosine at 2, half", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 0,
+       2048, 2, 300.0, 1e-4},
+      {"cosine at 2, moved", [&](int i) { return 0.5 * std::cos(two_pi * 2 * i / 4096 + 1); }, 1000,
+       3048, 2, 300.0, 1e-4},
+      {"cycles per record, not per window", [&](int i) { return std::sin(two_pi * i / 4096); }, 0,
+       2048, 1, 600.0, 1e-3},
   };
   reset_view_state();
   for (const auto& c : cases) {
@@ -158,11 +168,20 @@ TEST(Projection, ScreenCoordinateIsTheTruncatedExtendedSum) {
     check(static_cast<int16_t>(centers(random)), static_cast<float>(b % 4000000) / 1000 - 2000);
   }
   // Where the sum lands on or just beside a whole number, at the fast path's edges.
-  const float qs[] = {0x1p-14f, -0x1p-14f, std::nextafter(0x1p-14f, 0.0f), 0x1p15f,
-                      std::nextafter(0x1p15f, 0.0f), 0x1p-15f, 0x1p-20f, 0x1p-40f, -0.7f,
-                      0.5f, 398.65f, 1e-30f};
-  for (int16_t center : {int16_t{-32768}, int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{350},
-                         int16_t{32767}}) {
+  const float qs[] = {0x1p-14f,
+                      -0x1p-14f,
+                      std::nextafter(0x1p-14f, 0.0f),
+                      0x1p15f,
+                      std::nextafter(0x1p15f, 0.0f),
+                      0x1p-15f,
+                      0x1p-20f,
+                      0x1p-40f,
+                      -0.7f,
+                      0.5f,
+                      398.65f,
+                      1e-30f};
+  for (int16_t center :
+       {int16_t{-32768}, int16_t{-1}, int16_t{0}, int16_t{1}, int16_t{350}, int16_t{32767}}) {
     for (float q : qs) {
       check(center, q);
       check(center, -q);

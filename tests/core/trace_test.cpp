@@ -20,7 +20,8 @@ TEST(StartUpTrace, BannerThenFrame) {
       "color 15",
       "text 150 10 !!!! Zelmorin Course Work !!!!",
       "color 11",
-      "text 20 20 Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and \"<-\".",
+      "text 20 20 Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and "
+      "\"<-\".",
       "text 20 30 Press \"m\" and then move the figure with keys \"->\", \"<-\", \"up\", \"down\".",
       "text 20 469 \"p\":plot equation, \"q\":exit.",
       "text 20 40 You can also change the bar hight",

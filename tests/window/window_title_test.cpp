@@ -17,10 +17,8 @@ TEST(WindowTitleTest, ConsoleTextBecomesOneLine) {
 TEST(WindowTitleTest, ShowsEachPartThatIsThere) {
   EXPECT_EQ(window_title("", ""), "camview");
   EXPECT_EQ(window_title("Wrong limits!", ""), "camview - Wrong limits!");
-  EXPECT_EQ(window_title("", "waiting for the trigger"),
-            "camview - waiting for the trigger");
-  EXPECT_EQ(window_title("Wrong limits!", "waiting"),
-            "camview - Wrong limits! - waiting");
+  EXPECT_EQ(window_title("", "waiting for the trigger"), "camview - waiting for the trigger");
+  EXPECT_EQ(window_title("Wrong limits!", "waiting"), "camview - Wrong limits! - waiting");
 }
 
 }  // namespace
