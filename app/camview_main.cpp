@@ -22,6 +22,9 @@ void draw_start_up_picture() {
   plot();
 }
 
+namespace {
+
+// Routes the keys the command loop hands back until "q".
 void dispatch_loop() {
   uint8_t a = '1';
   while (a != 'q') {
@@ -31,6 +34,8 @@ void dispatch_loop() {
     if (a == 'p') plot();
   }
 }
+
+}  // namespace
 
 int camview_main() {
   norm_ksi_eta();

@@ -7,5 +7,3 @@ int camview_main();
 
 // The first picture: banner, test signal, frame and chart.
 void draw_start_up_picture();
-// Routes the keys the command loop hands back until "q".
-void dispatch_loop();

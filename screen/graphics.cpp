@@ -12,9 +12,6 @@ int16_t last_result = 0;
 void use_screen(ScreenBackend& screen) {
   backend = &screen;
 }
-ScreenBackend& current_screen() {
-  return *backend;
-}
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driver_path*/) {
   last_result = backend->open();

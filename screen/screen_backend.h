@@ -42,4 +42,3 @@ class ScreenBackend {
 
 // Selects the backend that the services below talk to.
 void use_screen(ScreenBackend& backend);
-ScreenBackend& current_screen();
