@@ -3,6 +3,7 @@
 #include "acquire/poll_wait.h"
 #include "app/state.h"
 #include "camac/camac.h"
+#include "camac/functions.h"
 #include "screen/graphics.h"
 
 namespace {
@@ -13,11 +14,10 @@ using acquire::WaitEnd;
 constexpr int16_t kRecorder = 17;  // the transient recorder
 constexpr int16_t kTrigger = 11;   // the module whose word falls from 1 to 0 at the trigger
 
-// Function codes.
-constexpr int16_t kRead = 0;  // read group-1 register
-constexpr int16_t kTestLam = 8;
-constexpr int16_t kClearLam = 10;
-constexpr int16_t kWrite = 16;  // overwrite group-1 register
+using camac::kClearLamFunction;
+using camac::kReadFunction;
+using camac::kTestLamFunction;
+using camac::kWriteFunction;
 
 // Recorder subaddresses.
 constexpr int16_t kData = 0;
@@ -70,7 +70,7 @@ const char* wait_message(WaitEnd end, const char* time_limit_message) {
 // False when the crate did not answer the cycle.
 bool write_recorder(int16_t a, uint16_t value) {
   uint16_t data = value;
-  cam_i(kRecorder, a, kWrite, &data);
+  cam_i(kRecorder, a, kWriteFunction, &data);
   return !cam_timed_out();
 }
 
@@ -81,7 +81,7 @@ WaitEnd wait_for_trigger() {
   return acquire::poll_until(
       [&prev_data] {
         uint16_t data = 0;
-        cam_i(kTrigger, 0, kRead, &data);
+        cam_i(kTrigger, 0, kReadFunction, &data);
         if (cam_timed_out()) return Poll::kNoAnswer;
         if (data == 0 && prev_data == 1) return Poll::kAnswered;
         prev_data = data;
@@ -94,7 +94,7 @@ WaitEnd wait_for_trigger() {
 WaitEnd wait_for_lam() {
   return acquire::poll_until(
       [] {
-        const int16_t LXQ = cam_naf(kRecorder, kData, kTestLam);
+        const int16_t LXQ = cam_naf(kRecorder, kData, kTestLamFunction);
         if (cam_timed_out()) return Poll::kNoAnswer;
         return (LXQ & kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
       },
@@ -118,10 +118,10 @@ void set_readout_wait_limit_ms(int32_t ms) {
 int16_t read_data() {
   clear_records();
 
-  cam_naf(kRecorder, kData, kClearLam);
+  cam_naf(kRecorder, kData, kClearLamFunction);
   if (cam_timed_out() || !write_recorder(kLimits, kLimitsWord)) return give_up(kNoAnswer);
   uint16_t data = 0;
-  cam_i(kRecorder, kLimits, kRead, &data);
+  cam_i(kRecorder, kLimits, kReadFunction, &data);
   if (cam_timed_out()) return give_up(kNoAnswer);
   if ((data & kWrongLimits) != 0) return give_up("\nWrong limits!");
 
@@ -144,7 +144,7 @@ int16_t read_data() {
   if (!write_recorder(kCommand, 1) || !write_recorder(kAddress, 0)) return give_up(kNoAnswer);
 
   for (int16_t i = 0; i < N_max; ++i) {
-    cam_i(kRecorder, kData, kRead, &data);
+    cam_i(kRecorder, kData, kReadFunction, &data);
     if (cam_timed_out()) return give_up(kNoAnswer);
     datas[i] = data;
   }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "camac/functions.h"
+
 namespace camac {
 
 // Written by the driver.
@@ -48,10 +50,6 @@ inline constexpr int16_t kStatusSubaddress = 0;
 inline constexpr int16_t kMaskSubaddress = 1;
 inline constexpr int16_t kHighByteSubaddress = 2;
 inline constexpr uint8_t kInhibitBit = 0x20;  // in the low byte of the controller status
-
-// The function codes the controller operations use.
-inline constexpr int16_t kReadFunction = 0;    // F0: read a register
-inline constexpr int16_t kWriteFunction = 16;  // F16: write a register
 
 // A real cycle completes in microseconds; an ISA read takes about 1 us, so this many
 // polls of the ready register give up after roughly 10 ms. A count rather than a clock

@@ -1,21 +1,25 @@
 #include "sim_crate/crate_controller.h"
 
+#include "camac/registers.h"
+
 namespace sim {
 namespace {
 
-constexpr uint8_t kRead = 0;
-constexpr uint8_t kWrite = 16;
-constexpr uint8_t kHighByteSubaddress = 2;
+constexpr uint8_t kRead = camac::kReadFunction;
+constexpr uint8_t kWrite = camac::kWriteFunction;
+constexpr uint8_t kStatus = camac::kStatusSubaddress;
+constexpr uint8_t kMask = camac::kMaskSubaddress;
+constexpr uint8_t kHighByte = camac::kHighByteSubaddress;
 
 }  // namespace
 
 uint16_t* CrateController::register_at(uint8_t a) {
   switch (a) {
-    case 0:
+    case kStatus:
       return &status_;
-    case 1:
+    case kMask:
       return &mask_;
-    case kHighByteSubaddress:
+    case kHighByte:
       return &high_byte_;
     default:
       return nullptr;
@@ -26,7 +30,7 @@ CycleResult CrateController::cycle(uint8_t a, uint8_t f, uint16_t write_data) {
   uint16_t* reg = register_at(a);
   if (reg == nullptr || (f != kRead && f != kWrite)) return {};
   if (f == kRead) return {*reg, true};
-  *reg = a == kHighByteSubaddress ? write_data & 0xFF : write_data;
+  *reg = a == kHighByte ? write_data & 0xFF : write_data;
   return {0, true};
 }
 

@@ -1,13 +1,15 @@
 #include "sim_crate/recorder.h"
 
+#include "camac/functions.h"
+
 namespace sim {
 
 namespace {
 
-constexpr uint8_t kRead = 0;
-constexpr uint8_t kTestLam = 8;
-constexpr uint8_t kClearLam = 10;
-constexpr uint8_t kWrite = 16;
+constexpr uint8_t kRead = camac::kReadFunction;
+constexpr uint8_t kTestLam = camac::kTestLamFunction;
+constexpr uint8_t kClearLam = camac::kClearLamFunction;
+constexpr uint8_t kWrite = camac::kWriteFunction;
 
 constexpr uint8_t kData = 0;
 constexpr uint8_t kCommand = 1;
