@@ -11,7 +11,6 @@ int16_t HeadlessScreen::open() {
   picture_.clear();
   drawn_.clear();
   color_ = 15;
-  closed_ = false;
   return 0;
 }
 
@@ -21,7 +20,6 @@ const char* HeadlessScreen::error_text(int16_t code) {
 
 void HeadlessScreen::close() {
   if (record_) trace_ += "close\n";
-  closed_ = true;
 }
 
 void HeadlessScreen::clear() {

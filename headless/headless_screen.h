@@ -42,7 +42,6 @@ class HeadlessScreen : public ScreenBackend {
   const std::string& trace() const { return trace_; }
   const raster::Framebuffer& picture() const { return picture_; }
   const DisplayList& drawn() const { return drawn_; }
-  bool closed() const { return closed_; }
 
  private:
   std::deque<uint8_t> keys_;
@@ -50,7 +49,6 @@ class HeadlessScreen : public ScreenBackend {
   raster::Framebuffer picture_;
   DisplayList drawn_;
   uint8_t color_ = 15;
-  bool closed_ = false;
   bool record_;
 };
 

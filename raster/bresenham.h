@@ -32,8 +32,6 @@ class BresenhamLine {
 
   BresenhamLine(int x1, int y1, int x2, int y2);
 
-  // Every step of the line.
-  Span all() const { return {0, major_len_}; }
   // The steps whose pixels lie in [0, width) x [0, height).
   Span visible(int width, int height) const;
 
