@@ -2,6 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
+
+#include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/equation.h"
 #include "app/state.h"
@@ -35,6 +39,48 @@ void BM_FullRedraw(benchmark::State& state) {
   for (auto _ : state) redraw();
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
+
+// What the up and down keys cost: the scale changes, the record does not.
+void BM_RedrawAfterScaleKey(benchmark::State& state) {
+  Picture picture;
+  redraw();
+  bool up = true;
+  for (auto _ : state) {
+    E_masshtab = up ? 1200.0f : 600.0f;
+    up = !up;
+    redraw();
+  }
+}
+BENCHMARK(BM_RedrawAfterScaleKey)->Unit(benchmark::kMicrosecond);
+
+// A redraw of a record the chart has not seen: two records in turn, told apart by one
+// sample (copying 16 KB in costs well under a microsecond).
+void BM_FullRedrawNewRecord(benchmark::State& state) {
+  Picture picture;
+  std::array<std::array<float, N_max>, 2> records;
+  for (auto& record : records) {
+    for (int16_t i = 0; i < N_max; ++i) record[i] = U[i];
+  }
+  records[1][100] = std::nextafter(records[1][100], 2.0f);
+  int which = 0;
+  for (auto _ : state) {
+    for (int16_t i = 0; i < N_max; ++i) U[i] = records[which][i];
+    which = 1 - which;
+    redraw();
+  }
+}
+BENCHMARK(BM_FullRedrawNewRecord)->Unit(benchmark::kMicrosecond);
+
+// What "r" costs on the simulated crate: the readout of a record with fresh noise, then the
+// full redraw.
+void BM_ReadoutAndRedraw(benchmark::State& state) {
+  Picture picture;
+  for (auto _ : state) {
+    read_data();
+    redraw();
+  }
+}
+BENCHMARK(BM_ReadoutAndRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_Plot(benchmark::State& state) {
   Picture picture;

@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
               console-setup-linux)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xdotool imagemagick x11-utils python3 python3-numpy chromium)
+               xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy chromium)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then
