@@ -85,3 +85,67 @@ void line_between(ScreenPoint from, ScreenPoint to) {
 void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
   line_between(project(x1, y1, z1), project(x2, y2, z2));
 }
+
+namespace {
+
+// Two points side by side (what SSE2 holds): the double dot products, their floats with the same
+// check against the nearest rounding boundary that scal_as_float makes, and the screen coordinates
+// where the double sum is exact. A lane that fails any check is projected alone.
+using Doubles = double __attribute__((vector_size(16)));
+using Floats = float __attribute__((vector_size(8)));
+using Ints = int32_t __attribute__((vector_size(8)));
+using Masks = int64_t __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+
+Doubles magnitude(Doubles v) {
+  return v < 0 ? -v : v;
+}
+
+Floats component(Doubles x, Doubles y, Doubles z, const float* b, Ints* exact) {
+  const Doubles p0 = x * double{b[0]};
+  const Doubles p1 = y * double{b[1]};
+  const Doubles p2 = z * double{b[2]};
+  const Doubles sum = (p1 + p0) + p2;
+  const Doubles slack = 0x1p-50 * (magnitude(p1) + magnitude(p0) + magnitude(p2));
+  const Floats rounded = __builtin_convertvector(sum, Floats);
+  *exact &= (__builtin_convertvector(sum - slack, Floats) == rounded) &
+            (__builtin_convertvector(sum + slack, Floats) == rounded);
+  return rounded;
+}
+
+// screen_coordinate's fast path: 2^-14 <= |q| < 2^15 and a sum inside the 16-bit range.
+Ints coordinate(int16_t center, Floats q, Ints* exact) {
+  const Doubles wide = __builtin_convertvector(q, Doubles);
+  const Doubles size = magnitude(wide);
+  const Doubles sum = center + wide;
+  const Masks fits = (size >= 0x1p-14) & (size < 0x1p15) & (sum < INT16_MAX) & (sum > INT16_MIN);
+  *exact &= __builtin_convertvector(fits, Ints);
+  // Lanes that do not fit are never used, and are not converted either.
+  return __builtin_convertvector(fits ? sum : Doubles{}, Ints);
+}
+
+}  // namespace
+
+void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out) {
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Floats fx, fy, fz;
+    __builtin_memcpy(&fx, x + i, sizeof fx);
+    __builtin_memcpy(&fy, y + i, sizeof fy);
+    __builtin_memcpy(&fz, z + i, sizeof fz);
+    const Doubles dx = __builtin_convertvector(fx, Doubles);
+    const Doubles dy = __builtin_convertvector(fy, Doubles);
+    const Doubles dz = __builtin_convertvector(fz, Doubles);
+    Ints exact = {-1, -1};
+    const Floats q0 = component(dx, dy, dz, ksi, &exact);
+    const Floats q1 = component(dx, dy, dz, eta, &exact);
+    const Ints sx = coordinate(x_center, q0, &exact);
+    const Ints sy = coordinate(y_center, q1, &exact);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      out[i + lane] = exact[lane] != 0 ? ScreenPoint{static_cast<int16_t>(sx[lane]),
+                                                     static_cast<int16_t>(sy[lane])}
+                                       : project(x[i + lane], y[i + lane], z[i + lane]);
+    }
+  }
+  for (; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
+}
