@@ -9,10 +9,11 @@ set(allowed_screen  state screen raster)
 set(allowed_view    state screen view)
 set(allowed_chart   state screen view chart)
 set(allowed_acquire state screen camac acquire)
-set(allowed_shell   state screen view chart acquire camac shell)
+set(allowed_shell   state screen view chart acquire camac files shell)
 
 # The state's files live in app/ beside the shell's.
-set(state_files app/state.h app/state.cpp app/vect.h app/vect.cpp app/numeric.h)
+set(state_files app/state.h app/state.cpp app/vect.h app/vect.cpp app/numeric.h
+                app/exit_status.h)
 
 function(layer_of path out)
   if(path IN_LIST state_files)
