@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "acquire/read_data.h"
+#include "app/program_state.h"
 #include "app/state.h"
 #include "tests/acquire/fake_screen.h"
 
@@ -35,8 +36,8 @@ class ReadoutTest : public ::testing::Test {
     fill_records_with_old_data();
   }
   void TearDown() override {
-    set_readout_wait_limit_ms(-1);
-    readout_source = RecordSource::kSimulatedBench;
+    reset_program_state();
+    readout_source = RecordSource::kSimulatedBench;  // the platform's choice, which a reset keeps
   }
 
   FakeScreen screen_;
