@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "acquire/crate_modules.h"
 #include "app/equation.h"
+#include "app/exit_status.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/plot.h"
-#include "screen/gprintf.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 #include "view/pan.h"
@@ -16,7 +17,7 @@
 
 void draw_start_up_picture() {
   setcolor(WHITE);
-  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+  banner();
   fill_test_signal();
   grid();
   plot();
@@ -39,7 +40,7 @@ void dispatch_loop() {
 
 int camview_main() {
   norm_ksi_eta();
-  cam_crate(0);
+  cam_crate(acquire::kCrate);
   int16_t gdriver = 0;
   int16_t gmode;
   initgraph(&gdriver, &gmode, "*.bgi");
@@ -49,7 +50,7 @@ int camview_main() {
     std::printf("Press any key to halt:");
     std::fflush(stdout);
     getch();
-    std::exit(1);
+    std::exit(kExitGraphicsError);
   }
   draw_start_up_picture();
   dispatch_loop();

@@ -9,10 +9,13 @@ set(allowed_screen  state screen raster)
 set(allowed_view    state screen view)
 set(allowed_chart   state screen view chart)
 set(allowed_acquire state screen camac acquire)
-set(allowed_shell   state screen view chart acquire camac shell)
+# Record files: written, read and named; saving the picture beside a record.
+set(allowed_records state screen files records)
+set(allowed_shell   state screen view chart acquire camac files records shell)
 
 # The state's files live in app/ beside the shell's.
-set(state_files app/state.h app/state.cpp app/vect.h app/vect.cpp app/numeric.h)
+set(state_files app/state.h app/state.cpp app/vect.h app/vect.cpp app/numeric.h
+                app/exit_status.h)
 
 function(layer_of path out)
   if(path IN_LIST state_files)
@@ -22,7 +25,7 @@ function(layer_of path out)
   string(REGEX MATCH "^[a-z_]+" folder "${path}")
   if(folder STREQUAL "app")
     set(${out} shell PARENT_SCOPE)
-  elseif(folder MATCHES "^(camac|screen|view|chart|acquire)$")
+  elseif(folder MATCHES "^(camac|screen|view|chart|acquire|records)$")
     set(${out} ${folder} PARENT_SCOPE)
   else()
     # raster/, sim_crate/, headless/, sdl_window/, port_hw/ and the rest: not the system.
@@ -31,7 +34,7 @@ function(layer_of path out)
 endfunction()
 
 set(faults "")
-foreach(folder app camac screen view chart acquire)
+foreach(folder app camac screen view chart acquire records)
   file(GLOB sources RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
     layer_of("${source}" layer)
