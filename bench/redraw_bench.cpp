@@ -112,3 +112,45 @@ void BM_StartUpToFirstPicture(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/framebuffer.h"
+
+namespace {
+
+// The rasteriser alone, on the lines of the start-up picture.
+void BM_StartUpLines(benchmark::State& state) {
+  struct Line {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Line> lines;
+  {
+    headless::HeadlessScreen screen({}, true);
+    use_screen(screen);
+    reset_view_state();
+    norm_ksi_eta();
+    fill_test_signal();
+    int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    redraw();
+    std::istringstream in(screen.trace());
+    for (std::string word; in >> word;) {
+      if (word == "line") {
+        Line l;
+        in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
+        lines.push_back(l);
+      }
+    }
+  }
+  raster::Framebuffer picture;
+  for (auto _ : state) {
+    for (const Line& l : lines) picture.line(l.x1, l.y1, l.x2, l.y2, 14);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_StartUpLines)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
