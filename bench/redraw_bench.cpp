@@ -145,12 +145,16 @@ void BM_StartUpLines(benchmark::State& state) {
       }
     }
   }
+  const size_t trace_from = lines.size() - (N_max - 1);
+  const size_t from = state.range(0) == 2 ? trace_from : 0;
+  const size_t to = state.range(0) == 1 ? trace_from : lines.size();
   raster::Framebuffer picture;
   for (auto _ : state) {
-    for (const Line& l : lines) picture.line(l.x1, l.y1, l.x2, l.y2, 14);
+    for (size_t i = from; i < to; ++i)
+      picture.line(lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2, 14);
     benchmark::DoNotOptimize(picture.data());
   }
 }
-BENCHMARK(BM_StartUpLines)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpLines)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
