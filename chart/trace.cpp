@@ -1,7 +1,6 @@
 #include "chart/trace.h"
 
 #include <array>
-#include <cmath>
 
 #include "app/numeric.h"
 #include "app/state.h"
@@ -9,15 +8,6 @@
 #include "view/projection.h"
 
 namespace {
-
-float largest_magnitude() {
-  float U_max = 0.0f;
-  for (int16_t i = 0; i < N_max; ++i) {
-    const auto magnitude = static_cast<float>(std::fabs(static_cast<double>(U[i])));
-    if (U_max < magnitude) U_max = magnitude;
-  }
-  return U_max;
-}
 
 // z_max * U[i] / U_max / 2 in extended precision, truncated.
 int16_t exact_height(float u, float U_max) {
@@ -29,6 +19,22 @@ using Floats = float __attribute__((vector_size(8)));
 using Ints = int32_t __attribute__((vector_size(8)));
 using Masks = int64_t __attribute__((vector_size(16)));
 constexpr int kLanes = 2;
+
+// The largest |U[i]|. The largest of a set does not depend on the order it is looked at in,
+// so four samples are looked at side by side; no sample is ever NaN.
+float largest_magnitude(const float* u) {
+  using Four = float __attribute__((vector_size(16)));
+  Four largest = {};
+  for (int i = 0; i < N_max; i += 4) {
+    Four samples;
+    __builtin_memcpy(&samples, u + i, sizeof samples);
+    const Four magnitude = samples < 0 ? -samples : samples;
+    largest = largest < magnitude ? magnitude : largest;
+  }
+  float U_max = 0.0f;
+  for (int lane = 0; lane < 4; ++lane) U_max = U_max < largest[lane] ? largest[lane] : U_max;
+  return U_max;
+}
 
 // Every sample's height above mid-height. A double estimate, u times z_max / U_max / 2, is
 // off the extended quotient by less than 1e-13, so its truncation is the exact one unless
@@ -62,9 +68,9 @@ void heights(const float* u, float U_max, int16_t* z) {
 // In passes: every height, then every point's projection, then the lines, each point
 // ending one line and starting the next.
 void trace() {
-  static_assert(N_max % kLanes == 0);
+  static_assert(N_max % 4 == 0);
   std::array<int16_t, N_max> z;
-  heights(&U[0], largest_magnitude(), z.data());
+  heights(&U[0], largest_magnitude(&U[0]), z.data());
   std::array<float, N_max> xs, ys, zs;
   for (int16_t i = 0; i < N_max; ++i) {
     // x_max * i / N_max is exact in floating point (N_max is a power of two), so its

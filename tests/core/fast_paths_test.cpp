@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,33 @@ TEST(ChartAmplitudes, PictureFollowsTheRecord) {
   EXPECT_NE(chart_trace(), level);
   U[0] = 0.33f;
   EXPECT_EQ(chart_trace(), level);
+  reset_program_state();
+}
+
+// The trace's scale is the largest magnitude, wherever it lies and whatever its sign: that
+// sample touches the floor or the top of the box.
+TEST(TraceScale, LargestMagnitudeAnywhere) {
+  for (const int16_t at :
+       {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}, int16_t{2049}, int16_t{4095}}) {
+    for (const float extreme : {-2.0f, 2.0f}) {
+      reset_program_state();
+      norm_ksi_eta();
+      for (int16_t i = 0; i < N_max; ++i) U[i] = (i % 7 - 3) * 0.5f;
+      U[at] = extreme;
+      std::vector<std::string> lines;
+      std::istringstream in(chart_trace());
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+      const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
+      const ScreenPoint p =
+          project(static_cast<float>(x_max * at / N_max), 0, extreme < 0 ? 0 : z_max);
+      const std::string point = std::to_string(p.x) + " " + std::to_string(p.y);
+      if (at < N_max - 1) {
+        EXPECT_TRUE(trace[at].starts_with("line " + point + " ")) << at << ": " << trace[at];
+      } else {
+        EXPECT_TRUE(trace[at - 1].ends_with(" " + point)) << at << ": " << trace[at - 1];
+      }
+    }
+  }
   reset_program_state();
 }
 
