@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "headless/key_script.h"
+#include "report/figure.h"
 #include "sim_crate/bench.h"
 
 namespace headless {
@@ -18,7 +19,10 @@ const char* const render_usage =
     "  --scale N        PNG enlargement, nearest-neighbour (1 to 16, default 1)\n"
     "  --svg FILE       the screen as SVG lines and text\n"
     "  --trace FILE     every drawing call, one per line\n"
-    "  --csv FILE       the record and its 64 bars as CSV\n"
+    "  --csv FILE       the samples as CSV: index, code, volts\n"
+    "  --bars-csv FILE  the 64 bars as CSV: row, harmonic, first and last sample,\n"
+    "                   amplitude in volts, height in pixels\n"
+    "  --report FILE    the chart as a figure for a report: FILE.svg or FILE.pdf\n"
     "  --port-log FILE  every port access of the crate interface, one per line\n"
     "  --codes FILE     the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME     wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
@@ -62,6 +66,14 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
       options.trace = value;
     } else if (option == "--csv") {
       options.csv = value;
+    } else if (option == "--bars-csv") {
+      options.bars_csv = value;
+    } else if (option == "--report") {
+      if (!report::figure_format_of(std::string(value))) {
+        *error = "--report takes a file name ending in .svg or .pdf, not " + std::string(value);
+        return std::nullopt;
+      }
+      options.report = value;
     } else if (option == "--port-log") {
       options.port_log = value;
     } else if (option == "--codes") {

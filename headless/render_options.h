@@ -11,6 +11,7 @@ namespace headless {
 struct RenderOptions {
   std::string keys;  // key bytes, tokens already resolved
   std::string png, svg, trace, csv, port_log, codes;
+  std::string bars_csv, report;  // report: a .svg or .pdf figure
   int scale = 1;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;

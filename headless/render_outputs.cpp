@@ -1,11 +1,12 @@
 #include "headless/render_outputs.h"
 
-#include <ctime>
 #include <fstream>
 
+#include "files/output_file.h"
 #include "headless/png_writer.h"
-#include "headless/record_csv.h"
 #include "headless/svg_writer.h"
+#include "report/figure.h"
+#include "report/tables_csv.h"
 
 namespace headless {
 
@@ -22,14 +23,23 @@ bool write_text(const std::string& path, const std::string& text, std::string* e
   return true;
 }
 
-// Now, in UTC, to the second.
-std::string now_utc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+bool write_table(const std::string& path, const std::string& table, std::string* error) {
+  *error = files::write_file(path, table);
+  return error->empty();
+}
+
+bool write_report(const std::string& path, std::string* error) {
+  files::OutputFile out;
+  if (!out.open(path)) {
+    *error = out.error();
+    return false;
+  }
+  if (!report::write_figure(out, *report::figure_format_of(path), error)) return false;
+  if (!out.commit()) {
+    *error = out.error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -39,7 +49,10 @@ bool write_outputs(const RenderOptions& options, const HeadlessScreen& screen, s
   if (!options.png.empty() && !write_png(options.png, screen.picture(), options.scale, error))
     return false;
   if (!options.svg.empty() && !write_svg(options.svg, screen.drawn(), error)) return false;
-  if (!options.csv.empty() && !write_text(options.csv, record_csv(now_utc()), error)) return false;
+  if (!options.csv.empty() && !write_table(options.csv, report::samples_csv(), error)) return false;
+  if (!options.bars_csv.empty() && !write_table(options.bars_csv, report::bars_csv(), error))
+    return false;
+  if (!options.report.empty() && !write_report(options.report, error)) return false;
   return true;
 }
 

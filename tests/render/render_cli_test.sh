@@ -50,21 +50,21 @@ check "png written" test -s "$work/q.png"
 check "png scaled" test "$(od -An -tx1 -j16 -N8 "$work/big.png" | tr -d ' \n')" = 00000500000003c0
 check "svg written" grep -q '<svg' "$work/start.svg"
 
-# A readout of a constant 0.33 V record: the full-record bar is 79 high, every row 0, and
-# the trace lies flat along the top of the box.
+# A readout of a constant 0.33 V record: the full-record bar is 79 high and every row 0.
 for _ in $(seq 4096); do echo 2114; done >"$work/level.txt"
-"$render" --keys r --codes "$work/level.txt" --csv "$work/level.csv" --trace "$work/level.trace"
-check "level csv source" grep -q '^# source,readout$' "$work/level.csv"
-check "level full bar" grep -q '^0,0,0,4095,39[56]\.[0-9]*,79$' "$work/level.csv"
-check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level.csv")" -eq 63
-check "level sample" grep -q '^17,2114,0.329999983$' "$work/level.csv"
+"$render" --keys r --codes "$work/level.txt" --csv "$work/level.csv" --bars-csv "$work/level-bars.csv"
+check "level csv source" grep -q '^# source: simulated bench$' "$work/level.csv"
+check "level full bar" grep -q '^0,0,0,4095,0\.659999[0-9]*,79$' "$work/level-bars.csv"
+check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level-bars.csv")" -eq 63
+check "level sample" grep -q '^17,2114,0.32999998$' "$work/level.csv"
 
 # The CSV says what the record is: the start-up signal, or nothing after a rejected readout.
 "$render" --csv "$work/start.csv"
-check "start-up csv source" grep -q '^# source,start-up test signal (no codes)$' "$work/start.csv"
+check "start-up csv source" grep -q '^# source: test signal$' "$work/start.csv"
 check "start-up csv has no codes" grep -q '^0,,0$' "$work/start.csv"
 "$render" --keys r --fault wrong-limits --csv "$work/rejected.csv" >/dev/null
-check "rejected csv source" grep -q '^# source,none (the last readout gave up)$' "$work/rejected.csv"
+check "rejected csv source" grep -q '^# source: none$' "$work/rejected.csv"
+check "report needs .svg or .pdf" test "$(status_of "$render" --report "$work/figure.png")" -eq 2
 
 # Codes files are checked.
 printf '1 2 3\n4 x 6\n' >"$work/bad.txt"
