@@ -19,7 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "svg"))
 from png_pixels import read_png  # noqa: E402
-from svg_in_browser import CHROMIUM_FLAGS  # noqa: E402
+from svg_in_browser import screenshot  # noqa: E402
 
 SKIP = 77
 DPI = 96  # the browser's pixels per inch, at which poppler renders the PDF too
@@ -69,19 +69,7 @@ def pdf_checks(tool, workdir):
 
 def browser_picture(chromium, svg, width, height, workdir):
     shot = os.path.join(workdir, "browser.png")
-    profile = tempfile.mkdtemp(prefix="profile-", dir=workdir)
-    flags = [f for f in CHROMIUM_FLAGS if not f.startswith("--window-size")]
-    command = [chromium, *flags, f"--window-size={width},{height}",
-               f"--user-data-dir={profile}", f"--screenshot={shot}"]
-    if os.geteuid() == 0:
-        command.append("--no-sandbox")
-    command.append("file://" + os.path.abspath(svg))
-    env = dict(os.environ, HOME=workdir, XDG_CONFIG_HOME=workdir, XDG_CACHE_HOME=workdir)
-    result = subprocess.run(command, env=env, stdin=subprocess.DEVNULL, capture_output=True,
-                            text=True, timeout=120)
-    if result.returncode != 0 or not os.path.exists(shot):
-        raise RuntimeError(f"chromium made no screenshot (status {result.returncode}):\n"
-                           + result.stderr[-4000:])
+    screenshot(chromium, svg, shot, workdir, (width, height))
     return read_png(shot)
 
 
