@@ -24,7 +24,6 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kGap = 20;  // between the chart and the legend
 constexpr double kTitleBlock = 40;
-constexpr double kLegendWidth = 150;
 constexpr double kEntry = 14;  // one line of the legend
 constexpr double kSwatch = 9;
 
@@ -82,12 +81,9 @@ void upright(float height, double* dx, double* dy) {
   *dy = q[1];
 }
 
-// The legend's height above its top edge, for the page's size.
-double legend_height(int rows) {
-  return (rows + 2) * kEntry + 2 * kEntry + 110;
-}
-
-void draw_legend(cairo_t* cr, double left, double top, const std::vector<MeasuredBar>& bars) {
+// The legend with its top left corner at the origin.
+void draw_legend(cairo_t* cr, const std::vector<MeasuredBar>& bars) {
+  const double left = 0, top = 0;
   set_font(cr, kNoteSize, true);
   set_colour(cr, kInk);
   text_at(cr, left, top + kEntry / 2, "Rows", Anchor::kLeft);
@@ -164,25 +160,45 @@ std::optional<FigureFormat> figure_format_of(const std::string& path) {
   return std::nullopt;
 }
 
+namespace {
+
+struct Ink {
+  double left, top, width, height;
+};
+
+// Where a drawing puts ink, found by drawing it once unbounded. The drawing is then made
+// again onto the page rather than painted from the recording: cairo's SVG output misplaces
+// an unbounded recording.
+template <typename Draw>
+Ink ink_of(Draw draw) {
+  Surface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+  Context cr(cairo_create(recording.get()));
+  draw(cr.get());
+  Ink ink;
+  cairo_recording_surface_ink_extents(recording.get(), &ink.left, &ink.top, &ink.width,
+                                      &ink.height);
+  return ink;
+}
+
+template <typename Draw>
+void draw_at(cairo_t* cr, double x, double y, const Ink& ink, Draw draw) {
+  cairo_save(cr);
+  cairo_translate(cr, x - ink.left, y - ink.top);
+  draw(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
 bool write_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
   const std::vector<MeasuredBar> bars = measured_bars();
-
-  // The chart drawn once unbounded, to learn how much room it takes. It is drawn again
-  // onto the page rather than painted from there: cairo's SVG output misplaces an
-  // unbounded recording.
-  double left, top, width, height;
-  {
-    Surface scene(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-    Context cr(cairo_create(scene.get()));
-    draw_scene(cr.get(), bars);
-    cairo_recording_surface_ink_extents(scene.get(), &left, &top, &width, &height);
-  }
-
-  const int rows = static_cast<int>(
-      std::count_if(bars.begin(), bars.end(), [](const MeasuredBar& m) { return m.bar.x0 == 0; }));
-  const double page_width = kMargin + width + kGap + kLegendWidth + kMargin;
+  const auto chart = [&bars](cairo_t* cr) { draw_scene(cr, bars); };
+  const auto legend = [&bars](cairo_t* cr) { draw_legend(cr, bars); };
+  const Ink chart_ink = ink_of(chart);
+  const Ink legend_ink = ink_of(legend);
+  const double page_width = kMargin + chart_ink.width + kGap + legend_ink.width + kMargin;
   const double page_height =
-      kMargin + kTitleBlock + std::max(height, legend_height(rows)) + kMargin;
+      kMargin + kTitleBlock + std::max(chart_ink.height, legend_ink.height) + kMargin;
 
   Surface page = page_surface(format, out, page_width, page_height);
   {
@@ -194,12 +210,9 @@ bool write_figure(files::OutputFile& out, FigureFormat format, std::string* erro
     text_at(cr.get(), kMargin, kMargin, title(), Anchor::kLeft, Rise::kBelow);
     set_font(cr.get(), kNoteSize);
     text_at(cr.get(), kMargin, kMargin + kTitleSize + 8, subtitle(), Anchor::kLeft, Rise::kBelow);
-    const double chart_top = kMargin + kTitleBlock;
-    cairo_save(cr.get());
-    cairo_translate(cr.get(), kMargin - left, chart_top - top);
-    draw_scene(cr.get(), bars);
-    cairo_restore(cr.get());
-    draw_legend(cr.get(), kMargin + width + kGap, chart_top, bars);
+    const double top = kMargin + kTitleBlock;
+    draw_at(cr.get(), kMargin, top, chart_ink, chart);
+    draw_at(cr.get(), kMargin + chart_ink.width + kGap, top, legend_ink, legend);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       *error =
           "cannot draw the figure: " + std::string(cairo_status_to_string(cairo_status(cr.get())));

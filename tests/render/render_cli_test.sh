@@ -65,6 +65,10 @@ check "start-up csv has no codes" grep -q '^0,,0$' "$work/start.csv"
 "$render" --keys r --fault wrong-limits --csv "$work/rejected.csv" >/dev/null
 check "rejected csv source" grep -q '^# source: none$' "$work/rejected.csv"
 check "report needs .svg or .pdf" test "$(status_of "$render" --report "$work/figure.png")" -eq 2
+# A figure that cannot be written all the way (a full device behind the name) is reported.
+ln -s /dev/full "$work/full.pdf"
+check "report write failure" bash -c "'$render' --report '$work/full.pdf' 2>&1 | grep -q 'No space left'"
+check "report write failure status" test "$(status_of "$render" --report "$work/full.pdf")" -eq 1
 
 # Codes files are checked.
 printf '1 2 3\n4 x 6\n' >"$work/bad.txt"
