@@ -1,5 +1,6 @@
 #include "report/record_facts.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "acquire/crate_modules.h"
@@ -27,15 +28,19 @@ bool has_codes(RecordSource source) {
 
 std::string read_time(const RecordInfo& info) {
   if (!has_codes(info.source)) return "none";
-  const std::time_t when = std::chrono::system_clock::to_time_t(info.read_at);
+  using namespace std::chrono;
+  const auto since_epoch = floor<milliseconds>(info.read_at.time_since_epoch());
+  const std::time_t when = floor<seconds>(since_epoch).count();
   std::tm utc{};
   gmtime_r(&when, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  char text[40];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + length, sizeof text - length, ".%03dZ",
+                static_cast<int>((since_epoch % seconds(1)).count()));
   return text;
 }
 
-std::string csv_header(const char* format) {
+std::string csv_header(const char* kind) {
   namespace recorder = acquire::recorder;
   std::string out;
   const auto fact = [&out](const char* name, const std::string& value) {
@@ -45,8 +50,10 @@ std::string csv_header(const char* format) {
     out += value;
     out += '\n';
   };
-  fact("format", format);
-  fact("time", read_time(record_info));
+  out += "# camview ";
+  out += kind;
+  out += ", format 1\n";
+  fact("read", read_time(record_info));
   fact("source", source_name(record_info.source));
   fact("crate", std::to_string(acquire::kCrate));
   fact("recorder station", std::to_string(recorder::kStation));

@@ -12,12 +12,14 @@ namespace report {
 const char* source_name(RecordSource source);
 // Whether datas holds the codes the record was converted from.
 bool has_codes(RecordSource source);
-// The time of the readout in UTC, ISO 8601 to the second ("2026-12-22T14:40:56Z"), or
-// "none" for a record no readout took.
+// The time of the readout in UTC, ISO 8601 to the millisecond ("2026-12-22T14:40:56.125Z"),
+// or "none" for a record no readout took.
 std::string read_time(const RecordInfo& info);
 
-// The header block of a CSV file: one "# name: value" line for each fact of the record
-// (format, time, source, crate, stations, samples, volts per code, code offset).
-std::string csv_header(const char* format);
+// The header block of a CSV file, in the words of the record file's header: the format
+// line ("# camview samples, format 1" for kind "samples"), then one "# name: value" line
+// for each fact of the record (read, source, crate, stations, samples, volts per code,
+// code offset).
+std::string csv_header(const char* kind);
 
 }  // namespace report

@@ -23,7 +23,7 @@ void append_row(std::string& out, std::initializer_list<std::string> cells) {
 
 std::string samples_csv() {
   std::string out = "index,code,volts\n";
-  out += csv_header("camview samples 1");
+  out += csv_header("samples");
   const bool codes = has_codes(record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
     append_row(
@@ -34,7 +34,7 @@ std::string samples_csv() {
 
 std::string bars_csv() {
   std::string out = "row,harmonic,first_sample,last_sample,amplitude,height\n";
-  out += csv_header("camview bars 1");
+  out += csv_header("bars");
   out += "# bar scale: " + shortest(E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";

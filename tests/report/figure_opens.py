@@ -59,7 +59,7 @@ def pdf_checks(tool, workdir):
     text = run("pdftotext", "-raw", pdf, "-")
     lines = [line.strip() for line in text.splitlines()]
     check("title: source and time in UTC",
-          re.search(r"^Simulated bench, read \d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC$", text, re.M)
+          re.search(r"^Simulated bench, read \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC$", text, re.M)
           is not None)
     for label in LABELS:
         check(f"label {label!r} in the PDF", label in lines or label in text and len(label) > 4)

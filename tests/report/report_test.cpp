@@ -76,8 +76,8 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
   std::vector<std::string> lines = lines_of(report::samples_csv());
   ASSERT_EQ(lines.size(), 1u + 9u + 4096u);
   EXPECT_EQ(lines[0], "index,code,volts");
-  EXPECT_EQ(lines[1], "# format: camview samples 1");
-  EXPECT_EQ(lines[2], "# time: none");
+  EXPECT_EQ(lines[1], "# camview samples, format 1");
+  EXPECT_EQ(lines[2], "# read: none");
   EXPECT_EQ(lines[3], "# source: test signal");
   EXPECT_EQ(lines[8], "# volts per code: 0.005");
   EXPECT_EQ(lines[10], "0,,0");
@@ -88,9 +88,9 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
     U[i] = static_cast<float>((datas[i] - 2048.0) * double{0.005f});
   }
   record_info = {RecordSource::kRealCard,
-                 std::chrono::system_clock::time_point(std::chrono::seconds(1798000000))};
+                 std::chrono::system_clock::time_point(std::chrono::milliseconds(1798000000250))};
   lines = lines_of(report::samples_csv());
-  EXPECT_EQ(lines[2], "# time: 2026-12-23T04:26:40Z");
+  EXPECT_EQ(lines[2], "# read: 2026-12-23T04:26:40.250Z");
   EXPECT_EQ(lines[3], "# source: real card");
   EXPECT_EQ(lines[10], "0,2048,0");
   EXPECT_EQ(lines[11], "1,2049,0.005");

@@ -13,6 +13,7 @@ Usage: tables_load.py CAMVIEW_RENDER   (exit 77: skipped, pandas or numpy is mis
 """
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -83,7 +84,8 @@ def level_record(tool, workdir):
                             "samples", "code offset")} ==
           {"source": "simulated bench", "crate": "0", "recorder station": "17",
            "trigger station": "11", "samples": "4096", "code offset": "2048"})
-    check("time in UTC ISO 8601", len(header["time"]) == 20 and header["time"].endswith("Z"))
+    check("time of the readout in UTC ISO 8601",
+          re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z", header["read"]) is not None)
 
     # The program's volts: (code - 2048) times the float 0.005, rounded once to a float.
     volts = np.float32((LEVEL_CODE - 2048) * np.float64(np.float32(0.005)))
@@ -112,7 +114,7 @@ def test_signal(tool, workdir):
     _, doubled_path = render(tool, workdir, "doubled", "--keys", "<up>")
     header = facts(samples_path)
     check("test signal source", header["source"] == "test signal")
-    check("test signal has no time", header["time"] == "none")
+    check("test signal has no time", header["read"] == "none")
 
     samples = load(samples_path, SAMPLES, "test signal samples")
     check("test signal has no codes", samples["code"].isna().all())
