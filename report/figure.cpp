@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cctype>
@@ -188,9 +189,15 @@ void draw_at(cairo_t* cr, double x, double y, const Ink& ink, Draw draw) {
   cairo_restore(cr);
 }
 
-}  // namespace
+// cairo and fontconfig keep the fonts they loaded for the life of the process. A figure is
+// made once in a run, so they are let go after it, once no cairo object is left; the next
+// figure loads them again.
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
-bool write_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
+bool draw_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
   const std::vector<MeasuredBar> bars = measured_bars();
   const auto chart = [&bars](cairo_t* cr) { draw_scene(cr, bars); };
   const auto legend = [&bars](cairo_t* cr) { draw_legend(cr, bars); };
@@ -230,6 +237,14 @@ bool write_figure(files::OutputFile& out, FigureFormat format, std::string* erro
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool write_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
+  const bool written = draw_figure(out, format, error);
+  release_fonts();
+  return written;
 }
 
 }  // namespace report

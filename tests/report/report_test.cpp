@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "app/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
+#include "report/figure.h"
 #include "report/measured_bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
@@ -100,6 +104,30 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
   lines = lines_of(report::samples_csv());
   EXPECT_EQ(lines[3], "# source: none");
   EXPECT_EQ(lines[11], "1,,0.005");
+}
+
+// Figures in either format, one after the other in one run, each whole.
+TEST(Figure, EachFormatInOneRun) {
+  reset_program_state();
+  fill_test_signal();
+  const std::string folder = testing::TempDir();
+  for (const auto& [name, opening] : {std::pair{"figure.svg", std::string("<?xml")},
+                                      {"figure.pdf", "%PDF-"},
+                                      {"again.svg", "<?xml"}}) {
+    const std::string path = folder + name;
+    files::OutputFile out;
+    ASSERT_TRUE(out.open(path)) << out.error();
+    std::string error;
+    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), &error)) << error;
+    ASSERT_TRUE(out.commit()) << out.error();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.substr(0, opening.size()), opening) << name;
+    EXPECT_GT(bytes.size(), 10000u) << name;
+    std::remove(path.c_str());
+  }
+  EXPECT_FALSE(report::figure_format_of("figure.png"));
+  EXPECT_EQ(report::figure_format_of("FIGURE.PDF"), report::FigureFormat::kPdf);
 }
 
 }  // namespace
