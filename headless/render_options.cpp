@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <string_view>
@@ -43,6 +44,7 @@ const char* const render_usage =
     "Exit status:\n"
     "  0  the keys ran out or q was pressed, and every output was written\n"
     "  2  a bad command line, or a codes or key-script file refused\n"
+    "  3  the program stopped at an access outside a record (a fault of the program)\n"
     "  6  an output could not be written (nothing was replaced)\n";
 
 namespace {
@@ -162,6 +164,12 @@ std::string refused(std::string_view text) {
   return (prefix_of > 1 ? "ambiguous option " : "unknown option ") + std::string(name);
 }
 
+// "--svg", "-h", but not "-" (standard output) or "-1".
+bool looks_like_an_option(std::string_view value) {
+  return value.starts_with("--") || (value.size() > 1 && value[0] == '-' &&
+                                     std::isalpha(static_cast<unsigned char>(value[1])));
+}
+
 // Cross-option rules, once every option is known.
 bool consistent(const RenderOptions& options, bool keys_given, std::string* error) {
   if (options.scale && options.png.empty()) {
@@ -223,8 +231,7 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
     }
     const std::string_view value = spec.takes_value ? optarg : "";
     // "--png --svg": the value was meant to be an option. "--png=-x" says it is a value.
-    if (spec.takes_value && optarg == args[optind - 1] && value.size() > 1 &&
-        value.starts_with('-')) {
+    if (spec.takes_value && optarg == args[optind - 1] && looks_like_an_option(value)) {
       *error = name + " needs a value, not the option-like " + std::string(value) + " (write " +
                name + "=" + std::string(value) + " if that is meant)";
       return std::nullopt;

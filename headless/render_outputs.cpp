@@ -57,9 +57,11 @@ bool fill_csv(const RunResult&, files::OutputFile& out) {
 
 // Every output camview-render can write. A new one is a line here, with its option.
 const OutputSpec kOutputs[] = {
-    {"--png", &RenderOptions::png, fill_png},          {"--svg", &RenderOptions::svg, fill_svg},
-    {"--trace", &RenderOptions::trace, fill_trace},    {"--csv", &RenderOptions::csv, fill_csv},
-    {"--port-log", &RenderOptions::port_log, nullptr},
+    {"--png", &RenderOptions::png, fill_png},           // the picture's pixels
+    {"--svg", &RenderOptions::svg, fill_svg},           // its lines and texts
+    {"--trace", &RenderOptions::trace, fill_trace},     // every drawing call
+    {"--csv", &RenderOptions::csv, fill_csv},           // the record and its bars
+    {"--port-log", &RenderOptions::port_log, nullptr},  // written by the run itself
 };
 
 size_t index_of(OutputPath output) {
@@ -74,6 +76,7 @@ size_t index_of(OutputPath output) {
 // stays as it is.
 std::vector<std::string> temporaries;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction before_watching[std::size(kEndingSignals)];
 
 extern "C" void remove_temporaries(int signal_number) {
   for (const std::string& path : temporaries) ::unlink(path.c_str());
@@ -81,9 +84,20 @@ extern "C" void remove_temporaries(int signal_number) {
   std::raise(signal_number);
 }
 
-void watch_signals(bool watch) {
-  for (const int signal_number : kEndingSignals) {
-    std::signal(signal_number, watch ? remove_temporaries : SIG_DFL);
+// A signal the program was started to ignore (nohup) stays ignored.
+void watch_signals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &before_watching[i]);
+    if (before_watching[i].sa_handler == SIG_IGN) continue;
+    struct sigaction watch {};
+    watch.sa_handler = remove_temporaries;
+    ::sigaction(kEndingSignals[i], &watch, nullptr);
+  }
+}
+
+void stop_watching_signals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], &before_watching[i], nullptr);
   }
 }
 
@@ -132,12 +146,13 @@ bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
     if (file != nullptr && !file->temporary_path().empty())
       temporaries.push_back(file->temporary_path());
   }
-  watch_signals(true);
+  if (!watching_) watch_signals();
+  watching_ = true;
   return true;
 }
 
 RenderOutputs::~RenderOutputs() {
-  watch_signals(false);
+  if (watching_) stop_watching_signals();
   temporaries.clear();
 }
 

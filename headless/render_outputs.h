@@ -45,6 +45,7 @@ class RenderOutputs {
 
  private:
   const RenderOptions* options_ = nullptr;
+  bool watching_ = false;                                  // for signals that would end the program
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
 };
 

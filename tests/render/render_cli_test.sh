@@ -64,7 +64,7 @@ refused 2 "--scale enlarges the PNG, and there is no --png" --scale 2
 refused 2 "--scale: 0 is not a whole number from 1 to 16" --png "$work/a.png" --scale 0
 refused 2 "--scale: x is not" --png "$work/a.png" --scale x
 refused 2 "--wait-limit: 0 is not a number of milliseconds" --wait-limit 0
-refused 2 "--wait-limit needs a value, not the option-like -1" --wait-limit -1
+refused 2 "--wait-limit: -1 is not a number of milliseconds" --wait-limit -1
 refused 2 "--fault: no fault melted" --fault melted
 refused 2 "--keys: unknown key token <bogus>" --keys '<bogus>'
 refused 2 "--keys: a key token without its >: <up" --keys '<up'
