@@ -1,5 +1,7 @@
 #include "report/tables_csv.h"
 
+#include <initializer_list>
+
 #include "app/state.h"
 #include "report/measured_bars.h"
 #include "report/number_text.h"
