@@ -58,11 +58,15 @@ const RowTable& table_for(const Row* rows, int count) {
 // The sums of samples from to to - 1, every row's current window at once.
 template <int R>
 void sweep(const float* u, const double* factors, int from, int to, double* sums) {
+  // A copy of its own, which nothing else can point at, stays put between terms.
+  double own[2 * R];
+  for (int s = 0; s < 2 * R; ++s) own[s] = sums[s];
   for (int i = from; i < to; ++i) {
     const long double sample = u[i];
     const double* f = factors + i * 2 * R;
-    for (int s = 0; s < 2 * R; ++s) add_term(sums[s], sample, f[s]);
+    for (int s = 0; s < 2 * R; ++s) add_term(own[s], sample, f[s]);
   }
+  for (int s = 0; s < 2 * R; ++s) sums[s] = own[s];
 }
 
 using Sweep = void (*)(const float*, const double*, int, int, double*);
