@@ -1,5 +1,7 @@
 #include "chart/plot.h"
 
+#include <vector>
+
 #include "app/state.h"
 #include "chart/bar.h"
 #include "chart/bars.h"
@@ -21,16 +23,28 @@ void select_row_color(int16_t k) {
   if (k == 128) setcolor(LIGHTRED);
 }
 
-// The full-record bar in white, each row in its own colour.
+// The full-record bar in white, each row in its own colour; every corner of every bar is
+// projected first, together.
 void bars() {
-  for_each_bar([](const ChartBar& bar) {
-    if (bar.row == 0) {
+  std::vector<ChartBar> all;
+  for_each_bar([&](const ChartBar& bar) { all.push_back(bar); });
+  const size_t count = all.size() * kBarCorners;
+  std::vector<float> x(count), y(count), z(count);
+  for (size_t b = 0; b < all.size(); ++b) {
+    const ChartBar& bar = all[b];
+    const size_t at = b * kBarCorners;
+    bar_corners(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight, &x[at], &y[at], &z[at]);
+  }
+  std::vector<ScreenPoint> corners(count);
+  project_all(x.data(), y.data(), z.data(), static_cast<int>(count), corners.data());
+  for (size_t b = 0; b < all.size(); ++b) {
+    if (all[b].row == 0) {
       setcolor(WHITE);
     } else {
-      select_row_color(bar.k);
+      select_row_color(all[b].k);
     }
-    plot_bar(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight);
-  });
+    draw_bar(&corners[b * kBarCorners]);
+  }
 }
 
 void time_axis() {
