@@ -8,8 +8,8 @@ the chart shows (harmonic 0 over the record, then harmonics 1, 2, ..., 32 over w
 one period each), at the same scale.
 
 Prints the median time of one computation of all 64 amplitudes, in microseconds, over the
-start-up test signal (the same record camview starts with). With --csv FILE (the render
-tool's --csv of the start-up picture) it also prints how far its amplitudes lie from
+start-up test signal (the same record camview starts with). With --bars-csv FILE (the render
+tool's --bars-csv of the start-up picture) it also prints how far its amplitudes lie from
 camview's.
 """
 import argparse
@@ -54,32 +54,30 @@ def amplitudes(u, tables):
 
 
 def camview_amplitudes(path):
-    """The amplitude column of the render tool's CSV, in the chart's order."""
-    rows = []
+    """The render tool's --bars-csv, in the chart's order, at its bar scale."""
+    amplitudes, scale = [], 1.0
     with open(path) as f:
-        in_bars = False
         for line in f:
-            line = line.strip()
-            if line.startswith("row,harmonic"):
-                in_bars = True
-            elif in_bars and line:
-                rows.append(float(line.split(",")[4]))
-    return np.array(rows)
+            if line.startswith("# bar scale:"):
+                scale = float(line.split(":", 1)[1])
+            elif line[:1].isdigit():
+                amplitudes.append(float(line.split(",")[4]))
+    return scale * np.array(amplitudes)
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--csv", help="camview-render --csv of the start-up picture")
+    parser.add_argument("--bars-csv", help="camview-render --bars-csv of the start-up picture")
     args = parser.parse_args()
 
     u = test_signal()
     tables = angle_tables()
     mine = amplitudes(u, tables)
     assert mine.shape == (64,)
-    if args.csv:
-        theirs = camview_amplitudes(args.csv)
+    if args.bars_csv:
+        theirs = camview_amplitudes(args.bars_csv)
         if theirs.shape != mine.shape:
-            print(f"{args.csv}: {theirs.size} amplitudes, not 64", file=sys.stderr)
+            print(f"{args.bars_csv}: {theirs.size} amplitudes, not 64", file=sys.stderr)
             return 1
         print(f"numpy_vs_camview_max_difference {np.max(np.abs(mine - theirs)):.3g}")
     runs = timeit.repeat(lambda: amplitudes(u, tables), number=20, repeat=15)

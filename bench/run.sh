@@ -20,10 +20,10 @@ echo "== benchmarks ==" >&2
 build-bench/bench/camview_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/bench.json"
 echo "== numpy peer ==" >&2
-build-bench/headless/camview-render --csv "$out/start-up.csv"
+build-bench/headless/camview-render --bars-csv "$out/start-up.csv"
 # Debian's python3 has numpy; OpenBLAS settings of this workplace would only slow it.
 env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/numpy_amplitudes.py \
-  --csv "$out/start-up.csv" >"$out/numpy.txt"
+  --bars-csv "$out/start-up.csv" >"$out/numpy.txt"
 echo "== render tool ==" >&2
 /usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render >"$out/render.txt"
 echo "== window under Xvfb ==" >&2
