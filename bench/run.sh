@@ -66,17 +66,12 @@ def row(section, what, value, unit, goal_text, ok):
     rows.append((section, what, f"{value:.2f} {unit}" if value is not None else "not measured", goal_text, mark))
 
 
-def ratio_row(section, what, bench_name, limit, sense):
+def ratio_row(section, what, bench_name, limit):
     t = us.get(bench_name)
     if t is None:
         row(section, what, None, "", "", None)
         return
-    r = t / peer
-    ok = r <= limit if sense == "at most" else r >= limit
-    if sense == "at most":
-        row(section, what, t, f"us = {r:.2f} x numpy", f"<= {limit:g} x numpy", ok)
-    else:
-        row(section, what, t, f"us = numpy / {peer / t:.2f}", f"numpy / {1 / limit:g} or less", peer / t >= 1 / limit)
+    row(section, what, t, f"us = {t / peer:.2f} x numpy", f"<= {limit:.2g} x numpy", t / peer <= limit)
 
 
 def window_row(what, key, unit, limit):
@@ -104,9 +99,9 @@ for name in ("plain", "trace"):
             f"MiB ({few / 1024:.1f} -> {many / 1024:.1f})", "<= 2 MiB", growth <= 2)
 
 row("3", "BM_FullRedraw (same record, same scale)", full, "us", "", None)
-ratio_row("3", "redraw after a scale key", "BM_RedrawAfterScaleKey", 1 / 3, "at least")
-ratio_row("3", "full redraw of a new record", "BM_FullRedrawNewRecord", 0.6, "at most")
-ratio_row("3", '"r" on the simulated crate plus its redraw', "BM_ReadoutAndRedraw", 2, "at most")
+ratio_row("3", "redraw after a scale key (3 times faster than numpy)", "BM_RedrawAfterScaleKey", 1 / 3)
+ratio_row("3", "full redraw of a new record", "BM_FullRedrawNewRecord", 0.6)
+ratio_row("3", '"r" on the simulated crate plus its redraw', "BM_ReadoutAndRedraw", 2)
 for name, what in (("BM_Plot", "plot alone (same record)"), ("BM_ReadData", "read_data alone"),
                    ("BM_IntegralWholeRecord", "one integral over the whole record"),
                    ("BM_StartUpToFirstPicture", "start-up to the first picture (headless)")):
