@@ -88,11 +88,19 @@ void BM_Plot(benchmark::State& state) {
 }
 BENCHMARK(BM_Plot)->Unit(benchmark::kMicrosecond);
 
-void BM_IntegralWholeRecord(benchmark::State& state) {
+// The sums of a record the chart has not seen: all 64 amplitudes, the rows side by side.
+void BM_ChartSums(benchmark::State& state) {
   Picture picture;
-  for (auto _ : state) benchmark::DoNotOptimize(integral(0, N_max, 1));
+  Row rows[7] = {{0, N_max}};
+  for (int r = 1; r < 7; ++r)
+    rows[r] = {static_cast<int16_t>(1 << (r - 1)), static_cast<int16_t>(N_max >> (r - 1))};
+  double amplitudes[64];
+  for (auto _ : state) {
+    row_amplitudes(rows, 7, amplitudes);
+    benchmark::DoNotOptimize(amplitudes);
+  }
 }
-BENCHMARK(BM_IntegralWholeRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSums)->Unit(benchmark::kMicrosecond);
 
 // From the entry function's first step to the first picture on the screen.
 void BM_StartUpToFirstPicture(benchmark::State& state) {

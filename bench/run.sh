@@ -103,7 +103,7 @@ ratio_row("3", "redraw after a scale key (3 times faster than numpy)", "BM_Redra
 ratio_row("3", "full redraw of a new record", "BM_FullRedrawNewRecord", 0.6)
 ratio_row("3", '"r" on the simulated crate plus its redraw', "BM_ReadoutAndRedraw", 2)
 for name, what in (("BM_Plot", "plot alone (same record)"), ("BM_ReadData", "read_data alone"),
-                   ("BM_IntegralWholeRecord", "one integral over the whole record"),
+                   ("BM_ChartSums", "the 64 amplitudes of a new record (the sums)"),
                    ("BM_StartUpToFirstPicture", "start-up to the first picture (headless)")):
     if name in us:
         row("3", what, us[name], f"us = {us[name] / peer:.2f} x numpy", "", None)
