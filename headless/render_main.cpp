@@ -63,11 +63,16 @@ int main(int argc, char** argv) {
 
   headless::HeadlessScreen screen(options->keys);
   use_screen(screen);
+  headless::RenderRecording recording;
+  if (!recording.start(*options, &error)) {
+    std::fprintf(stderr, "camview-render: %s\n", error.c_str());
+    return 1;
+  }
   try {
     camview_main();
   } catch (const headless::KeysRunOut&) {
   }
-  if (!headless::write_outputs(*options, screen, &error)) {
+  if (!headless::write_outputs(*options, recording, &error)) {
     std::fprintf(stderr, "camview-render: %s\n", error.c_str());
     return 1;
   }

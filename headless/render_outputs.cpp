@@ -3,9 +3,11 @@
 #include <ctime>
 #include <fstream>
 
-#include "headless/png_writer.h"
 #include "headless/record_csv.h"
 #include "headless/svg_writer.h"
+#include "raster/png_writer.h"
+#include "screen/drawing.h"
+#include "screen/screen_backend.h"
 
 namespace headless {
 
@@ -34,11 +36,46 @@ std::string now_utc() {
 
 }  // namespace
 
-bool write_outputs(const RenderOptions& options, const HeadlessScreen& screen, std::string* error) {
-  if (!options.trace.empty() && !write_text(options.trace, screen.trace(), error)) return false;
-  if (!options.png.empty() && !write_png(options.png, screen.picture(), options.scale, error))
-    return false;
-  if (!options.svg.empty() && !write_svg(options.svg, screen.drawn(), error)) return false;
+bool RenderRecording::start(const RenderOptions& options, std::string* error) {
+  if (!options.svg.empty()) {
+    drawn_.emplace(current_drawing());
+    use_drawing(*drawn_);
+  }
+  if (!options.trace.empty()) {
+    if (!trace_file_.open(options.trace)) {
+      *error = trace_file_.error();
+      return false;
+    }
+    trace_.emplace(current_drawing(), trace_file_);
+    use_drawing(*trace_);
+  }
+  return true;
+}
+
+bool RenderRecording::finish_trace(std::string* error) {
+  if (!trace_) return true;
+  trace_.reset();
+  if (trace_file_.commit()) return true;
+  *error = trace_file_.error();
+  return false;
+}
+
+bool write_outputs(const RenderOptions& options, RenderRecording& recording, std::string* error) {
+  if (!recording.finish_trace(error)) return false;
+  if (!options.png.empty()) {
+    *error = raster::save_png(options.png, screen_picture(), options.scale);
+    if (!error->empty()) return false;
+  }
+  if (recording.drawn() != nullptr) {
+    files::OutputFile svg;
+    if (!svg.open(options.svg)) {
+      *error = svg.error();
+      return false;
+    }
+    *error = write_svg(svg, *recording.drawn());
+    if (error->empty() && !svg.commit()) *error = svg.error();
+    if (!error->empty()) return false;
+  }
   if (!options.csv.empty() && !write_text(options.csv, record_csv(now_utc()), error)) return false;
   return true;
 }
