@@ -97,7 +97,6 @@ int16_t SdlScreen::open() {
   shown_->clear();
   repaint_all_ = true;
   update_title();
-  show();
   return 0;
 }
 
@@ -274,6 +273,19 @@ SDL_Surface* SdlScreen::paint_target(SDL_Surface* window_surface) {
   return converted_;
 }
 
+void SdlScreen::fill_borders(SDL_Surface* target) const {
+  const sdl_window::Area& p = placement_;
+  const SDL_Rect borders[] = {
+      {0, 0, target->w, p.y},
+      {0, p.y + p.h, target->w, target->h - p.y - p.h},
+      {0, p.y, p.x, p.h},
+      {p.x + p.w, p.y, target->w - p.x - p.w, p.h},
+  };
+  for (const SDL_Rect& border : borders) {
+    if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, colors_[0]);
+  }
+}
+
 bool SdlScreen::paint_all(SDL_Surface* surface) {
   SDL_Surface* target = paint_target(surface);
   if (target == nullptr) return false;
@@ -283,7 +295,7 @@ bool SdlScreen::paint_all(SDL_Surface* surface) {
     const raster::Rgb rgb = raster::kPalette[i];
     colors_[i] = SDL_MapRGB(target->format, rgb.r, rgb.g, rgb.b);
   }
-  SDL_FillRect(target, nullptr, colors_[0]);
+  fill_borders(target);
   {
     const SurfaceLock lock(target);
     if (!lock.locked()) return false;

@@ -46,6 +46,7 @@ class SdlScreen : public ScreenBackend {
   void show();
   // Paints the whole window: black around the picture.
   bool paint_all(SDL_Surface* surface);
+  void fill_borders(SDL_Surface* target) const;
   bool paint_changes(SDL_Surface* surface);
   // The surface to paint on: the window's own when it has 32-bit pixels, else one of that
   // kind which is then copied (converted) to the window's.
