@@ -37,7 +37,7 @@ Drawing* drawing = &plain_drawing;
 
 ScreenBackend& screen(const char* call) {
   // Drawing or reading keys before a screen was chosen is a wiring mistake in the program.
-  if (backend == nullptr) throw std::logic_error(std::string(call) + " before use_screen");
+  if (backend == nullptr) throw std::logic_error(std::string("no screen selected: ") + call);
   return *backend;
 }
 
