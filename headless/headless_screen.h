@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -29,10 +30,17 @@ class HeadlessScreen : public ScreenBackend {
   uint8_t read_key() override;
   bool take_escape() override;
   void show_console_text(const char*) override {}
-  void show_wait_notice(const char*) override {}
+  void show_wait_notice(const char* text) override {
+    if (wait_notice_hook_) wait_notice_hook_(text);
+  }
+  // Called with what a long wait is waiting for ("" when it is over); nothing by default.
+  void on_wait_notice(std::function<void(const char*)> hook) {
+    wait_notice_hook_ = std::move(hook);
+  }
 
  private:
   std::deque<uint8_t> keys_;
+  std::function<void(const char*)> wait_notice_hook_;
 };
 
 }  // namespace headless

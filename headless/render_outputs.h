@@ -1,9 +1,14 @@
 #pragma once
-// The files camview-render writes: the trace as the program draws, the rest from the screen
-// as it stands at the end.
+// The files camview-render writes. Every output is opened, as a temporary file beside its
+// target, before the run starts, so that one that cannot be made stops the run before it
+// begins; the port log fills as the run goes, the others from the screen once it has
+// ended; and only when every one of them is complete do they all take their names. A
+// failure leaves every target as it was.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/output_file.h"
 #include "headless/display_list.h"
@@ -12,27 +17,45 @@
 
 namespace headless {
 
-// What the outputs need recorded while the program runs, and nothing they do not: the
-// trace, written to its file call by call, and the vector picture for the SVG.
-class RenderRecording {
- public:
-  // Starts recording what the options ask for; false with *error when the trace's file
-  // cannot be made.
-  bool start(const RenderOptions& options, std::string* error);
+// Which of the options' strings names an output.
+using OutputPath = std::string RenderOptions::*;
 
-  // The vector picture, when the SVG was asked for.
-  const DisplayList* drawn() const { return drawn_ ? &drawn_->items() : nullptr; }
-  // Puts the trace in place, complete; false with *error when any of it failed.
-  bool finish_trace(std::string* error);
+// The message for two outputs that name one file, or empty when none do.
+std::string clashing_outputs(const RenderOptions& options);
+
+// True when an output goes to standard output (and the program's messages must not).
+bool writes_to_stdout(const RenderOptions& options);
+
+class RenderOutputs {
+ public:
+  RenderOutputs() = default;
+  RenderOutputs(const RenderOutputs&) = delete;
+  RenderOutputs& operator=(const RenderOutputs&) = delete;
+  // Removes what was not committed.
+  ~RenderOutputs();
+
+  // Opens every output the options ask for (the options must outlive this), starts the
+  // recorders of the drawing that they need (the trace, written to its file call by call;
+  // the vector picture for the SVG), and removes
+  // their temporary files should SIGINT, SIGTERM, SIGHUP or SIGPIPE end the program; false with
+  // *error
+  // ("cannot write FILE: why") at the first that cannot be made.
+  bool open(const RenderOptions& options, std::string* error);
+  // The open file of one output (for those written as the run goes), or null.
+  files::OutputFile* file(OutputPath output) const;
+  // Fills the outputs that are written from the finished run (the picture as it stands) and
+  // commits them all; false with *error saying which failed and why, and then none has
+  // replaced its target.
+  bool finish(std::string* error);
 
  private:
-  files::OutputFile trace_file_;
-  // The trace wraps the vector picture, so it goes first when the run ends.
+  const RenderOptions* options_ = nullptr;
+  bool watching_ = false;                                  // for signals that would end the program
+  std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
+  // The trace wraps the vector picture, and both go before the files.
   std::optional<DisplayListRecorder> drawn_;
   std::optional<DrawingTrace> trace_;
+  void stop_recording();
 };
-
-// Writes every output the options ask for; false with *error naming the file that failed.
-bool write_outputs(const RenderOptions& options, RenderRecording& recording, std::string* error);
 
 }  // namespace headless

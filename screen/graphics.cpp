@@ -13,6 +13,7 @@ namespace {
 
 ScreenBackend* backend = nullptr;
 int16_t last_result = 0;
+std::FILE* console = stdout;
 
 raster::Framebuffer picture;
 uint8_t color = WHITE;
@@ -159,9 +160,13 @@ bool take_escape() {
   return screen_shown("take_escape").take_escape();
 }
 
+void console_to_stderr(bool to_stderr) {
+  console = to_stderr ? stderr : stdout;
+}
+
 void console_write(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
+  std::fputs(text, console);
+  std::fflush(console);
   if (backend != nullptr) backend->show_console_text(text);
 }
 
