@@ -2,7 +2,10 @@
 // The drawing trace: every drawing call written down as it is made, one line each, and
 // passed on: clear, color C, line X1 Y1 X2 Y2, text X Y STRING, close.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "screen/drawing.h"
 
@@ -16,9 +19,11 @@ class DrawingTrace : public PassingDrawing {
  public:
   // Keeps the lines in memory, for text().
   explicit DrawingTrace(Drawing& inner);
-  // Writes each line to `out` at once; `out` must outlive the trace, and says whether every
-  // write went through.
+  // Writes the lines to `out` as they are made, a few pages at a time; `out` must outlive
+  // the trace, and says whether every write went through.
   DrawingTrace(Drawing& inner, files::OutputFile& out);
+  // Writes what is still held.
+  ~DrawingTrace() override;
 
   void clear() override;
   void set_color(int16_t requested) override;
@@ -30,13 +35,16 @@ class DrawingTrace : public PassingDrawing {
   const std::string& text() const { return kept_; }
 
  private:
+  void add(std::string_view bytes);
   void add_number(int value);
-  // Ends the line being built and sends it on.
-  void put_line();
+  // Ends a line; the lines go on once a good many have gathered (at once, in memory).
+  void end_line();
+  void flush();
 
   files::OutputFile* out_ = nullptr;
   std::string kept_;
-  std::string line_;
+  std::vector<char> held_;
+  size_t used_ = 0;
 };
 
 }  // namespace headless
