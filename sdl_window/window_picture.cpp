@@ -21,13 +21,28 @@ int first_showing(int at, int len, int window_len) {
 }
 
 // The first and one past the last column where two rows differ; first == last when none.
+// Eight columns at a time, then one by one within the eight that differ.
 std::pair<int, int> differing_columns(const uint8_t* a, const uint8_t* b) {
+  static_assert(kWidth % 8 == 0);
+  const auto differ = [&](int at) { return std::memcmp(a + at, b + at, 8) != 0; };
   int first = 0;
-  while (first < kWidth && a[first] == b[first]) ++first;
+  while (first < kWidth && !differ(first)) first += 8;
   if (first == kWidth) return {kWidth, kWidth};
+  while (a[first] == b[first]) ++first;
   int last = kWidth;
+  while (!differ(last - 8)) last -= 8;
   while (a[last - 1] == b[last - 1]) --last;
   return {first, last};
+}
+
+// One picture row, each pixel `Scale` window pixels wide: a scale known to the compiler
+// turns the inner loop into plain stores.
+template <int Scale>
+void paint_row(const uint8_t* source, int count, const uint32_t (&colors)[16], uint32_t* out) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t c = colors[source[i] & raster::kColorMask];
+    for (int k = 0; k < Scale; ++k) out[i * Scale + k] = c;
+  }
 }
 
 }  // namespace
@@ -97,9 +112,21 @@ void paint_area(const raster::Framebuffer& picture, const Area& area, const Area
       const uint8_t* source = picture.data() + y * kWidth;
       auto* first = pixels + static_cast<std::ptrdiff_t>(placement.y + y * scale) * pitch;
       auto* out = reinterpret_cast<uint32_t*>(first) + target.x;
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const uint32_t c = colors[source[x] & raster::kColorMask];
-        for (int k = 0; k < scale; ++k) *out++ = c;
+      switch (scale) {
+        case 1:
+          paint_row<1>(source + area.x, area.w, colors, out);
+          break;
+        case 2:
+          paint_row<2>(source + area.x, area.w, colors, out);
+          break;
+        case 3:
+          paint_row<3>(source + area.x, area.w, colors, out);
+          break;
+        default:
+          for (int x = area.x; x < area.x + area.w; ++x) {
+            const uint32_t c = colors[source[x] & raster::kColorMask];
+            for (int k = 0; k < scale; ++k) *out++ = c;
+          }
       }
       for (int k = 1; k < scale; ++k) {
         std::memcpy(first + static_cast<std::ptrdiff_t>(k) * pitch + target.x * sizeof(uint32_t),

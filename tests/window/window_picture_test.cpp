@@ -63,7 +63,8 @@ raster::Framebuffer test_picture() {
 
 TEST(PaintArea, EveryWindowPixelShowsThePicturePixelItFallsOn) {
   const raster::Framebuffer picture = test_picture();
-  for (const auto& [w, h] : {std::pair{640, 480}, {1300, 1000}, {320, 240}, {500, 400}}) {
+  for (const auto& [w, h] :
+       {std::pair{640, 480}, {1300, 1000}, {2000, 1500}, {2600, 1940}, {320, 240}, {500, 400}}) {
     Window window(w, h);
     const Area placement = sdl_window::place_picture(w, h);
     sdl_window::paint_area(picture, {0, 0, kWidth, kHeight}, placement, kColors, window.first(),
