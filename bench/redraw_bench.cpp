@@ -30,7 +30,7 @@ struct Picture {
     int16_t driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
   }
-  headless::HeadlessScreen screen{{}, false};
+  headless::HeadlessScreen screen;
   sim::Bench bench;
 };
 
@@ -104,7 +104,7 @@ BENCHMARK(BM_ChartSums)->Unit(benchmark::kMicrosecond);
 
 // From the entry function's first step to the first picture on the screen.
 void BM_StartUpToFirstPicture(benchmark::State& state) {
-  headless::HeadlessScreen screen({}, false);
+  headless::HeadlessScreen screen;
   sim::Bench bench;
   use_screen(screen);
   use_port_io(bench.card());

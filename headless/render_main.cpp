@@ -112,6 +112,6 @@ int main(int argc, char** argv) {
     // The run stops at the access it could not log; no output replaces its file.
     return output_failed(failure.what());
   }
-  if (!outputs.finish(screen, &error)) return output_failed(error);
+  if (!outputs.finish(&error)) return output_failed(error);
   return kExitOk;
 }
