@@ -125,7 +125,9 @@ BENCHMARK(BM_StartUpToFirstPicture)->Unit(benchmark::kMicrosecond);
 #include <string>
 #include <vector>
 
+#include "headless/drawing_trace.h"
 #include "raster/framebuffer.h"
+#include "screen/drawing.h"
 
 namespace {
 
@@ -136,15 +138,18 @@ void BM_StartUpLines(benchmark::State& state) {
   };
   std::vector<Line> lines;
   {
-    headless::HeadlessScreen screen({}, true);
+    headless::HeadlessScreen screen;
     use_screen(screen);
+    headless::DrawingTrace calls(picture_drawing());
+    use_drawing(calls);
     reset_view_state();
     norm_ksi_eta();
     fill_test_signal();
     int16_t driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
     redraw();
-    std::istringstream in(screen.trace());
+    use_drawing(picture_drawing());
+    std::istringstream in(calls.text());
     for (std::string word; in >> word;) {
       if (word == "line") {
         Line l;

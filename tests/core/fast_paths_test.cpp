@@ -17,7 +17,9 @@
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
+#include "headless/drawing_trace.h"
 #include "headless/headless_screen.h"
+#include "screen/drawing.h"
 #include "view/projection.h"
 
 namespace {
@@ -77,8 +79,11 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
 std::string chart_trace() {
   headless::HeadlessScreen screen;
   use_screen(screen);
+  headless::DrawingTrace calls(picture_drawing());
+  use_drawing(calls);
   plot();
-  return screen.trace();
+  use_drawing(picture_drawing());
+  return calls.text();
 }
 
 // A picture of a record is the same whatever was drawn before it, and a change of the
