@@ -80,7 +80,7 @@ def main():
             print(f"{args.bars_csv}: {theirs.size} amplitudes, not 64", file=sys.stderr)
             return 1
         print(f"numpy_vs_camview_max_difference {np.max(np.abs(mine - theirs)):.3g}")
-    runs = timeit.repeat(lambda: amplitudes(u, tables), number=20, repeat=15)
+    runs = timeit.repeat(lambda: amplitudes(u, tables), number=20, repeat=31)
     median_us = statistics.median(runs) / 20 * 1e6
     print(f"numpy_amplitudes_median_us {median_us:.1f}")
     return 0

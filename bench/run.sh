@@ -16,14 +16,21 @@ cmake --build build-bench -j"$jobs" --target camview_bench camview camview-rende
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# The numpy peer just before and just after the benchmarks; the faster of the two is the
+# one camview is held against.
+build-bench/headless/camview-render --bars-csv "$out/start-up.csv"
+numpy_peer() {
+  # Debian's python3 has numpy; OpenBLAS settings of this workplace would only slow it.
+  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/numpy_amplitudes.py \
+    --bars-csv "$out/start-up.csv"
+}
+echo "== numpy peer ==" >&2
+numpy_peer >"$out/numpy-before.txt"
 echo "== benchmarks ==" >&2
 build-bench/bench/camview_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/bench.json"
-echo "== numpy peer ==" >&2
-build-bench/headless/camview-render --bars-csv "$out/start-up.csv"
-# Debian's python3 has numpy; OpenBLAS settings of this workplace would only slow it.
-env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/numpy_amplitudes.py \
-  --bars-csv "$out/start-up.csv" >"$out/numpy.txt"
+echo "== numpy peer again ==" >&2
+numpy_peer >"$out/numpy-after.txt"
 echo "== render tool ==" >&2
 /usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render >"$out/render.txt"
 echo "== window under Xvfb ==" >&2
@@ -48,14 +55,16 @@ def figures(name):
     return values
 
 
-numpy = figures("numpy.txt")
+before, after = figures("numpy-before.txt"), figures("numpy-after.txt")
+numpy = min(before, after, key=lambda f: f["numpy_amplitudes_median_us"])
 render = figures("render.txt")
 window = figures("window.txt")
 peer = numpy["numpy_amplitudes_median_us"]
 ctx = bench["context"]
 model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
 print(f"machine: {model}, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, {platform.system()} {platform.release()}")
-print(f"numpy's 64 amplitudes (tables made once): {peer:.1f} us, within "
+print(f"numpy's 64 amplitudes (tables made once): {peer:.1f} us (before the benchmarks "
+      f"{before['numpy_amplitudes_median_us']:.1f} us, after {after['numpy_amplitudes_median_us']:.1f} us), within "
       f"{numpy.get('numpy_vs_camview_max_difference', float('nan')):.2g} of camview's")
 print()
 rows = []
