@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "headless/png_writer.h"
+
 namespace headless {
 
 HeadlessScreen::HeadlessScreen(std::string keys, bool record)
@@ -65,6 +67,12 @@ bool HeadlessScreen::take_escape() {
   if (escape == keys_.end()) return false;
   keys_.erase(escape);
   return true;
+}
+
+std::string HeadlessScreen::save_png(const std::string& path, int scale) {
+  std::string error;
+  if (!write_png(path, picture_, scale, &error)) return error;
+  return {};
 }
 
 }  // namespace headless

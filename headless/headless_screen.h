@@ -37,6 +37,7 @@ class HeadlessScreen : public ScreenBackend {
   bool take_escape() override;
   void show_console_text(const char*) override {}
   void show_wait_notice(const char*) override {}
+  std::string save_png(const std::string& path, int scale) override;
 
   // One line per drawing call: clear, color C, line X1 Y1 X2 Y2, text X Y STRING, close.
   const std::string& trace() const { return trace_; }

@@ -78,6 +78,10 @@ void console_write(const char* text) {
   if (backend != nullptr) backend->show_console_text(text);
 }
 
+std::string save_picture_png(const std::string& path, int scale) {
+  return backend->save_png(path, scale);
+}
+
 void wait_notice(const char* text) {
   backend->show_wait_notice(text);
 }

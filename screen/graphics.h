@@ -4,6 +4,7 @@
 // Screen coordinates are 16-bit pixels, origin top left, y growing downward.
 
 #include <cstdint>
+#include <string>
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driver_path);
 int16_t graphresult();
@@ -30,6 +31,10 @@ bool take_escape();
 void console_write(const char* text);
 // What a long wait is waiting for, shown in the window while it lasts ("" clears it).
 void wait_notice(const char* text);
+
+// Writes the picture as it stands as a PNG (640 x 480 at scale 1), as the render tool writes
+// it; nothing is drawn. Empty on success, otherwise the reason.
+std::string save_picture_png(const std::string& path, int scale);
 
 // Forgets a pending graphics result and the drawing colour, as at start-up (the selected
 // backend stays selected).

@@ -4,6 +4,7 @@
 // (screen/graphics.h) stays the same.
 
 #include <cstdint>
+#include <string>
 
 class ScreenBackend {
  public:
@@ -38,6 +39,14 @@ class ScreenBackend {
   virtual void show_console_text(const char* text) = 0;
   // What a long wait is waiting for (empty: the wait is over).
   virtual void show_wait_notice(const char* text) = 0;
+
+  // Writes the picture as it stands as a PNG, every pixel a scale x scale block. Empty on
+  // success, otherwise the reason.
+  virtual std::string save_png(const std::string& path, int scale) {
+    (void)path;
+    (void)scale;
+    return "this screen keeps no picture";
+  }
 };
 
 // Selects the backend that the services below talk to.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "headless/png_writer.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
 
@@ -273,4 +274,11 @@ void SdlScreen::present() {
 void SdlScreen::update_title() {
   if (window_ == nullptr) return;
   SDL_SetWindowTitle(window_, sdl_window::window_title(console_text_, wait_notice_).c_str());
+}
+
+std::string SdlScreen::save_png(const std::string& path, int scale) {
+  if (picture_ == nullptr) return "the window is not open";
+  std::string error;
+  if (!headless::write_png(path, *picture_, scale, &error)) return error;
+  return {};
 }

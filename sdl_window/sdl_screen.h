@@ -37,6 +37,7 @@ class SdlScreen : public ScreenBackend {
 
   void show_console_text(const char* text) override;
   void show_wait_notice(const char* text) override;
+  std::string save_png(const std::string& path, int scale) override;
 
  private:
   int16_t fail(int16_t code, const char* text);
