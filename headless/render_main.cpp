@@ -13,6 +13,8 @@
 #include "headless/headless_screen.h"
 #include "headless/render_options.h"
 #include "headless/render_outputs.h"
+#include "records/codes_reader.h"
+#include "records/record_file.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/port_log.h"
 
@@ -41,11 +43,17 @@ int main(int argc, char** argv) {
   bench_options.noise = sim::NoiseSeeding::kFixed;
   for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
-    std::ifstream in(options->codes);
-    if (!in) return refuse("cannot read " + options->codes);
-    std::vector<uint16_t> codes;
-    if (!sim::parse_codes(in, &codes, &error)) return refuse(options->codes + ": " + error);
-    bench_options.codes = std::move(codes);
+    auto read = records::read_codes_file(options->codes, &error);
+    if (!read) return refuse(options->codes + ": " + error);
+    bench_options.codes = std::move(read->codes);
+  }
+  SessionOptions session;
+  session.save_dir = options->save_dir;
+  session.keep_dir = options->keep_dir;
+  session.record_bound = options->record_bound;
+  if (!options->record.empty()) {
+    session.start_record = records::read_record_file(options->record, &error);
+    if (!session.start_record) return refuse(options->record + ": " + error);
   }
   sim::Bench bench(bench_options);
 
@@ -64,7 +72,7 @@ int main(int argc, char** argv) {
   headless::HeadlessScreen screen(options->keys);
   use_screen(screen);
   try {
-    camview_main();
+    camview_main(session);
   } catch (const headless::KeysRunOut&) {
   }
   if (!headless::write_outputs(*options, screen, &error)) {

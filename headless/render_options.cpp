@@ -9,7 +9,7 @@
 namespace headless {
 
 const char* const render_usage =
-    "Usage: camview-render [options]\n"
+    "Usage: camview-render [options] [RECORD]\n"
     "Runs camview headless on the simulated crate with scripted keys and writes the picture.\n"
     "\n"
     "  --keys STRING    key bytes: each character is one key, except the tokens <up> <down>\n"
@@ -23,6 +23,11 @@ const char* const render_usage =
     "  --codes FILE     the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME     wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
     "  --wait-limit MS  time limit of the readout's waits, in milliseconds\n"
+    "  RECORD           a record file (.rec) shown at start instead of the test signal\n"
+    "  --save-dir DIR   where the key s saves the record and the picture (default: .)\n"
+    "  --keep-records DIR  every completed readout saved at once as a record file in DIR\n"
+    "  --records N      the key c (continuous acquisition) takes N records, then stops;\n"
+    "                   without it c stops at the next key of the script\n"
     "  --help           this text\n";
 
 namespace {
@@ -41,6 +46,10 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
     const std::string_view option = argv[i];
     if (option == "--help") {
       options.help = true;
+      continue;
+    }
+    if (!option.starts_with("-") && options.record.empty()) {
+      options.record = option;
       continue;
     }
     if (i + 1 >= argc) {
@@ -79,6 +88,16 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
         return std::nullopt;
       }
       options.wait_limit_ms = static_cast<int32_t>(number);
+    } else if (option == "--save-dir") {
+      options.save_dir = value;
+    } else if (option == "--keep-records") {
+      options.keep_dir = value;
+    } else if (option == "--records") {
+      if (!parse_int(value, 1, INT64_MAX, &number)) {
+        *error = "--records takes a whole number, 1 or more, not " + std::string(value);
+        return std::nullopt;
+      }
+      options.record_bound = number;
     } else if (option == "--fault") {
       sim::BenchFaults faults;
       if (!sim::add_fault(value, &faults)) {
