@@ -1,7 +1,6 @@
 #include "records/record_file.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "acquire/crate_modules.h"
 #include "records/codes_reader.h"
@@ -27,15 +26,24 @@ std::string at_line(std::int64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+// The digits of text[from, from + count).
+int digits_at(std::string_view text, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
 std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_view text) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-  int used = 0;
-  const std::string owned(text);
-  if (std::sscanf(owned.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3dZ%n", &year, &month, &day, &hour,
-                  &minute, &second, &millisecond, &used) != 7 ||
-      used != static_cast<int>(owned.size()) || owned.size() != 24) {
-    return std::nullopt;
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
   }
+  const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2),
+            day = digits_at(text, 8, 2), hour = digits_at(text, 11, 2),
+            minute = digits_at(text, 14, 2), second = digits_at(text, 17, 2),
+            millisecond = digits_at(text, 20, 3);
   using namespace std::chrono;
   const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
                             std::chrono::day{unsigned(day)}};

@@ -17,9 +17,11 @@ constexpr const char* kPictureExtension = ".png";
 // Saves of one second share its stem; past this many the folder is not one a person uses.
 constexpr int kMaxNamesPerStem = 1000;
 
+// Whatever else stops a look (a folder that has gone, one that may not be searched) stops
+// the write too, which then says why.
 bool exists(const std::string& path) {
   struct stat status;
-  return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+  return ::lstat(path.c_str(), &status) == 0;
 }
 
 std::string in_folder(const std::string& folder, const std::string& name) {
