@@ -91,7 +91,9 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
       ++at;
     } else if (c == '#') {
       const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-      read.comments.push_back({line, std::string(bytes.substr(at + 1, end - at - 1))});
+      if (read.comments.size() < kMaxComments) {
+        read.comments.push_back({line, std::string(bytes.substr(at + 1, end - at - 1))});
+      }
       at = end;
     } else {
       std::size_t end = at;

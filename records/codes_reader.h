@@ -25,9 +25,13 @@ struct Comment {
   std::string text;   // after the "#", without the line end
 };
 
+// A record file's header has a few comments; only so many are kept, so that a file of
+// nothing but "#" costs no more than its bytes.
+inline constexpr std::size_t kMaxComments = 64;
+
 struct Codes {
   std::vector<std::uint16_t> codes;  // exactly kRecordCodes
-  std::vector<Comment> comments;
+  std::vector<Comment> comments;     // the first kMaxComments
 };
 
 // Parses the bytes of a whole file. Nothing on failure, with *error naming the line

@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include "files/output_file.h"
 #include "records/shown_record.h"
 #include "screen/graphics.h"
@@ -44,7 +41,7 @@ std::string write_record(const std::string& folder, const Record& record,
       return base;
     }
     // Taken between the look and the rename: try the next name.
-    if (out.error().ends_with(std::strerror(EEXIST))) continue;
+    if (exists(base + kRecordExtension)) continue;
     *error = out.error();
     return {};
   }

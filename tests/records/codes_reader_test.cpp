@@ -50,6 +50,12 @@ TEST(CodesReader, SkipsCommentsWholeLinesAndTails) {
   EXPECT_EQ(read->comments[0].text, " a header");
   EXPECT_EQ(read->comments[3].line, 4);
   EXPECT_EQ(read->comments[3].text, "two");
+
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "# note\n";
+  const auto noted = records::parse_codes(many + codes_lines(4096), &error);
+  ASSERT_TRUE(noted) << error;
+  EXPECT_EQ(noted->comments.size(), records::kMaxComments);
 }
 
 TEST(CodesReader, EchoesBadTokensCutAndEscaped) {
