@@ -64,17 +64,19 @@ void continuous_acquisition() {
     ++count;
     const bool kept = keep_readout(false);
     redraw();
-    if (!kept) break;
-    wait_notice(
-        ("Continuous acquisition: " + records_counted(count) + " - a key stops it, Esc at once")
-            .c_str());
-    if (take_escape()) break;
+    if (!kept || take_escape()) break;
     if (bound > 0) {
+      // A scripted run ends by itself: there is nobody to tell how to stop it.
       if (count >= bound) break;
-    } else if (kbhit()) {
+      continue;
+    }
+    if (kbhit()) {
       take_stopping_key();
       break;
     }
+    wait_notice(
+        ("Continuous acquisition: " + records_counted(count) + " - a key stops it, Esc at once")
+            .c_str());
   }
   wait_notice("");
   say("Continuous acquisition stopped after " + records_counted(count));

@@ -1,5 +1,6 @@
 #pragma once
-// The command line of camview-render.
+// The command line of camview-render. Parsing reads no file and writes nothing: the
+// caller reads the key-script file and reports the errors.
 
 #include <cstdint>
 #include <optional>
@@ -9,9 +10,12 @@
 namespace headless {
 
 struct RenderOptions {
-  std::string keys;  // key bytes, tokens already resolved
-  std::string png, svg, trace, csv, port_log, codes;
-  int scale = 1;
+  std::string keys;       // key bytes from --keys, tokens already resolved
+  std::string keys_file;  // --keys-file: a script the caller reads ("-": standard input)
+  // Outputs: empty when not asked for, "-" for standard output.
+  std::string png, svg, trace, csv, port_log;
+  std::string codes;
+  std::optional<int> scale;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
   // Record files: one shown at start, where "s" saves, where every readout is kept, and
@@ -19,6 +23,7 @@ struct RenderOptions {
   std::string record, save_dir = ".", keep_dir;
   int64_t record_bound = 0;
   bool help = false;
+  bool version = false;
 };
 
 // The options, or nothing with *error saying what is wrong.
