@@ -38,6 +38,7 @@ bool keep_readout(bool announce) {
   const std::string error = records::keep_record(folder, *record, &path);
   if (!error.empty()) {
     say("The record was not kept: " + error);
+    note_failed_save();
     return false;
   }
   if (announce) say("Kept " + path);
@@ -49,7 +50,10 @@ void save_shown_command() {
     say("Nothing saved: no folder to save in");
     return;
   }
-  say(records::save_shown(session().save_dir, std::chrono::system_clock::now()));
+  const records::SaveResult result =
+      records::save_shown(session().save_dir, std::chrono::system_clock::now());
+  if (!result.complete) note_failed_save();
+  say(result.message);
 }
 
 void continuous_acquisition() {

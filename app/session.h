@@ -24,3 +24,8 @@ struct SessionOptions {
 // state puts back the defaults.
 void set_session(const SessionOptions& options);
 const SessionOptions& session();
+
+// Saves ("s", or a readout to keep) that failed in this session, each reported on the
+// console as it happened; the render tool ends with the output status when any did.
+void note_failed_save();
+int failed_saves();

@@ -10,6 +10,7 @@
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/exit_status.h"
+#include "app/session.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
 #include "headless/key_script.h"
@@ -121,5 +122,6 @@ int main(int argc, char** argv) {
     return output_failed(failure.what());
   }
   if (!outputs.finish(screen, &error)) return output_failed(error);
+  if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
   return kExitOk;
 }

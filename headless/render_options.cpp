@@ -50,7 +50,8 @@ const char* const render_usage =
     "  0  the keys ran out or q was pressed, and every output was written\n"
     "  2  a bad command line, or a codes or key-script file refused\n"
     "  3  the program stopped at an access outside a record (a fault of the program)\n"
-    "  6  an output could not be written (nothing was replaced)\n";
+    "  6  an output could not be written (nothing was replaced), or a save of s or\n"
+    "     --keep-records failed (each said why)\n";
 
 namespace {
 

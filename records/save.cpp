@@ -76,26 +76,27 @@ std::string keep_record(const std::string& folder, const Record& record, std::st
   return {};
 }
 
-std::string save_shown(const std::string& folder, std::chrono::system_clock::time_point now) {
+SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time_point now) {
   const std::optional<Record> record = shown_record();
   std::string base;
   if (record) {
     std::string error;
     base = write_record(folder, *record, now, &error);
-    if (base.empty()) return "Nothing saved: " + error;
+    if (base.empty()) return {"Nothing saved: " + error, false};
   } else {
     base = free_picture_base(folder, now);
-    if (base.empty()) return "Nothing saved: no free name in " + folder;
+    if (base.empty()) return {"Nothing saved: no free name in " + folder, false};
   }
   const std::string picture = base + kPictureExtension;
   const std::string error = save_picture_png(picture, 1);
   if (record) {
-    if (!error.empty())
-      return "Saved " + base + kRecordExtension + "; the picture was not: " + error;
-    return "Saved " + base + kRecordExtension + " and " + picture;
+    if (!error.empty()) {
+      return {"Saved " + base + kRecordExtension + "; the picture was not: " + error, false};
+    }
+    return {"Saved " + base + kRecordExtension + " and " + picture, true};
   }
-  if (!error.empty()) return "Nothing saved: " + error;
-  return "Saved " + picture + "; " + why_no_record();
+  if (!error.empty()) return {"Nothing saved: " + error, false};
+  return {"Saved " + picture + "; " + why_no_record(), true};
 }
 
 }  // namespace records

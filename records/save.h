@@ -14,8 +14,12 @@ namespace records {
 // *path set; otherwise the reason.
 std::string keep_record(const std::string& folder, const Record& record, std::string* path);
 
-// The record shown (when it has codes) and the picture as it stands, named from `now`. The
-// result is one line for the console that says what was saved, or why not.
-std::string save_shown(const std::string& folder, std::chrono::system_clock::time_point now);
+struct SaveResult {
+  std::string message;  // one line for the console: what was saved, or why not
+  bool complete;        // everything there was to save is saved
+};
+
+// The record shown (when it has codes) and the picture as it stands, named from `now`.
+SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time_point now);
 
 }  // namespace records

@@ -121,11 +121,13 @@ TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
   std::vector<float> volts;
   for (int16_t i = 0; i < N_max; ++i) volts.push_back(U[i]);
   const std::string dir = dir_.string();
-  EXPECT_EQ(records::save_shown(dir, now_), "Saved " + dir + "/camview-20261222-143937.rec and " +
-                                                dir + "/camview-20261222-143937.png");
+  EXPECT_EQ(
+      records::save_shown(dir, now_).message,
+      "Saved " + dir + "/camview-20261222-143937.rec and " + dir + "/camview-20261222-143937.png");
   // The next save in the same second takes the next free name; nothing is replaced.
-  EXPECT_EQ(records::save_shown(dir, now_), "Saved " + dir + "/camview-20261222-143937-2.rec and " +
-                                                dir + "/camview-20261222-143937-2.png");
+  EXPECT_EQ(records::save_shown(dir, now_).message, "Saved " + dir +
+                                                        "/camview-20261222-143937-2.rec and " +
+                                                        dir + "/camview-20261222-143937-2.png");
   EXPECT_EQ(names(), (std::vector<std::string>{
                          "camview-20261222-143937-2.png", "camview-20261222-143937-2.rec",
                          "camview-20261222-143937.png", "camview-20261222-143937.rec"}));
@@ -142,14 +144,14 @@ TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
 TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {
   fill_test_signal();
   const std::string dir = dir_.string();
-  EXPECT_EQ(records::save_shown(dir, now_),
+  EXPECT_EQ(records::save_shown(dir, now_).message,
             "Saved " + dir +
                 "/camview-20261222-143937.png; the test signal has no codes, so there is no "
                 "record");
   // A name taken by either file is not used for the other.
   std::ofstream(dir + "/camview-20261222-143937-2.rec") << "mine";
   record_info = {};
-  EXPECT_EQ(records::save_shown(dir, now_),
+  EXPECT_EQ(records::save_shown(dir, now_).message,
             "Saved " + dir +
                 "/camview-20261222-143937-3.png; the last readout gave up, so there is no record");
   EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-2.rec",
@@ -160,7 +162,8 @@ TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {
 TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
   records::show_record(sample_record());
   const std::string missing = dir_.string() + "/gone";
-  EXPECT_EQ(records::save_shown(missing, now_),
+  EXPECT_FALSE(records::save_shown(missing, now_).complete);
+  EXPECT_EQ(records::save_shown(missing, now_).message,
             "Nothing saved: cannot write " + missing +
                 "/camview-20261222-143937.rec: No such file or directory");
   std::string path;

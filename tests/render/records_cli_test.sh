@@ -62,9 +62,11 @@ check "test signal: says so" grep -q 'the test signal has no codes, so there is 
 mkdir "$work/full"
 echo keep >"$work/full/old.txt"
 out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'rs' --save-dir "$work/full")
+check "failed save: output status" test $? -eq 6
 check "failed save: says why" grep -q 'Nothing saved: cannot write .*camview-.*\.rec: File too large' <<<"$out"
 check "failed save: folder as it was" test "$(ls -A "$work/full")" = old.txt
 out=$("$render" --keys 'rs' --save-dir "$work/none")
+check "save into a missing folder: output status" test $? -eq 6
 check "save into a missing folder says why" grep -q 'Nothing saved: cannot write .*: No such file or directory' <<<"$out"
 
 # Continuous acquisition keeps every record, each its own.
@@ -86,7 +88,11 @@ check "continuous: a failed readout stops it with its message" \
   grep -q 'No trigger from station 11' <<<"$out"
 check "continuous: nothing kept of a failed readout" test "$(count "$work/fail")" -eq 0
 mkdir "$work/r"
+out=$("$render" --keys 'r' --keep-records "$work/none")
+check "a readout not kept: output status" test $? -eq 6
+check "a readout not kept says why" grep -q '^The record was not kept: cannot write .*: No such file or directory$' <<<"$out"
 out=$("$render" --keys 'r' --keep-records "$work/r")
+check "r keeps its readout: status 0" test $? -eq 0
 check "r keeps its readout" grep -q "^Kept $work/r/camview-.*\.rec$" <<<"$out"
 
 # Files that are not records are refused with their line, status 2.
