@@ -3,10 +3,11 @@
 # Usage: scripts/install-deps.sh [run|test]   (test adds what the tests need)
 set -euo pipefail
 
-run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev
+run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libcairo2-dev
               console-setup-linux)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
-               xvfb xdotool imagemagick x11-utils python3 python3-numpy chromium)
+               xvfb xdotool imagemagick x11-utils python3 python3-numpy python3-pandas poppler-utils
+               chromium)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then
