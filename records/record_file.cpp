@@ -1,25 +1,18 @@
 #include "records/record_file.h"
 
-#include <cstdio>
 
-#include "acquire/crate_modules.h"
 #include "records/codes_reader.h"
+#include "records/record_header.h"
 
 namespace records {
 
 namespace {
 
-namespace recorder = acquire::recorder;
-namespace trigger = acquire::trigger;
+constexpr std::string_view kRecordKind = "record";
 
-constexpr std::string_view kFormatLine = " camview record, format 1";
-constexpr std::string_view kReadKey = " read: ";
-constexpr std::string_view kSourceKey = " source: ";
-constexpr std::string_view kSimulatedBench = "simulated bench";
-constexpr std::string_view kRealCard = "real card";
-
-std::string line_of(std::string_view key, const std::string& value) {
-  return "#" + std::string(key) + value + "\n";
+// A comment's text, as the codes reader keeps it after the "#": " name: value".
+std::string fact_prefix(std::string_view name) {
+  return " " + std::string(name) + ": ";
 }
 
 std::string at_line(std::int64_t line, const std::string& what) {
@@ -52,32 +45,15 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
          milliseconds{millisecond};
 }
 
+// Only a readout's record is written to a record file.
 std::optional<RecordSource> parse_source(std::string_view text) {
-  if (text == kSimulatedBench) return RecordSource::kSimulatedBench;
-  if (text == kRealCard) return RecordSource::kRealCard;
+  for (const RecordSource source : {RecordSource::kSimulatedBench, RecordSource::kRealCard}) {
+    if (text == source_name(source)) return source;
+  }
   return std::nullopt;
 }
 
-std::string source_text(RecordSource source) {
-  return std::string(source == RecordSource::kRealCard ? kRealCard : kSimulatedBench);
-}
-
 }  // namespace
-
-std::string iso_time(std::chrono::system_clock::time_point time) {
-  using namespace std::chrono;
-  const auto since_epoch = floor<milliseconds>(time.time_since_epoch());
-  const sys_days days =
-      floor<std::chrono::days>(time_point<system_clock, milliseconds>(since_epoch));
-  const year_month_day date{days};
-  const hh_mm_ss<milliseconds> clock{since_epoch - days.time_since_epoch()};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int{date.year()},
-                unsigned{date.month()}, unsigned{date.day()}, int(clock.hours().count()),
-                int(clock.minutes().count()), int(clock.seconds().count()),
-                int(clock.subseconds().count()));
-  return text;
-}
 
 std::string file_stem(std::chrono::system_clock::time_point time) {
   // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937"
@@ -87,19 +63,8 @@ std::string file_stem(std::chrono::system_clock::time_point time) {
 }
 
 std::string record_text(const Record& record) {
-  std::string text;
+  std::string text = header(kRecordKind, record.info);
   text.reserve(32 * 1024);
-  text += "#" + std::string(kFormatLine) + "\n";
-  text += line_of(kReadKey, iso_time(record.info.read_at));
-  text += line_of(kSourceKey, source_text(record.info.source));
-  text += line_of(" crate: ", std::to_string(acquire::kCrate));
-  text += line_of(" recorder station: ", std::to_string(recorder::kStation));
-  text += line_of(" trigger station: ", std::to_string(trigger::kStation));
-  text += line_of(" samples: ", std::to_string(kRecordCodes));
-  // The float nearest 0.005 is what the conversion multiplies by; the file names the
-  // decimal it stands for.
-  text += line_of(" volts per code: ", "0.005");
-  text += line_of(" code offset: ", std::to_string(recorder::kZeroVoltCode));
   for (const std::uint16_t code : record.codes) text += std::to_string(code) + "\n";
   return text;
 }
@@ -107,28 +72,34 @@ std::string record_text(const Record& record) {
 std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   std::optional<Codes> codes = parse_codes(bytes, error);
   if (!codes) return std::nullopt;
-  if (codes->comments.empty() || codes->comments.front().text != kFormatLine) {
+  // The format line as the codes reader keeps it: after its "#", without its line break.
+  const std::string format = format_line(kRecordKind);
+  const std::string_view expected = std::string_view(format).substr(1, format.size() - 2);
+  if (codes->comments.empty() || codes->comments.front().text != expected) {
     const std::int64_t line = codes->comments.empty() ? 1 : codes->comments.front().line;
-    *error = at_line(line, "not a camview record file (its first line is \"#" +
-                               std::string(kFormatLine) + "\")");
+    *error = at_line(
+        line, "not a camview record file (its first line is \"#" + std::string(expected) + "\")");
     return std::nullopt;
   }
-  Record record;
+  const std::string read_prefix = fact_prefix(kReadFact);
+  const std::string source_prefix = fact_prefix(kSourceFact);
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
   for (const Comment& comment : codes->comments) {
     const std::string_view text = comment.text;
-    if (text.starts_with(kReadKey)) {
-      read_at = parse_iso_time(text.substr(kReadKey.size()));
+    if (text.starts_with(read_prefix)) {
+      read_at = parse_iso_time(text.substr(read_prefix.size()));
       if (!read_at) {
         *error = at_line(comment.line, "the time read is not like 2026-12-22T14:39:37.125Z");
         return std::nullopt;
       }
-    } else if (text.starts_with(kSourceKey)) {
-      source = parse_source(text.substr(kSourceKey.size()));
+    } else if (text.starts_with(source_prefix)) {
+      source = parse_source(text.substr(source_prefix.size()));
       if (!source) {
-        *error = at_line(comment.line, "the source is neither \"" + std::string(kSimulatedBench) +
-                                           "\" nor \"" + std::string(kRealCard) + "\"");
+        *error =
+            at_line(comment.line, std::string("the source is neither \"") +
+                                      source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
+                                      source_name(RecordSource::kRealCard) + "\"");
         return std::nullopt;
       }
     }
@@ -139,6 +110,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
                          (!read_at ? "when the record was read" : "where the record came from"));
     return std::nullopt;
   }
+  Record record;
   record.codes = std::move(codes->codes);
   record.info = {*source, *read_at};
   return record;

@@ -21,7 +21,7 @@ struct Record {
   RecordInfo info;                   // a readout's source and time
 };
 
-// The whole file.
+// The whole file: the header of record_header.h, kind "record", then the codes.
 std::string record_text(const Record& record);
 
 // A record file's text back: its codes (see codes_reader.h) and, from its header, the format
@@ -31,8 +31,6 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error);
 // The same for a file by name, read within the bound of codes_reader.h.
 std::optional<Record> read_record_file(const std::string& path, std::string* error);
 
-// A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
-std::string iso_time(std::chrono::system_clock::time_point time);
 // "camview-YYYYMMDD-HHMMSS" for a time, in UTC.
 std::string file_stem(std::chrono::system_clock::time_point time);
 

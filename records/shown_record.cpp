@@ -2,14 +2,12 @@
 
 #include "acquire/read_data.h"
 #include "app/state.h"
+#include "records/record_header.h"
 
 namespace records {
 
 std::optional<Record> shown_record() {
-  if (record_info.source != RecordSource::kSimulatedBench &&
-      record_info.source != RecordSource::kRealCard) {
-    return std::nullopt;
-  }
+  if (!has_codes(record_info.source)) return std::nullopt;
   Record record;
   record.codes.reserve(N_max);
   for (int16_t i = 0; i < N_max; ++i) record.codes.push_back(datas[i]);
