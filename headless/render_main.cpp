@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     // The run stops at the access it could not log; no output replaces its file.
     return output_failed(failure.what());
   }
-  if (!outputs.finish(screen, &error)) return output_failed(error);
+  if (!outputs.finish(&error)) return output_failed(error);
   if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
   return kExitOk;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "headless/key_script.h"
-#include "headless/png_writer.h"
+#include "raster/png_writer.h"
 #include "report/figure.h"
 #include "sim_crate/bench.h"
 
@@ -104,7 +104,7 @@ bool set_keys(std::string_view value, RenderOptions& options, std::string* error
 
 bool set_scale(std::string_view value, RenderOptions& options, std::string* error) {
   int64_t number = 0;
-  if (!parse_int(value, kMinPngScale, kMaxPngScale, &number)) {
+  if (!parse_int(value, raster::kMinPngScale, raster::kMaxPngScale, &number)) {
     *error = std::string(value) + " is not a whole number from 1 to 16";
     return false;
   }

@@ -35,12 +35,13 @@ void console_to_stderr(bool to_stderr);
 // What a long wait is waiting for, shown in the window while it lasts ("" clears it).
 void wait_notice(const char* text);
 
-// Writes the picture as it stands as a PNG (640 x 480 at scale 1), as the render tool writes
-// it; nothing is drawn. Empty on success, otherwise the reason.
+// Writes the picture as it stands to `path` as a PNG, each pixel a scale x scale block
+// (1 to 16), through a temporary file that replaces the old one only when complete. Empty
+// on success, else the reason.
 std::string save_picture_png(const std::string& path, int scale);
 
-// Forgets a pending graphics result and the drawing colour, as at start-up (the selected
-// backend stays selected).
+// Forgets a pending graphics result, the drawing colour and the picture, as at start-up,
+// and sends the drawing to the picture alone (the selected backend stays selected).
 void reset_screen_state();
 
 // Palette indices used by the system.
