@@ -173,3 +173,55 @@ xdotool key --delay 0 $(printf 'a %.0s' $(seq 300)) Escape
 expect_picture "r<esc>" --fault no-trigger
 echo "ok   Esc after a flood of keys abandons the wait"
 close_window
+
+# Records: "s" saves the record and the picture as they stand, with nothing drawn; every
+# readout is kept; "c" reads until a key, and Esc stops it at once; a saved record opens
+# again as the start picture.
+mkdir "$tmp/saved" "$tmp/kept"
+start_window "$bench_window" -- --save-dir "$tmp/saved" --keep-records "$tmp/kept"
+xdotool key r
+expect_picture "r"
+xdotool key s
+expect_picture "r"
+for _ in $(seq 50); do
+  [[ $(xdotool getwindowname "$window") == *Saved* ]] && break
+  sleep 0.1
+done
+title=$(xdotool getwindowname "$window")
+[[ $title == *"Saved $tmp/saved/camview-"*".rec and "*".png"* ]] || fail "the title does not say what s saved: $title"
+saved_record=$(find "$tmp/saved" -name '*.rec')
+[[ $(find "$tmp/saved" -type f | wc -l) -eq 2 && -f ${saved_record%.rec}.png ]] ||
+  fail "s did not save a record and a picture: $(ls "$tmp/saved")"
+difference=$(compare -metric AE "${saved_record%.rec}.png" "$tmp/expected$step.png" null: 2>&1)
+[[ ${difference%% *} == 0 ]] || fail "the saved picture differs from the window's in ${difference%% *} pixels"
+echo "ok   s saved $(basename "$saved_record") and the picture on show"
+[[ $(find "$tmp/kept" -type f | wc -l) -eq 1 ]] || fail "the readout was not kept: $(ls "$tmp/kept")"
+
+# wait_title PATTERN: until the window's title matches.
+wait_title() {
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window")
+    [[ $title =~ $1 ]] && return
+    sleep 0.1
+  done
+  fail "the title never matched $1: $title"
+}
+xdotool key c
+wait_title 'Continuous acquisition: ([3-9]|[1-9][0-9]+) records'
+xdotool key space
+wait_title 'Continuous acquisition stopped after ([0-9]+) records'
+continuous=${BASH_REMATCH[1]}
+[[ $(find "$tmp/kept" -type f | wc -l) -eq $((continuous + 1)) ]] ||
+  fail "$continuous records were read continuously, but $(find "$tmp/kept" -type f | wc -l) kept in all"
+expect_picture "rc" --records "$continuous"
+echo "ok   c read and kept $continuous records until a key"
+xdotool key c
+wait_title 'Continuous acquisition: [0-9]+ record'
+xdotool key Escape
+wait_title 'Continuous acquisition stopped after [0-9]+ record'
+echo "ok   Esc stops continuous acquisition: $title"
+close_window
+start_window "$bench_window" -- "$saved_record"
+expect_picture "" "$saved_record"
+echo "ok   a saved record opens as the start picture"
+close_window
