@@ -1,16 +1,14 @@
-// The codes file reader, on any bytes as the file's text.
+// The codes file reader (a record file or codes written by hand), on any bytes as the
+// file's text.
 
-#include <sstream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "fuzz/fuzz_entry.h"
-#include "sim_crate/codes_file.h"
+#include "records/codes_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  std::vector<uint16_t> codes;
   std::string error;
-  sim::parse_codes(in, &codes, &error);
+  records::parse_codes(std::string_view(reinterpret_cast<const char*>(data), size), &error);
   return 0;
 }
