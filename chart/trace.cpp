@@ -1,6 +1,7 @@
 #include "chart/trace.h"
 
 #include <array>
+#include <cstring>
 
 #include "app/numeric.h"
 #include "app/state.h"
@@ -63,11 +64,8 @@ void heights(const float* u, float U_max, int16_t* z) {
   }
 }
 
-}  // namespace
-
-// In passes: every height, then every point's projection, then the lines, each point
-// ending one line and starting the next.
-void trace() {
+// In passes: every height, then every point's projection.
+void project_trace(std::array<ScreenPoint, N_max>& points) {
   static_assert(N_max % 4 == 0);
   std::array<int16_t, N_max> z;
   heights(&U[0], largest_magnitude(&U[0]), z.data());
@@ -79,8 +77,52 @@ void trace() {
     ys[i] = 0;
     zs[i] = static_cast<float>(z[i] + z_max / 2);
   }
-  std::array<ScreenPoint, N_max> points;
   project_all(xs.data(), ys.data(), zs.data(), N_max, points.data());
+}
+
+// The trace's points depend on the record and the view alone, not on the scale: they are
+// kept with a copy of both, which every redraw compares bit for bit, and projected again
+// when either differs.
+class TracePoints {
+ public:
+  const ScreenPoint* of_current_view() {
+    const View now = current_view();
+    if (!valid_ || std::memcmp(&U[0], record_.data(), sizeof record_) != 0 ||
+        std::memcmp(&now, &view_, sizeof now) != 0) {
+      project_trace(points_);
+      std::memcpy(record_.data(), &U[0], sizeof record_);
+      view_ = now;
+      valid_ = true;
+    }
+    return points_.data();
+  }
+
+ private:
+  struct View {
+    float ksi[3], eta[3];
+    int16_t x_center, y_center;
+  };
+  static View current_view() {
+    View v{};
+    std::memcpy(v.ksi, ksi, sizeof v.ksi);
+    std::memcpy(v.eta, eta, sizeof v.eta);
+    v.x_center = x_center;
+    v.y_center = y_center;
+    return v;
+  }
+
+  bool valid_ = false;
+  std::array<float, N_max> record_{};
+  View view_{};
+  std::array<ScreenPoint, N_max> points_{};
+};
+
+}  // namespace
+
+// Each point ends one line and starts the next.
+void trace() {
+  static TracePoints points;
+  const ScreenPoint* through = points.of_current_view();
   setcolor(YELLOW);
-  for (int16_t i = 1; i < N_max; ++i) line_between(points[i - 1], points[i]);
+  lines_through(through, N_max);
 }

@@ -3,6 +3,7 @@
 // 8 x 8 bitmap font: what both the window and the headless screen show.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +29,8 @@ class Framebuffer {
   // drawn are exactly those of the unclipped line that fall inside, and far-off end points
   // cost no long loop.
   void line(int x1, int y1, int x2, int y2, uint8_t color);
+  // Sets the pixels at these row-major offsets, each below kWidth * kHeight.
+  void fill(const uint32_t* offsets, size_t count, uint8_t color);
   // Text in the 8 x 8 font, top-left corner of the first cell at (x, y), 8 pixels a
   // character, clipped to the picture; only the set bits of each glyph are drawn.
   void text(int x, int y, std::string_view text, uint8_t color);
@@ -38,7 +41,6 @@ class Framebuffer {
 
  private:
   void plot(int x, int y, uint8_t color);
-  void line_inside(int x1, int y1, int x2, int y2, uint8_t color);
   std::array<uint8_t, kWidth * kHeight> pixels_{};
 };
 

@@ -3,7 +3,10 @@
 // recorder (the render tool's trace, its vector picture) wraps another Drawing, writes each
 // call down and passes it on, so recording costs something only where it was asked for.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "raster/point.h"
 
 class Drawing {
  public:
@@ -16,6 +19,12 @@ class Drawing {
   // Coordinates as the program passed them; the picture clips.
   virtual void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t color) = 0;
   virtual void text(int16_t x, int16_t y, const char* text, uint8_t color) = 0;
+  // The count - 1 lines from each point to the next, as line() one after another; a
+  // recorder writes each of them down.
+  virtual void lines_through(const raster::Point* points, size_t count, uint8_t color) {
+    for (size_t i = 1; i < count; ++i)
+      line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, color);
+  }
   // The screen is being closed.
   virtual void close() = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "raster/framebuffer.h"
 #include "raster/png_writer.h"
+#include "raster/polyline_pixels.h"
 #include "screen/drawing.h"
 #include "screen/screen_backend.h"
 
@@ -30,7 +31,13 @@ class PictureDrawing : public Drawing {
   void text(int16_t x, int16_t y, const char* text, uint8_t c) override {
     picture.text(x, y, text, c);
   }
+  void lines_through(const raster::Point* points, size_t count, uint8_t c) override {
+    last_run_.draw(points, count, c, picture);
+  }
   void close() override {}
+
+ private:
+  raster::PolylinePixels last_run_;
 };
 
 PictureDrawing plain_drawing;
@@ -124,6 +131,11 @@ void setcolor(int16_t c) {
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   screen("line");
   drawing->line(x1, y1, x2, y2, color);
+  unshown = true;
+}
+void lines_through(const ScreenPoint* points, size_t count) {
+  screen("line");
+  drawing->lines_through(points, count, color);
   unshown = true;
 }
 void outtextxy(int16_t x, int16_t y, const char* text) {

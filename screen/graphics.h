@@ -3,8 +3,11 @@
 // meanings of the DOS graphics and console calls the program was written against.
 // Screen coordinates are 16-bit pixels, origin top left, y growing downward.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "raster/point.h"
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driver_path);
 int16_t graphresult();
@@ -14,6 +17,11 @@ void closegraph();
 void cleardevice();
 void setcolor(int16_t color);
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// A screen point, as line() takes its ends.
+using ScreenPoint = raster::Point;
+// The count - 1 lines from each point to the next, in the current colour: the same as
+// line() for each pair in turn, and listed so by a recorder, but passed on in one call.
+void lines_through(const ScreenPoint* points, size_t count);
 void outtextxy(int16_t x, int16_t y, const char* text);
 int16_t getmaxx();
 int16_t getmaxy();

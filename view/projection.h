@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "screen/graphics.h"
+
 // Scales ksi and eta to unit length, once at start-up.
 void norm_ksi_eta();
 // Dot product of two 3-vectors, in extended precision, unrounded.
@@ -14,9 +16,6 @@ void line_3d(float x1, float y1, float z1, float x2, float y2, float z2);
 
 // Where a scene point lands on the screen, truncated toward zero: what line_3d draws
 // between. Lines that share end points can project each point once.
-struct ScreenPoint {
-  int16_t x, y;
-};
 ScreenPoint project(float x, float y, float z);
 // The centre plus a projected component, formed in extended precision and truncated.
 int16_t screen_coordinate(int16_t center, float q);

@@ -1,0 +1,39 @@
+#pragma once
+// The pixels that a run of lines of one colour sets, each pixel once. Setting them in any
+// order gives the picture that drawing the lines one after another gives, since every
+// pixel ends in the same colour; a run drawn again from the same points can set them
+// straight from here.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "raster/framebuffer.h"
+#include "raster/point.h"
+
+namespace raster {
+
+class PolylinePixels {
+ public:
+  // Draws the count - 1 lines from each point to the next. A run seen twice in a row
+  // (the waveform trace after a scale key) has its pixels gathered the second time and
+  // set straight from them after; a run seen once costs the lines and a copy of its points.
+  void draw(const Point* points, size_t count, uint8_t color, Framebuffer& picture);
+
+  // Whether these are the points of the run last drawn.
+  bool holds(const Point* points, size_t count) const;
+  // Gathers the pixels of the count - 1 lines from each point to the next.
+  void gather(const Point* points, size_t count);
+
+  const uint32_t* offsets() const { return offsets_.data(); }
+  size_t size() const { return offsets_.size(); }
+
+ private:
+  std::vector<Point> points_;
+  bool gathered_ = false;
+  std::vector<uint32_t> offsets_;
+  // One bit a pixel of the picture: already among offsets_.
+  std::vector<uint64_t> taken_ = std::vector<uint64_t>(kWidth * kHeight / 64);
+};
+
+}  // namespace raster
