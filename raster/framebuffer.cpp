@@ -1,7 +1,9 @@
 #include "raster/framebuffer.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 
 #include "raster/font.h"
 #include "raster/line_pixels.h"
@@ -27,14 +29,46 @@ void Framebuffer::fill(const uint32_t* offsets, size_t count, uint8_t color) {
   for (size_t i = 0; i < count; ++i) pixels_[offsets[i]] = c;
 }
 
+namespace {
+
+// For each glyph row, the mask of its set pixels as 8 bytes in picture order: the leftmost
+// pixel (bit 7) is the byte at the lowest address.
+constexpr std::array<uint64_t, 256> kRowMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int col = 0; col < kGlyphSize; ++col) {
+      if (bits & (0x80 >> col)) masks[bits] |= uint64_t{0xFF} << (8 * col);
+    }
+  }
+  return masks;
+}();
+
+}  // namespace
+
+// A cell wholly on the picture has each of its rows set in one 8-byte write; a cell across
+// an edge is plotted pixel by pixel.
 void Framebuffer::text(int x, int y, std::string_view text, uint8_t color) {
+  static_assert(std::endian::native == std::endian::little && kGlyphSize == 8);
   if (y >= kHeight || int64_t{y} + kGlyphSize <= 0) return;
+  const bool rows_inside = y >= 0 && y + kGlyphSize <= kHeight;
+  const uint64_t color_bytes = static_cast<uint64_t>(color & kColorMask) * 0x0101010101010101u;
   for (size_t i = 0; i < text.size(); ++i) {
     const int64_t cell_x = x + static_cast<int64_t>(i) * kGlyphSize;
     if (cell_x >= kWidth) break;
     if (cell_x + kGlyphSize <= 0) continue;
     const Glyph* g = glyph(static_cast<unsigned char>(text[i]));
     if (!g) continue;
+    if (rows_inside && cell_x >= 0 && cell_x + kGlyphSize <= kWidth) {
+      uint8_t* cell = pixels_.data() + y * kWidth + cell_x;
+      for (int row = 0; row < kGlyphSize; ++row, cell += kWidth) {
+        const uint64_t mask = kRowMasks[(*g)[row]];
+        uint64_t pixels;
+        std::memcpy(&pixels, cell, sizeof pixels);
+        pixels = (pixels & ~mask) | (color_bytes & mask);
+        std::memcpy(cell, &pixels, sizeof pixels);
+      }
+      continue;
+    }
     for (int row = 0; row < kGlyphSize; ++row) {
       for (int col = 0; col < kGlyphSize; ++col) {
         if ((*g)[row] & (0x80 >> col)) plot(static_cast<int>(cell_x) + col, y + row, color);
