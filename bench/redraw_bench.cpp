@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
@@ -54,14 +53,16 @@ void BM_RedrawAfterScaleKey(benchmark::State& state) {
 BENCHMARK(BM_RedrawAfterScaleKey)->Unit(benchmark::kMicrosecond);
 
 // A redraw of a record the chart has not seen: two records in turn, told apart by one
-// sample (copying 16 KB in costs well under a microsecond).
+// sample that lies far enough apart to move its point of the trace, so neither the sums
+// nor the trace's points nor its pixels are reused (copying 16 KB in costs well under a
+// microsecond).
 void BM_FullRedrawNewRecord(benchmark::State& state) {
   Picture picture;
   std::array<std::array<float, N_max>, 2> records;
   for (auto& record : records) {
     for (int16_t i = 0; i < N_max; ++i) record[i] = U[i];
   }
-  records[1][100] = std::nextafter(records[1][100], 2.0f);
+  records[1][100] = records[1][100] / 2;
   int which = 0;
   for (auto _ : state) {
     for (int16_t i = 0; i < N_max; ++i) U[i] = records[which][i];
