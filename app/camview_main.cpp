@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/equation.h"
+#include "app/exit_status.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/plot.h"
@@ -49,7 +50,7 @@ int camview_main() {
     std::printf("Press any key to halt:");
     std::fflush(stdout);
     getch();
-    std::exit(1);
+    std::exit(kExitGraphicsError);
   }
   draw_start_up_picture();
   dispatch_loop();

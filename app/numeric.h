@@ -5,6 +5,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+
+// The exactness rule of every picture: sums and products are formed in x87 extended
+// precision (long double, 64-bit mantissa) and rounded only where a value is stored in a
+// float, a double or a 16-bit integer (the last by truncation toward zero). Every pixel
+// depends on it, so a build whose long double is anything else must not build at all.
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "camview needs x87 80-bit long double to draw its pictures exactly");
 
 inline int16_t trunc16(long double value) {
   if (std::isnan(value)) return 0;

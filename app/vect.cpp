@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/exit_status.h"
+
 void vect_bounds_failure() {
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", "(i>=0 && i<size)", "KORVUN",
                22);
   std::fputs("Abnormal program termination\r\n", stderr);
-  std::_Exit(3);
+  std::_Exit(kExitOutOfMemory);
 }

@@ -45,3 +45,5 @@ int16_t cam24(int16_t crate, int16_t N, int16_t A, int16_t F, uint32_t* word24);
 // answer within camac::kReadyPollLimit polls). The call still went on as if the card had
 // answered, so its result is whatever the card's registers held.
 bool cam_timed_out();
+// Forgets a time-out, as at start-up.
+void cam_clear_timed_out();

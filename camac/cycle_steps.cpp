@@ -95,3 +95,7 @@ int16_t word_cycle(int16_t N, int16_t A, int16_t F, uint16_t* word) {
 bool cam_timed_out() {
   return camac::timed_out;
 }
+
+void cam_clear_timed_out() {
+  camac::timed_out = false;
+}

@@ -2,6 +2,7 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
+#include "app/program_state.h"
 #include "app/state.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
@@ -37,11 +38,7 @@ void run_fuzz_input(const uint8_t* data, size_t size) {
 
   // Nothing one input did may carry over into the next: the view, the scale and both
   // records start as they do when the program is started.
-  reset_view_state();
-  for (int16_t i = 0; i < N_max; ++i) {
-    datas[i] = 0;
-    U[i] = 0.0f;
-  }
+  reset_program_state();
 
   sim::BenchOptions options;
   options.faults = input.faults;

@@ -13,6 +13,10 @@ void use_screen(ScreenBackend& screen) {
   backend = &screen;
 }
 
+void reset_screen_state() {
+  last_result = 0;
+}
+
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driver_path*/) {
   last_result = backend->open();
   if (last_result == 0) {

@@ -31,6 +31,10 @@ void console_write(const char* text);
 // What a long wait is waiting for, shown in the window while it lasts ("" clears it).
 void wait_notice(const char* text);
 
+// Forgets a pending graphics result and the drawing colour, as at start-up (the selected
+// backend stays selected).
+void reset_screen_state();
+
 // Palette indices used by the system.
 inline constexpr int16_t BLACK = 0;
 inline constexpr int16_t CYAN = 3;

@@ -8,12 +8,12 @@ jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 
 echo "== build and test =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== build and test under ASan and UBSan =="
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCAMVIEW_SANITIZE=ON -DCAMVIEW_TESTS=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCAMVIEW_SANITIZE=ON -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "acquire/read_data.h"
+#include "app/program_state.h"
 #include "app/state.h"
 #include "tests/acquire/fake_screen.h"
 
@@ -29,7 +30,7 @@ class ReadoutTest : public ::testing::Test {
     use_screen(screen_);
     fill_records_with_old_data();
   }
-  void TearDown() override { set_readout_wait_limit_ms(-1); }
+  void TearDown() override { reset_program_state(); }
 
   FakeScreen screen_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "app/state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
@@ -42,7 +43,7 @@ std::vector<Bar> join(std::initializer_list<std::vector<Bar>> parts) {
 }
 
 TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
-  reset_view_state();
+  reset_program_state();
   fill_test_signal();
   const std::vector<std::vector<Bar>> rows = {
       {{60.84, 12}},
@@ -89,7 +90,7 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
 
 // The top outline's first line of each bar, as drawn: its height shows in the trace.
 TEST(StartUpChart, HeightsFollowTheScale) {
-  reset_view_state();
+  reset_program_state();
   fill_test_signal();
   const struct {
     float scale;
@@ -99,7 +100,7 @@ TEST(StartUpChart, HeightsFollowTheScale) {
     E_masshtab = c.scale;
     EXPECT_EQ(static_cast<int>(integral(0, N_max, 1) / 5.0L), c.height) << c.scale;
   }
-  reset_view_state();
+  reset_program_state();
 }
 
 TEST(StartUpChart, ScaleKeysDoubleAndHalveExactly) {
@@ -133,7 +134,7 @@ namespace {
 // Samples that land within a hair of a whole height: the trace must truncate the exact
 // extended-precision quotient, whatever shortcut it takes.
 TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
-  reset_view_state();
+  reset_program_state();
   norm_ksi_eta();
   // With this scale these samples give exactly 15, 30 and 60 in extended precision, but a
   // plain double quotient falls just short of each.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/camview_main.h"
+#include "app/program_state.h"
 #include "app/state.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
@@ -19,7 +20,7 @@ struct ReadyPort : PortIo {
 
 struct ProgramRun {
   explicit ProgramRun(const std::string& keys) : screen(keys) {
-    reset_view_state();
+    reset_program_state();
     use_screen(screen);
     use_port_io(port);
     try {

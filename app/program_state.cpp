@@ -1,0 +1,17 @@
+#include "app/program_state.h"
+
+#include "acquire/read_data.h"
+#include "app/state.h"
+#include "camac/camac.h"
+#include "screen/graphics.h"
+
+void reset_program_state() {
+  for (int16_t i = 0; i < N_max; ++i) {
+    datas[i] = 0;
+    U[i] = 0.0f;
+  }
+  reset_view_state();
+  set_readout_wait_limit_ms(-1);
+  cam_clear_timed_out();
+  reset_screen_state();
+}

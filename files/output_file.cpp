@@ -1,0 +1,169 @@
+#include "files/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace files {
+namespace {
+
+std::string folder_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t default_file_mode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Moves `from` to `to` without ever replacing a file already at `to`.
+int rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link fails the same way on a taken name.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+// The folder's real path and the name, for telling two spellings of one file apart.
+std::string canonical_output(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(folder_of(path).c_str(), resolved) == nullptr) return path;
+  return std::string(resolved) + "/" + name_of(path);
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  discard();
+}
+
+bool OutputFile::open(const std::string& path, Replace replace) {
+  discard();
+  path_ = path;
+  replace_ = replace;
+  error_.clear();
+  if (path == "-") {
+    to_stdout_ = true;
+    stream_ = stdout;
+    return true;
+  }
+  if (path.empty() || path.back() == '/') return fail(EISDIR);
+  struct stat existing {};
+  if (replace == Replace::kNever && ::lstat(path.c_str(), &existing) == 0) return fail(EEXIST);
+  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+    if (S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    // A device or a pipe (/dev/stdout, a FIFO) is written as it is, never replaced.
+    direct_ = true;
+    stream_ = std::fopen(path.c_str(), "wb");
+    return stream_ != nullptr || fail(errno);
+  }
+  std::string pattern = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
+  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return fail(errno);
+  temp_path_ = pattern;
+  if (::fchmod(fd, default_file_mode()) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  return true;
+}
+
+bool OutputFile::write(std::string_view bytes) {
+  return write(bytes.data(), bytes.size());
+}
+
+bool OutputFile::write(const void* bytes, size_t size) {
+  if (!ok() || stream_ == nullptr) return false;
+  if (size == 0) return true;
+  if (std::fwrite(bytes, 1, size, stream_) != size) return fail(errno != 0 ? errno : EIO);
+  // Standard output may be a terminal or a pipe that someone reads as it comes.
+  if (to_stdout_ && std::fflush(stream_) != 0) return fail(errno);
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (!ok() || stream_ == nullptr) {
+    discard();
+    return false;
+  }
+  if (to_stdout_) {
+    stream_ = nullptr;
+    to_stdout_ = false;
+    if (std::fflush(stdout) != 0) return fail(errno);
+    return true;
+  }
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  if (direct_) {
+    direct_ = false;
+    int e = std::fflush(stream) != 0 ? errno : 0;
+    if (std::fclose(stream) != 0 && e == 0) e = errno;
+    return e == 0 || fail(e);
+  }
+  int e = 0;
+  if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0) e = errno;
+  if (std::fclose(stream) != 0 && e == 0) e = errno;
+  if (e == 0) {
+    if (replace_ == Replace::kNever) {
+      e = rename_no_replace(temp_path_, path_);
+    } else if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+      e = errno;
+    }
+  }
+  if (e != 0) {
+    fail(e);
+    discard();
+    return false;
+  }
+  temp_path_.clear();
+  return true;
+}
+
+bool OutputFile::fail(int errno_value) {
+  if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno_value);
+  return false;
+}
+
+void OutputFile::discard() {
+  if (stream_ != nullptr && !to_stdout_) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  temp_path_.clear();
+  to_stdout_ = false;
+  direct_ = false;
+}
+
+std::string write_file(const std::string& path, std::string_view bytes, Replace replace) {
+  OutputFile out;
+  if (out.open(path, replace) && out.write(bytes) && out.commit()) return {};
+  return out.error();
+}
+
+bool same_output(const std::string& a, const std::string& b) {
+  if (a == "-" || b == "-") return a == b;
+  struct stat sa {
+  }, sb{};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  }
+  return canonical_output(a) == canonical_output(b);
+}
+
+}  // namespace files

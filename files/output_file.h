@@ -1,0 +1,64 @@
+#pragma once
+// Output files written whole or not at all. The bytes go to a temporary file beside the
+// target, which takes the target's name only once everything is written, flushed and
+// synced; until then, and after any failure, the file that was there stays as it was.
+// A symlink at the target is replaced, never followed. "-" is standard output, and a
+// device or a pipe (/dev/stdout, a FIFO) is written in place; both are checked at every
+// write.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+enum class Replace {
+  kAllowed,  // an existing file of that name is replaced
+  kNever,    // an existing file of that name is kept, and the commit fails with EEXIST
+};
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // Abandons whatever was not committed: the temporary file is removed.
+  ~OutputFile();
+
+  // False, with error() saying why, when the temporary file cannot be made.
+  bool open(const std::string& path, Replace replace = Replace::kAllowed);
+  // False once any write has failed; later writes do nothing.
+  bool write(std::string_view bytes);
+  bool write(const void* bytes, size_t size);
+  // Flushes, syncs and renames into place. False, with error() saying why, when any
+  // write or this step failed; then the target is untouched.
+  bool commit();
+
+  bool ok() const { return error_.empty(); }
+  // "cannot write PATH: <the system's reason>", or empty.
+  const std::string& error() const { return error_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  bool fail(int errno_value);
+  void discard();
+
+  std::string path_;
+  std::string temp_path_;
+  std::FILE* stream_ = nullptr;
+  bool to_stdout_ = false;
+  bool direct_ = false;  // a device or a pipe, written in place
+  Replace replace_ = Replace::kAllowed;
+  std::string error_;
+};
+
+// Whole-file helper: writes `bytes` to `path` through an OutputFile. Empty on success,
+// otherwise the reason.
+std::string write_file(const std::string& path, std::string_view bytes,
+                       Replace replace = Replace::kAllowed);
+
+// True when two output paths would name the same file (the same path spelled two ways,
+// a link to it, or standard output twice).
+bool same_output(const std::string& a, const std::string& b);
+
+}  // namespace files

@@ -1,0 +1,148 @@
+#include "files/output_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using files::OutputFile;
+using files::Replace;
+
+namespace {
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/camview-output-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void put(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  // Nothing but the named files: no temporary file was left behind.
+  size_t entries() const {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir_), {}));
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(OutputFileTest, AppearsWholeOnlyWhenCommitted) {
+  const auto target = path("out.txt");
+  put(target, "old");
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target)) << out.error();
+    ASSERT_TRUE(out.write("new "));
+    EXPECT_EQ(read(target), "old");
+    ASSERT_TRUE(out.write("text"));
+    ASSERT_TRUE(out.commit()) << out.error();
+  }
+  EXPECT_EQ(read(target), "new text");
+  EXPECT_EQ(entries(), 1u);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0666 & ~mask));
+
+  {
+    OutputFile abandoned;
+    ASSERT_TRUE(abandoned.open(target));
+    abandoned.write("half");
+  }
+  EXPECT_EQ(read(target), "new text");
+  EXPECT_EQ(entries(), 1u);
+}
+
+// A full disk, made with a file-size limit in a child: the write fails, says why, and the
+// file that was there is untouched.
+TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFile) {
+  const auto target = path("picture.png");
+  put(target, "good picture");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    bool refused_and_said = false;
+    {
+      OutputFile out;
+      const std::string big(1 << 20, 'x');
+      const bool wrote = out.open(target) && out.write(big) && out.commit();
+      refused_and_said = !wrote && out.error() == "cannot write " + target + ": File too large";
+    }
+    ::_exit(refused_and_said ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read(target), "good picture");
+  EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(OutputFileTest, NeverReplacesWhenAskedNotTo) {
+  const auto target = path("record.rec");
+  put(target, "kept");
+  EXPECT_EQ(files::write_file(target, "other", Replace::kNever),
+            "cannot write " + target + ": File exists");
+  EXPECT_EQ(read(target), "kept");
+  EXPECT_EQ(files::write_file(path("new.rec"), "fresh", Replace::kNever), "");
+  EXPECT_EQ(read(path("new.rec")), "fresh");
+  EXPECT_EQ(entries(), 2u);
+}
+
+TEST_F(OutputFileTest, ASymlinkIsReplacedNotFollowed) {
+  const auto elsewhere = path("elsewhere");
+  put(elsewhere, "precious");
+  fs::create_symlink(elsewhere, path("link"));
+  ASSERT_EQ(files::write_file(path("link"), "output"), "");
+  EXPECT_FALSE(fs::is_symlink(path("link")));
+  EXPECT_EQ(read(path("link")), "output");
+  EXPECT_EQ(read(elsewhere), "precious");
+}
+
+TEST_F(OutputFileTest, DevicesAreWrittenInPlaceAndChecked) {
+  EXPECT_EQ(files::write_file("/dev/full", std::string(100000, 'x')),
+            "cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(files::write_file("/dev/null", "nothing"), "");
+  EXPECT_EQ(files::write_file(dir_.string(), "x"),
+            "cannot write " + dir_.string() + ": Is a directory");
+  EXPECT_EQ(files::write_file(path("no/such/folder/x"), "x"),
+            "cannot write " + path("no/such/folder/x") + ": No such file or directory");
+}
+
+TEST_F(OutputFileTest, SameOutputSeesThroughSpellings) {
+  put(path("a"), "");
+  fs::create_symlink(path("a"), path("to-a"));
+  const struct {
+    std::string x, y;
+    bool same;
+  } cases[] = {
+      {path("a"), path("a"), true},    {path("a"), dir_.string() + "/./a", true},
+      {path("a"), path("to-a"), true}, {path("new"), dir_.string() + "//new", true},
+      {path("a"), path("b"), false},   {"-", "-", true},
+      {"-", path("a"), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(files::same_output(c.x, c.y), c.same) << c.x << " " << c.y;
+}
+
+}  // namespace
