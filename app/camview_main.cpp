@@ -8,7 +8,6 @@
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/plot.h"
-#include "screen/gprintf.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 #include "view/pan.h"
@@ -17,7 +16,7 @@
 
 void draw_start_up_picture() {
   setcolor(WHITE);
-  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+  banner();
   fill_test_signal();
   grid();
   plot();

@@ -21,8 +21,7 @@ void rescale(float factor) {
 }  // namespace
 
 void redraw() {
-  cleardevice();
-  grid();
+  clear_and_grid();
   plot();
 }
 

@@ -21,13 +21,17 @@ void letter_z() {
   line_3d(0, -15, z_max - 10, 0, -10, z_max - 10);
 }
 
+void banner() {
+  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+}
+
 namespace {
 
 void help_text() {
   const int16_t maxx = getmaxx();
   const int16_t maxy = getmaxy();
   setcolor(WHITE);
-  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+  banner();
   setcolor(LIGHTCYAN);
   gprintf(20, 20,
           "Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and \"<-\".");
@@ -75,4 +79,9 @@ void grid() {
   letter_x();
   letter_y();
   letter_z();
+}
+
+void clear_and_grid() {
+  cleardevice();
+  grid();
 }

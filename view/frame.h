@@ -4,6 +4,12 @@
 // through the current view. Leaves the colour at white.
 void grid();
 
+// A fresh picture of the frame alone: the screen cleared, then grid.
+void clear_and_grid();
+
+// The program's banner at the top of the picture, in the current colour.
+void banner();
+
 // The letters X, Y and Z at the axis ends, each as the segments grid draws.
 void letter_x();
 void letter_y();

@@ -31,7 +31,6 @@ uint8_t move_axis() {
     } else if (a == 'H') {
       pan(y_center, -pan_step);
     }
-    cleardevice();
-    grid();
+    clear_and_grid();
   }
 }

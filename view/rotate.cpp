@@ -63,8 +63,7 @@ uint8_t rotate(uint8_t axis) {
   // the mode would make of itself, so any number of switches costs nothing.
   for (;;) {
     float step_fi = 0.05f;
-    cleardevice();
-    grid();
+    clear_and_grid();
     uint8_t a;
     for (;;) {
       mark_axis(axis);
@@ -77,8 +76,7 @@ uint8_t rotate(uint8_t axis) {
         rotate_basis(plane_of(axis), step_fi);
         step_fi = -step_fi;
       }
-      cleardevice();
-      grid();
+      clear_and_grid();
     }
     axis = a;
   }

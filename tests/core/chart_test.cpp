@@ -88,17 +88,22 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
   for (int b = 0; b < 6; ++b) EXPECT_EQ(bars[32 + b].x0, row6_x0[b]);
 }
 
-// The top outline's first line of each bar, as drawn: its height shows in the trace.
+// Row 1's bar (60.84 at the start-up scale of 600) at other scales: the height is the
+// amplitude over 5, truncated, and the amplitude is proportional to the scale.
 TEST(StartUpChart, HeightsFollowTheScale) {
   reset_program_state();
   fill_test_signal();
   const struct {
     float scale;
     int height;
-  } cases[] = {{300, 6}, {600, 12}, {1200, 24}, {2400, 48}};
+  } cases[] = {{150, 3}, {300, 6}, {600, 12}, {1200, 24}, {2400, 48}, {9600, 194}};
   for (const auto& c : cases) {
     E_masshtab = c.scale;
-    EXPECT_EQ(static_cast<int>(integral(0, N_max, 1) / 5.0L), c.height) << c.scale;
+    std::vector<ChartBar> bars;
+    for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });
+    ASSERT_EQ(bars.size(), 64u);
+    EXPECT_EQ(bars[1].k, 1);
+    EXPECT_EQ(bars[1].hight, c.height) << c.scale;
   }
   reset_program_state();
 }
@@ -156,8 +161,14 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
   std::istringstream in(screen.trace());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
+  // Heights worked out by hand where they matter most: the edge samples land exactly on
+  // 15, 30 and 60; elsewhere the plain extended-precision quotient is the reference.
+  const int16_t edge_heights[] = {15, 30, 60};
   for (int16_t i = 0; i + 1 < N_max; ++i) {
-    const auto z = static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
+    auto z = static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
+    if (i == 0) z = z_max / 2;
+    if (i % 2 == 1 && i < 200)
+      z = static_cast<int16_t>((i % 4 == 1 ? 1 : -1) * edge_heights[i / 2 % 3]);
     const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z + z_max / 2);
     const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
     ASSERT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i] << " z " << z;

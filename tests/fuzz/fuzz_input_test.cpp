@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,9 @@
 namespace {
 
 std::vector<uint8_t> bytes_of(uint8_t flags, const std::string& rest = {}) {
-  std::vector<uint8_t> bytes{flags};
-  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  std::vector<uint8_t> bytes(rest.size() + 1);
+  bytes[0] = flags;
+  std::copy(rest.begin(), rest.end(), bytes.begin() + 1);
   return bytes;
 }
 
