@@ -35,18 +35,15 @@ std::string refused(const std::string& why) {
   return "camview-hw: " + why + "; it will not run as root.";
 }
 
-bool has_passwd_entry(uid_t uid) {
-  return primary_group_of(uid).has_value();
-}
-
 // What capng_change_id's status says went wrong.
 const char* change_id_step(int status) {
   switch (status) {
     case -4:
       return "setresgid";
     case -5:
-    case -10:
       return "setgroups";
+    case -10:
+      return "initgroups";
     case -6:
       return "setresuid";
     default:
@@ -58,7 +55,7 @@ const char* change_id_step(int status) {
 // none beyond the primary group when the user has no passwd entry) and no capabilities.
 const char* leave_root(const Identity& to) {
   capng_clear(CAPNG_SELECT_BOTH);
-  const auto groups = has_passwd_entry(to.uid) ? CAPNG_INIT_SUPP_GRP : CAPNG_DROP_SUPP_GRP;
+  const auto groups = primary_group_of(to.uid) ? CAPNG_INIT_SUPP_GRP : CAPNG_DROP_SUPP_GRP;
   const int status = capng_change_id(static_cast<int>(to.uid), static_cast<int>(to.gid), groups);
   return status == 0 ? nullptr : change_id_step(status);
 }
