@@ -20,8 +20,8 @@ foreach(line IN LISTS changelog_lines)
   endif()
 endforeach()
 
-# Manual pages, made from each program's --help, so that they say what the program does.
-# help2man runs the programs: a cross build would need a way to run them.
+# Manual pages, made from each program's --help and --version, so that they say what the
+# program does. help2man runs the programs: a cross build would need a way to run them.
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 set(man_camview "show a CAMAC transient record as a 3-D time-frequency chart")
@@ -36,11 +36,11 @@ foreach(program camview camview-render camview-hw)
   set(page ${packaging_out}/${program}.1)
   add_custom_command(
     OUTPUT ${page}.gz
-    COMMAND ${HELP2MAN} --no-info --version-string=${PROJECT_VERSION}
-            "--name=${man_${program}}" --include=${packaging_dir}/man/${program}.h2m
-            --output=${page} $<TARGET_FILE:${program}>
-    COMMAND ${GZIP} -9nf ${page}
-    DEPENDS ${program} ${packaging_dir}/man/${program}.h2m
+    COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DGZIP=${GZIP}
+            -DPROGRAM=$<TARGET_FILE:${program}> "-DNAME=${man_${program}}"
+            -DINCLUDE=${packaging_dir}/man/${program}.h2m -DOUTPUT=${page}
+            -P ${packaging_dir}/man_page.cmake
+    DEPENDS ${program} ${packaging_dir}/man/${program}.h2m ${packaging_dir}/man_page.cmake
     COMMENT "Making the manual page of ${program}"
     VERBATIM)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
