@@ -1,36 +1,29 @@
 #include "acquire/read_data.h"
 
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+
+#include "acquire/crate_modules.h"
 #include "acquire/poll_wait.h"
 #include "app/state.h"
 #include "camac/camac.h"
-#include "camac/functions.h"
+#include "camac/registers.h"
 #include "screen/graphics.h"
 
 namespace {
 
+namespace recorder = acquire::recorder;
+namespace trigger = acquire::trigger;
 using acquire::Poll;
 using acquire::WaitEnd;
-
-constexpr int16_t kRecorder = 17;  // the transient recorder
-constexpr int16_t kTrigger = 11;   // the module whose word falls from 1 to 0 at the trigger
-
 using camac::kClearLamFunction;
 using camac::kReadFunction;
 using camac::kTestLamFunction;
 using camac::kWriteFunction;
 
-// Recorder subaddresses.
-constexpr int16_t kData = 0;
-constexpr int16_t kCommand = 1;
-constexpr int16_t kAddress = 2;
-constexpr int16_t kLimits = 3;
-constexpr int16_t kStart = 5;
-constexpr int16_t kControl = 7;
-
-constexpr uint16_t kLimitsWord = 0x0115;
-// Set in the limits read back when the recorder does not accept them.
-constexpr uint16_t kWrongLimits = 0x0800;
-constexpr int16_t kQ = 0x0001;
+// The line a run that gives up writes on the console; none while it goes on.
+using Failure = std::optional<const char*>;
 
 constexpr const char* kNoAnswer = "\nNo answer from the crate";
 
@@ -45,6 +38,7 @@ void clear_records() {
     U[j] = 0.0f;
     datas[j] = 0;
   }
+  record_info = {};
 }
 
 int16_t give_up(const char* message) {
@@ -54,58 +48,121 @@ int16_t give_up(const char* message) {
   return 0;
 }
 
-const char* wait_message(WaitEnd end, const char* time_limit_message) {
+// The one look at the driver's time-out: a call's result counts only when the crate
+// answered every cycle of it.
+template <typename T>
+std::optional<T> if_answered(T result) {
+  if (cam_timed_out()) return std::nullopt;
+  return result;
+}
+
+std::optional<int16_t> recorder_naf(int16_t A, int16_t F) {
+  return if_answered(cam_naf(recorder::kStation, A, F));
+}
+
+std::optional<uint16_t> read_word(int16_t N, int16_t A) {
+  uint16_t data = 0;
+  cam_i(N, A, kReadFunction, &data);
+  return if_answered(data);
+}
+
+struct Write {
+  int16_t A;
+  uint16_t word;
+};
+
+// Sends the words in order; false at the first the crate did not answer.
+bool write_recorder(std::initializer_list<Write> writes) {
+  for (const Write& write : writes) {
+    uint16_t data = write.word;
+    if (!if_answered(cam_i(recorder::kStation, write.A, kWriteFunction, &data))) return false;
+  }
+  return true;
+}
+
+Failure failure_of(WaitEnd end, const char* time_limit_message) {
   switch (end) {
+    case WaitEnd::kAnswered:
+      return std::nullopt;
     case WaitEnd::kNoAnswer:
       return kNoAnswer;
     case WaitEnd::kEscape:
       return "\nReadout abandoned";
     case WaitEnd::kTimeLimit:
-    case WaitEnd::kAnswered:
       break;
   }
   return time_limit_message;
 }
 
-// False when the crate did not answer the cycle.
-bool write_recorder(int16_t a, uint16_t value) {
-  uint16_t data = value;
-  cam_i(kRecorder, a, kWriteFunction, &data);
-  return !cam_timed_out();
-}
-
 // Station 11 reads 1 once the recorder is armed and 0 again when the trigger has come:
 // only a 0 right after a 1 is the trigger, a 0 before it is the idle state.
-WaitEnd wait_for_trigger() {
+Failure wait_for_trigger() {
   uint16_t prev_data = 0;
-  return acquire::poll_until(
+  const WaitEnd end = acquire::poll_until(
       [&prev_data] {
-        uint16_t data = 0;
-        cam_i(kTrigger, 0, kReadFunction, &data);
-        if (cam_timed_out()) return Poll::kNoAnswer;
-        if (data == 0 && prev_data == 1) return Poll::kAnswered;
-        prev_data = data;
+        const std::optional<uint16_t> data = read_word(trigger::kStation, trigger::kWord);
+        if (!data) return Poll::kNoAnswer;
+        if (*data == 0 && prev_data == 1) return Poll::kAnswered;
+        prev_data = *data;
         return Poll::kNotYet;
       },
       limit_or_override(kTriggerWaitLimitMs),
       "Waiting for the trigger from station 11 - Esc abandons");
+  return failure_of(end, "\nNo trigger from station 11");
 }
 
-WaitEnd wait_for_lam() {
-  return acquire::poll_until(
+Failure wait_for_lam() {
+  const WaitEnd end = acquire::poll_until(
       [] {
-        const int16_t LXQ = cam_naf(kRecorder, kData, kTestLamFunction);
-        if (cam_timed_out()) return Poll::kNoAnswer;
-        return (LXQ & kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
+        const std::optional<int16_t> LXQ = recorder_naf(recorder::kData, kTestLamFunction);
+        if (!LXQ) return Poll::kNoAnswer;
+        return (*LXQ & camac::kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
       },
       limit_or_override(kLamWaitLimitMs), "Waiting for the LAM from station 17 - Esc abandons");
+  return failure_of(end, "\nNo LAM from station 17");
+}
+
+// The fixed command sequence, up to the record's codes in `datas`.
+Failure take_record() {
+  if (!recorder_naf(recorder::kData, kClearLamFunction) ||
+      !write_recorder({{recorder::kLimits, recorder::kLimitsWord}})) {
+    return kNoAnswer;
+  }
+  const std::optional<uint16_t> limits = read_word(recorder::kStation, recorder::kLimits);
+  if (!limits) return kNoAnswer;
+  if ((*limits & recorder::kWrongLimitsBit) != 0) return "\nWrong limits!";
+
+  const uint16_t w11 = 0;
+  const uint16_t w9_10 = 0;
+  const uint16_t w1_2 = 3;
+  if (!write_recorder({{recorder::kControl, static_cast<uint16_t>(w1_2 | w9_10 | w11)},
+                       {recorder::kAddress, 0},
+                       {recorder::kCommand, recorder::kStop},
+                       {recorder::kCommand, recorder::kArm}})) {
+    return kNoAnswer;
+  }
+
+  if (const Failure failure = wait_for_trigger()) return failure;
+  if (!write_recorder({{recorder::kStart, recorder::kStartWord}})) return kNoAnswer;
+  if (const Failure failure = wait_for_lam()) return failure;
+  if (!write_recorder({{recorder::kCommand, recorder::kStop}, {recorder::kAddress, 0}})) {
+    return kNoAnswer;
+  }
+
+  for (int16_t i = 0; i < N_max; ++i) {
+    const std::optional<uint16_t> code = read_word(recorder::kStation, recorder::kData);
+    if (!code) return kNoAnswer;
+    datas[i] = *code;
+  }
+  return std::nullopt;
 }
 
 void convert_to_volts() {
-  const float k = 0.005f;
+  const float k = recorder::kVoltsPerCode;
   // The difference and the product are exact in double; the one rounding is to float.
   for (int16_t i = 0; i < N_max; ++i) {
-    U[i] = static_cast<float>((datas[i] - 2048.0) * static_cast<double>(k));
+    U[i] =
+        static_cast<float>((datas[i] - double{recorder::kZeroVoltCode}) * static_cast<double>(k));
   }
 }
 
@@ -117,37 +174,8 @@ void set_readout_wait_limit_ms(int32_t ms) {
 
 int16_t read_data() {
   clear_records();
-
-  cam_naf(kRecorder, kData, kClearLamFunction);
-  if (cam_timed_out() || !write_recorder(kLimits, kLimitsWord)) return give_up(kNoAnswer);
-  uint16_t data = 0;
-  cam_i(kRecorder, kLimits, kReadFunction, &data);
-  if (cam_timed_out()) return give_up(kNoAnswer);
-  if ((data & kWrongLimits) != 0) return give_up("\nWrong limits!");
-
-  const uint16_t w11 = 0;
-  const uint16_t w9_10 = 0;
-  const uint16_t w1_2 = 3;
-  if (!write_recorder(kControl, static_cast<uint16_t>(w1_2 | w9_10 | w11)) ||
-      !write_recorder(kAddress, 0) || !write_recorder(kCommand, 1) ||
-      !write_recorder(kCommand, 4)) {
-    return give_up(kNoAnswer);
-  }
-
-  const WaitEnd trigger = wait_for_trigger();
-  if (trigger != WaitEnd::kAnswered) {
-    return give_up(wait_message(trigger, "\nNo trigger from station 11"));
-  }
-  if (!write_recorder(kStart, 1)) return give_up(kNoAnswer);
-  const WaitEnd lam = wait_for_lam();
-  if (lam != WaitEnd::kAnswered) return give_up(wait_message(lam, "\nNo LAM from station 17"));
-  if (!write_recorder(kCommand, 1) || !write_recorder(kAddress, 0)) return give_up(kNoAnswer);
-
-  for (int16_t i = 0; i < N_max; ++i) {
-    cam_i(kRecorder, kData, kReadFunction, &data);
-    if (cam_timed_out()) return give_up(kNoAnswer);
-    datas[i] = data;
-  }
+  if (const Failure failure = take_record()) return give_up(*failure);
   convert_to_volts();
+  record_info = {readout_source, std::chrono::system_clock::now()};
   return 1;
 }

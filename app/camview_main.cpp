@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "acquire/crate_modules.h"
 #include "app/equation.h"
 #include "app/exit_status.h"
 #include "app/test_signal.h"
@@ -39,7 +40,7 @@ void dispatch_loop() {
 
 int camview_main() {
   norm_ksi_eta();
-  cam_crate(0);
+  cam_crate(acquire::kCrate);
   int16_t gdriver = 0;
   int16_t gmode;
   initgraph(&gdriver, &gmode, "*.bgi");

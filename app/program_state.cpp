@@ -10,6 +10,7 @@ void reset_program_state() {
     datas[i] = 0;
     U[i] = 0.0f;
   }
+  record_info = {};
   reset_view_state();
   set_readout_wait_limit_ms(-1);
   cam_clear_timed_out();

@@ -13,6 +13,8 @@ const float pi = 3.141593f;
 // datas before U: they are built in this order and destroyed in the reverse.
 VECT<uint16_t> datas(N_max);
 VECT<float> U(N_max);
+RecordInfo record_info;
+RecordSource readout_source = RecordSource::kSimulatedBench;
 
 float ksi[3] = {ksi_start[0], ksi_start[1], ksi_start[2]};
 float eta[3] = {eta_start[0], eta_start[1], eta_start[2]};

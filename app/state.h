@@ -2,6 +2,7 @@
 // The system's lasting state: the record being shown and the view it is shown through.
 // Every picture is computed afresh from these.
 
+#include <chrono>
 #include <cstdint>
 
 #include "app/vect.h"
@@ -11,6 +12,25 @@ inline constexpr int16_t N_max = 4096;
 
 extern VECT<uint16_t> datas;  // raw codes of the last record read
 extern VECT<float> U;         // the record shown, in volts
+
+// Where the record shown came from.
+enum class RecordSource {
+  kNone,            // all zero: the last readout gave up (or none has run yet)
+  kTestSignal,      // the start-up signal, in U alone; datas holds no codes
+  kSimulatedBench,  // read from the simulated crate
+  kRealCard,        // read through the real interface card
+};
+
+struct RecordInfo {
+  RecordSource source = RecordSource::kNone;
+  // When a readout took the record (the system clock is UTC); the clock's epoch otherwise.
+  std::chrono::system_clock::time_point read_at{};
+};
+extern RecordInfo record_info;
+
+// What a readout reads from. The platform's main sets it to what it put behind the ports:
+// the simulated bench unless it chose the real card.
+extern RecordSource readout_source;
 
 extern float ksi[3];                // screen x direction, in scene coordinates
 extern float eta[3];                // screen y direction (downward)

@@ -11,4 +11,5 @@ void fill_test_signal() {
     U[i] = static_cast<float>(
         std::sin(static_cast<double>(static_cast<long double>(f) * pi * i / N_max)));
   }
+  record_info = {RecordSource::kTestSignal, {}};
 }

@@ -60,13 +60,6 @@ int16_t fetch_response() {
   return static_cast<int16_t>(port_in(kResponse) & kResponseMask);
 }
 
-FunctionClass classify(int16_t F) {
-  if (F >= 0 && F <= 7) return FunctionClass::kRead;
-  if (F >= 16 && F <= 23) return FunctionClass::kWrite;
-  if (F >= 8 && F <= 31) return FunctionClass::kControl;
-  return FunctionClass::kInvalid;
-}
-
 int16_t word_cycle(int16_t N, int16_t A, int16_t F, uint16_t* word) {
   switch (classify(F)) {
     case FunctionClass::kRead:

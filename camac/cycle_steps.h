@@ -28,9 +28,6 @@ uint8_t fetch_read_data_low();
 // The response register, keeping the bits that mean something.
 int16_t fetch_response();
 
-enum class FunctionClass { kRead, kWrite, kControl, kInvalid };
-FunctionClass classify(int16_t F);
-
 // One cycle with a 16-bit word whose direction follows from F, on an address not yet
 // latched. Invalid F: returns 0 and touches no register.
 int16_t word_cycle(int16_t N, int16_t A, int16_t F, uint16_t* word);

@@ -3,19 +3,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "camac/access_line.h"
 #include "camac/cycle_steps.h"
 
 namespace {
 
 PortIo* selected = nullptr;
 
-PortIo& selected_port(const char* access, uint16_t port) {
-  if (selected == nullptr) {
-    // Reaching the bus before a card was chosen is a wiring mistake in the program.
-    throw std::logic_error(std::string("CAMAC port access before use_port_io: ") + access +
-                           " port " + std::to_string(port));
-  }
-  return *selected;
+// Reaching the bus before a card was chosen is a wiring mistake in the program.
+[[noreturn]] void no_port_io(const std::string& access) {
+  throw std::logic_error(std::string(kNoPortIoSelected) + ": " + access);
 }
 
 }  // namespace
@@ -27,11 +24,13 @@ void use_port_io(PortIo& io) {
 namespace camac {
 
 void port_out(uint16_t port, uint8_t value) {
-  selected_port("out", port).out(port, value);
+  if (selected == nullptr) no_port_io(out_line(port, value));
+  selected->out(port, value);
 }
 
 uint8_t port_in(uint16_t port) {
-  return selected_port("in", port).in(port);
+  if (selected == nullptr) no_port_io(in_line(port));
+  return selected->in(port);
 }
 
 }  // namespace camac

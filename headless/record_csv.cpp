@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "acquire/crate_modules.h"
 #include "app/state.h"
 #include "chart/bars.h"
 
@@ -9,35 +10,20 @@ namespace headless {
 
 namespace {
 
-constexpr float volts_per_code = 0.005f;
-constexpr int code_offset = 2048;
+constexpr float volts_per_code = acquire::recorder::kVoltsPerCode;
+constexpr int code_offset = acquire::recorder::kZeroVoltCode;
 
-enum class Source { kTestSignal, kReadout, kEmpty };
-
-// The record came from the recorder when every sample is its code converted; a readout
-// that gave up leaves both all zero.
-Source record_source() {
-  bool all_zero = true;
-  bool converted = true;
-  for (int16_t i = 0; i < N_max; ++i) {
-    all_zero = all_zero && U[i] == 0.0f && datas[i] == 0;
-    converted =
-        converted && U[i] == static_cast<float>((datas[i] - static_cast<long double>(code_offset)) *
-                                                volts_per_code);
-  }
-  if (all_zero) return Source::kEmpty;
-  return converted ? Source::kReadout : Source::kTestSignal;
-}
-
-const char* source_name(Source source) {
+const char* source_name(RecordSource source) {
   switch (source) {
-    case Source::kReadout:
+    case RecordSource::kSimulatedBench:
+    case RecordSource::kRealCard:
       return "readout";
-    case Source::kEmpty:
+    case RecordSource::kNone:
       return "none (the last readout gave up)";
-    default:
-      return "start-up test signal (no codes)";
+    case RecordSource::kTestSignal:
+      break;
   }
+  return "start-up test signal (no codes)";
 }
 
 void append(std::string& out, const char* format, auto... values) {
@@ -49,7 +35,7 @@ void append(std::string& out, const char* format, auto... values) {
 }  // namespace
 
 std::string record_csv(const std::string& made_at) {
-  const Source source = record_source();
+  const RecordSource source = record_info.source;
   std::string out;
   out += "# camview record\n";
   append(out, "# samples,%d\n", N_max);
@@ -60,7 +46,7 @@ std::string record_csv(const std::string& made_at) {
   append(out, "# made,%s\n", made_at.c_str());
   out += "\nindex,code,volts\n";
   for (int16_t i = 0; i < N_max; ++i) {
-    if (source == Source::kTestSignal) {
+    if (source == RecordSource::kTestSignal) {
       append(out, "%d,,%.9g\n", i, static_cast<double>(U[i]));
     } else {
       append(out, "%d,%u,%.9g\n", i, unsigned{datas[i]}, static_cast<double>(U[i]));

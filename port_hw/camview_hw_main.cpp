@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/camview_main.h"
+#include "app/state.h"
 #include "camac/port_io.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
@@ -20,5 +21,6 @@ int main() {
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
+  readout_source = RecordSource::kRealCard;
   return camview_main();
 }

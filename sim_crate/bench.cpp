@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "acquire/crate_modules.h"
+
 namespace sim {
 
 namespace {
@@ -40,8 +42,8 @@ bool add_fault(std::string_view name, BenchFaults* faults) {
 }
 
 Bench::Bench(const BenchOptions& options) : recorder_(signal_for(options)), trigger_(recorder_) {
-  card_.plug(kBenchCrate, kRecorderStation, recorder_);
-  card_.plug(kBenchCrate, kTriggerStation, trigger_);
+  card_.plug(acquire::kCrate, acquire::recorder::kStation, recorder_);
+  card_.plug(acquire::kCrate, acquire::trigger::kStation, trigger_);
   set_faults(options.faults);
 }
 

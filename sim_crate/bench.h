@@ -17,10 +17,6 @@
 
 namespace sim {
 
-inline constexpr int kBenchCrate = 0;
-inline constexpr int kRecorderStation = 17;
-inline constexpr int kTriggerStation = 11;
-
 struct BenchFaults {
   bool wrong_limits = false;  // the recorder flags its limits word as wrong
   bool no_trigger = false;    // station 11 stays at 1

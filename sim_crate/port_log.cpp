@@ -1,17 +1,8 @@
 #include "sim_crate/port_log.h"
 
-#include <cstdio>
+#include "camac/access_line.h"
 
 namespace sim {
-namespace {
-
-void write_line(std::ostream& log, const char* direction, uint16_t port, uint8_t value) {
-  char line[32];
-  const int length = std::snprintf(line, sizeof line, "%s 0x%03x 0x%02x\n", direction, port, value);
-  log.write(line, length);
-}
-
-}  // namespace
 
 PortLog::~PortLog() {
   flush();
@@ -19,13 +10,13 @@ PortLog::~PortLog() {
 
 // A write is logged before it is passed on, so a write the card refuses still shows.
 void PortLog::out(uint16_t port, uint8_t value) {
-  write_line(log_, "out", port, value);
+  log_ << camac::out_line(port, value) << '\n';
   inner_.out(port, value);
 }
 
 uint8_t PortLog::in(uint16_t port) {
   const uint8_t value = inner_.in(port);
-  write_line(log_, "in", port, value);
+  log_ << camac::in_line(port, value) << '\n';
   return value;
 }
 

@@ -1,5 +1,6 @@
 #include "sim_crate/recorder.h"
 
+#include "acquire/crate_modules.h"
 #include "camac/functions.h"
 
 namespace sim {
@@ -11,15 +12,15 @@ constexpr uint8_t kTestLam = camac::kTestLamFunction;
 constexpr uint8_t kClearLam = camac::kClearLamFunction;
 constexpr uint8_t kWrite = camac::kWriteFunction;
 
-constexpr uint8_t kData = 0;
-constexpr uint8_t kCommand = 1;
-constexpr uint8_t kAddress = 2;
-constexpr uint8_t kLimits = 3;
-constexpr uint8_t kStart = 5;
-constexpr uint8_t kControl = 7;
-
-constexpr uint16_t kStop = 1;
-constexpr uint16_t kArm = 4;
+using acquire::recorder::kAddress;
+using acquire::recorder::kArm;
+using acquire::recorder::kCommand;
+using acquire::recorder::kControl;
+using acquire::recorder::kData;
+using acquire::recorder::kLimits;
+using acquire::recorder::kStart;
+using acquire::recorder::kStop;
+using acquire::recorder::kWrongLimitsBit;
 
 constexpr uint16_t kAddressMask = kRecordLength - 1;
 
@@ -78,7 +79,6 @@ CycleResult Recorder::write(uint8_t a, uint16_t value) {
       address_ = value & kAddressMask;
       return kAccepted;
     case kLimits:
-      // Bit 0x0800 is the recorder's own verdict on the limits, not part of them.
       limits_ = value & static_cast<uint16_t>(~kWrongLimitsBit);
       return kAccepted;
     case kStart:

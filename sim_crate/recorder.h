@@ -1,13 +1,8 @@
 #pragma once
-// A 12-bit transient recorder with a memory of 4096 words, as the readout drives it:
-//   F16/F0 A3  limits word (read back with bit 0x0800 when the limits are wrong)
-//   F16/F0 A7  control word
-//   F16/F0 A2  memory address; writing 0 rewinds the memory
-//   F16 A1     command: 1 stops, 4 arms (the trigger module then fires the conversion)
-//   F16 A5     start: once a record has been taken, its LAM comes after a few test-LAMs
-//   F0 A0      the word at the memory address, which then moves on by one
-//   F8 A0      test LAM (Q when set); F10 A0 clears it
-// Every cycle it accepts answers Q (F8 only while the LAM is set); others get no Q.
+// The transient recorder the readout drives (its registers: acquire/crate_modules.h). It
+// also reads back the limits, control word and address with F0; the start brings the LAM
+// of a record taken after a few test-LAMs. Every cycle it accepts answers Q (F8 only while
+// the LAM is set); others get no Q.
 
 #include <cstdint>
 #include <utility>
@@ -22,7 +17,6 @@ class Recorder : public Module {
   // Test-LAM cycles after the start until the record is complete: a fixed number, so a
   // readout's port traffic is the same on every run.
   static constexpr int kTestLamsToComplete = 3;
-  static constexpr uint16_t kWrongLimitsBit = 0x0800;
 
   explicit Recorder(Signal signal) : signal_(std::move(signal)) {}
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "acquire/crate_modules.h"
+
 namespace sim {
 
 namespace {
@@ -32,7 +34,7 @@ Record burst_codes() {
   for (const Burst& burst : kBursts) {
     for (int i = burst.first; i < burst.end; ++i) {
       const double angle = 2.0 * std::numbers::pi * burst.harmonic * i / kRecordLength;
-      codes[i] = static_cast<uint16_t>(kZeroVoltCode +
+      codes[i] = static_cast<uint16_t>(acquire::recorder::kZeroVoltCode +
                                        std::lround(kBurstAmplitudeCodes * std::sin(angle)));
     }
   }

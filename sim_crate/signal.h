@@ -13,8 +13,7 @@ namespace sim {
 inline constexpr int kRecordLength = 4096;
 using Record = std::array<uint16_t, kRecordLength>;
 
-// Code 2048 is 0 V; a code step is 5 mV; 12-bit codes run from 0 to 4095.
-inline constexpr int kZeroVoltCode = 2048;
+// 12-bit codes run from 0 to 4095.
 inline constexpr int kMaxCode = 4095;
 
 // Harmonics 2, 4, 8, 16 and 32 cycles per record at 1 V, one after the other, each burst

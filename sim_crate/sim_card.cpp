@@ -1,8 +1,8 @@
 #include "sim_crate/sim_card.h"
 
-#include <cstdio>
 #include <string>
 
+#include "camac/access_line.h"
 #include "camac/registers.h"
 
 namespace sim {
@@ -13,25 +13,8 @@ namespace {
 constexpr uint8_t kLastSubaddress = 15;
 constexpr uint8_t kLastFunction = 31;
 
-bool is_read(uint8_t f) {
-  return f <= 7;
-}
-bool is_write(uint8_t f) {
-  return f >= 16 && f <= 23;
-}
-
-std::string access_text(const char* direction, uint16_t port, int value) {
-  char text[40];
-  if (value < 0) {
-    std::snprintf(text, sizeof text, "%s 0x%03x", direction, port);
-  } else {
-    std::snprintf(text, sizeof text, "%s 0x%03x 0x%02x", direction, port, value);
-  }
-  return text;
-}
-
-[[noreturn]] void stray(const char* direction, uint16_t port, int value, const char* why) {
-  std::string message = "stray port access: " + access_text(direction, port, value);
+[[noreturn]] void stray(const std::string& access, const char* why) {
+  std::string message = "stray port access: " + access;
   if (why != nullptr) message += std::string(" (") + why + ")";
   throw PortFault(message);
 }
@@ -72,9 +55,9 @@ void SimCard::out(uint16_t port, uint8_t value) {
     case camac::kReadDataHigh:
     case camac::kReadDataLow:
     case camac::kReady:
-      stray("out", port, value, "read-only register");
+      stray(camac::out_line(port, value), "read-only register");
     default:
-      stray("out", port, value, on_card(port) ? "no register there" : nullptr);
+      stray(camac::out_line(port, value), on_card(port) ? "no register there" : nullptr);
   }
 }
 
@@ -96,9 +79,9 @@ uint8_t SimCard::in(uint16_t port) {
     case camac::kCommand:
     case camac::kStart:
     case camac::kCrate:
-      stray("in", port, -1, "write-only register");
+      stray(camac::in_line(port), "write-only register");
     default:
-      stray("in", port, -1, on_card(port) ? "no register there" : nullptr);
+      stray(camac::in_line(port), on_card(port) ? "no register there" : nullptr);
   }
 }
 
@@ -136,15 +119,15 @@ void SimCard::run_cycle() {
   if (module == nullptr) {
     // Nobody drives the read lines, Q or X.
     response_ = 0;
-    if (is_read(f_)) read_high_ = read_low_ = 0;
+    if (camac::is_read(f_)) read_high_ = read_low_ = 0;
     return;
   }
   // The card drives the write lines in write cycles only.
   const uint16_t write_data =
-      is_write(f_) ? static_cast<uint16_t>(write_high_ << 8 | write_low_) : uint16_t{0};
+      camac::is_write(f_) ? static_cast<uint16_t>(write_high_ << 8 | write_low_) : uint16_t{0};
   const CycleResult result = module->cycle(a_, f_, write_data);
   response_ = static_cast<uint8_t>(camac::kX | (result.q ? camac::kQ : 0));
-  if (is_read(f_)) {
+  if (camac::is_read(f_)) {
     read_high_ = static_cast<uint8_t>(result.data >> 8);
     read_low_ = static_cast<uint8_t>(result.data & 0xFF);
   }

@@ -1,9 +1,12 @@
 #include "sim_crate/trigger.h"
 
+#include "acquire/crate_modules.h"
+#include "camac/functions.h"
+
 namespace sim {
 
 CycleResult Trigger::cycle(uint8_t a, uint8_t f, uint16_t /*write_data*/) {
-  if (a != 0 || f != 0) return {0, false};
+  if (a != acquire::trigger::kWord || f != camac::kReadFunction) return {0, false};
   if (!recorder_.armed()) return {0, true};
   if (recorder_.armings() != arming_seen_) {
     arming_seen_ = recorder_.armings();

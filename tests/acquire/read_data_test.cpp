@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "app/state.h"
@@ -83,7 +84,10 @@ class ReadDataTest : public ReadoutTest {
 };
 
 TEST_F(ReadDataTest, SendsTheFixedSequenceAndKeepsEveryCode) {
+  readout_source = RecordSource::kRealCard;
+  const auto before = std::chrono::system_clock::now();
   run(Script{});
+  const auto after = std::chrono::system_clock::now();
 
   std::vector<Cycle> expected = kPreparation;
   expected.insert(
@@ -98,6 +102,10 @@ TEST_F(ReadDataTest, SendsTheFixedSequenceAndKeepsEveryCode) {
     ASSERT_EQ(datas[i], static_cast<uint16_t>(i * 37)) << "sample " << i;
     ASSERT_EQ(U[i], static_cast<float>((datas[i] - 2048.0) * 0.005f)) << "sample " << i;
   }
+  // The record says where it came from and when.
+  EXPECT_EQ(record_info.source, RecordSource::kRealCard);
+  EXPECT_GE(record_info.read_at, before);
+  EXPECT_LE(record_info.read_at, after);
 }
 
 TEST_F(ReadDataTest, TriggerIsAZeroRightAfterAOne) {

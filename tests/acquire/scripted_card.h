@@ -8,7 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "camac/functions.h"
 #include "camac/port_io.h"
+#include "camac/registers.h"
 
 struct Cycle {
   int n, a, f;
@@ -34,22 +36,22 @@ class ScriptedCard : public PortIo {
 
   void out(uint16_t port, uint8_t value) override {
     switch (port) {
-      case 0x241:
+      case camac::kWriteDataHigh:
         write_high_ = value;
         break;
-      case 0x242:
+      case camac::kWriteDataLow:
         write_low_ = value;
         break;
-      case 0x243:
+      case camac::kA:
         a_ = value;
         break;
-      case 0x244:
+      case camac::kF:
         f_ = value;
         break;
-      case 0x245:
+      case camac::kN:
         n_ = value;
         break;
-      case 0x247:
+      case camac::kStart:
         start();
         break;
       default:
@@ -59,14 +61,14 @@ class ScriptedCard : public PortIo {
 
   uint8_t in(uint16_t port) override {
     switch (port) {
-      case 0x248:
+      case camac::kResponse:
         return reply_.response;
-      case 0x24A:
+      case camac::kReadDataHigh:
         return static_cast<uint8_t>(reply_.data >> 8);
-      case 0x24B:
+      case camac::kReadDataLow:
         return static_cast<uint8_t>(reply_.data & 0xFF);
-      case 0x24C:
-        return cycles.size() <= ready_until ? 0x01 : 0x00;
+      case camac::kReady:
+        return cycles.size() <= ready_until ? camac::kReadyBit : 0x00;
       default:
         return 0;
     }
@@ -74,8 +76,7 @@ class ScriptedCard : public PortIo {
 
  private:
   void start() {
-    const bool writes = f_ >= 16 && f_ <= 23;
-    const Cycle cycle{n_, a_, f_, writes ? (write_high_ << 8 | write_low_) : -1};
+    const Cycle cycle{n_, a_, f_, camac::is_write(f_) ? (write_high_ << 8 | write_low_) : -1};
     reply_ = answer(cycle, cycles.size());
     cycles.push_back(cycle);
   }

@@ -3,25 +3,20 @@
 // driver call is made of.
 
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "camac/access_line.h"
 #include "camac/registers.h"
 
 using Lines = std::vector<std::string>;
 
-inline std::string access(const char* direction, uint16_t port, uint8_t value) {
-  char line[32];
-  std::snprintf(line, sizeof line, "%s 0x%03x 0x%02x", direction, port, value);
-  return line;
-}
 inline std::string out(uint16_t port, uint8_t value) {
-  return access("out", port, value);
+  return camac::out_line(port, value);
 }
 inline std::string in(uint16_t port, uint8_t value) {
-  return access("in", port, value);
+  return camac::in_line(port, value);
 }
 
 inline Lines join(std::initializer_list<Lines> parts) {

@@ -5,13 +5,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "camac/access_line.h"
 #include "camac/port_io.h"
 #include "camac/registers.h"
 
@@ -19,7 +20,7 @@ class RecordingPort : public PortIo {
  public:
   using Clock = std::chrono::steady_clock;
 
-  void out(uint16_t port, uint8_t value) override { record("out", port, value); }
+  void out(uint16_t port, uint8_t value) override { record(camac::out_line(port, value)); }
 
   uint8_t in(uint16_t port) override {
     uint8_t value = standing(port);
@@ -28,7 +29,7 @@ class RecordingPort : public PortIo {
       value = queued->second.front();
       queued->second.pop_front();
     }
-    record("in", port, value);
+    record(camac::in_line(port, value));
     return value;
   }
 
@@ -52,10 +53,8 @@ class RecordingPort : public PortIo {
     return port == camac::kReady ? camac::kReadyBit : 0;
   }
 
-  void record(const char* direction, uint16_t port, uint8_t value) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%s 0x%03x 0x%02x", direction, port, value);
-    accesses_.emplace_back(line);
+  void record(std::string line) {
+    accesses_.push_back(std::move(line));
     times_.push_back(Clock::now());
   }
 

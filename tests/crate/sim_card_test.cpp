@@ -188,11 +188,17 @@ TEST_F(SimCardTest, AccessesTheCardDoesNotDecodeAreFaults) {
           << fault.what();
     }
   }
-  try {
-    card.out(0x300, 0x12);
-  } catch (const std::logic_error& fault) {
-    EXPECT_STREQ(fault.what(), "stray port access: out 0x300 0x12");
-  }
+  // Off the card there is nothing to say but the access itself.
+  EXPECT_THROW(
+      {
+        try {
+          card.out(0x300, 0x12);
+        } catch (const std::logic_error& fault) {
+          EXPECT_STREQ(fault.what(), "stray port access: out 0x300 0x12");
+          throw;
+        }
+      },
+      std::logic_error);
 }
 
 TEST_F(SimCardTest, CardThatNeverAnswersMakesTheDriverGiveUp) {

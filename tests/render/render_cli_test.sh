@@ -59,6 +59,13 @@ check "level full bar" grep -q '^0,0,0,4095,39[56]\.[0-9]*,79$' "$work/level.csv
 check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level.csv")" -eq 63
 check "level sample" grep -q '^17,2114,0.329999983$' "$work/level.csv"
 
+# The CSV says what the record is: the start-up signal, or nothing after a rejected readout.
+"$render" --csv "$work/start.csv"
+check "start-up csv source" grep -q '^# source,start-up test signal (no codes)$' "$work/start.csv"
+check "start-up csv has no codes" grep -q '^0,,0$' "$work/start.csv"
+"$render" --keys r --fault wrong-limits --csv "$work/rejected.csv" >/dev/null
+check "rejected csv source" grep -q '^# source,none (the last readout gave up)$' "$work/rejected.csv"
+
 # Codes files are checked.
 printf '1 2 3\n4 x 6\n' >"$work/bad.txt"
 check "bad codes named by line" bash -c "'$render' --codes '$work/bad.txt' 2>&1 | grep -q 'line 2'"
