@@ -98,34 +98,33 @@ bool OutputFile::write(const void* bytes, size_t size) {
   return true;
 }
 
+bool OutputFile::finish() {
+  if (finished_) return ok();
+  if (!ok() || stream_ == nullptr) return false;
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  finished_ = true;
+  if (to_stdout_) return std::fflush(stdout) == 0 || fail(errno);
+  int e = 0;
+  if (std::fflush(stream) != 0 || (!direct_ && ::fsync(::fileno(stream)) != 0)) e = errno;
+  if (std::fclose(stream) != 0 && e == 0) e = errno;
+  return e == 0 || fail(e);
+}
+
 bool OutputFile::commit() {
-  if (!ok() || stream_ == nullptr) {
+  if (!finish()) {
     discard();
     return false;
   }
-  if (to_stdout_) {
-    stream_ = nullptr;
-    to_stdout_ = false;
-    if (std::fflush(stdout) != 0) return fail(errno);
+  if (to_stdout_ || direct_) {
+    discard();
     return true;
   }
-  std::FILE* stream = stream_;
-  stream_ = nullptr;
-  if (direct_) {
-    direct_ = false;
-    int e = std::fflush(stream) != 0 ? errno : 0;
-    if (std::fclose(stream) != 0 && e == 0) e = errno;
-    return e == 0 || fail(e);
-  }
   int e = 0;
-  if (std::fflush(stream) != 0 || ::fsync(::fileno(stream)) != 0) e = errno;
-  if (std::fclose(stream) != 0 && e == 0) e = errno;
-  if (e == 0) {
-    if (replace_ == Replace::kNever) {
-      e = rename_no_replace(temp_path_, path_);
-    } else if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-      e = errno;
-    }
+  if (replace_ == Replace::kNever) {
+    e = rename_no_replace(temp_path_, path_);
+  } else if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+    e = errno;
   }
   if (e != 0) {
     fail(e);
@@ -133,6 +132,7 @@ bool OutputFile::commit() {
     return false;
   }
   temp_path_.clear();
+  finished_ = false;
   return true;
 }
 
@@ -148,6 +148,7 @@ void OutputFile::discard() {
   temp_path_.clear();
   to_stdout_ = false;
   direct_ = false;
+  finished_ = false;
 }
 
 std::string write_file(const std::string& path, std::string_view bytes, Replace replace) {

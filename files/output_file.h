@@ -30,14 +30,21 @@ class OutputFile {
   // False once any write has failed; later writes do nothing.
   bool write(std::string_view bytes);
   bool write(const void* bytes, size_t size);
-  // Flushes, syncs and renames into place. False, with error() saying why, when any
-  // write or this step failed; then the target is untouched.
+  // Flushes and syncs what was written, so that commit() has only the rename left: several
+  // files are finished first and committed together once all of them could be. False,
+  // with error() saying why, when any write or this step failed.
+  bool finish();
+  // Finishes (unless that was done) and renames into place. False, with error() saying why, when
+  // any write or this step failed; then the target is untouched.
   bool commit();
 
   bool ok() const { return error_.empty(); }
   // "cannot write PATH: <the system's reason>", or empty.
   const std::string& error() const { return error_; }
   const std::string& path() const { return path_; }
+  // The temporary file while one is open, else empty: for a program that must remove it
+  // when a signal ends it.
+  const std::string& temporary_path() const { return temp_path_; }
 
  private:
   bool fail(int errno_value);
@@ -48,6 +55,7 @@ class OutputFile {
   std::FILE* stream_ = nullptr;
   bool to_stdout_ = false;
   bool direct_ = false;  // a device or a pipe, written in place
+  bool finished_ = false;
   Replace replace_ = Replace::kAllowed;
   std::string error_;
 };

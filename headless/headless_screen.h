@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -36,7 +37,13 @@ class HeadlessScreen : public ScreenBackend {
   uint8_t read_key() override;
   bool take_escape() override;
   void show_console_text(const char*) override {}
-  void show_wait_notice(const char*) override {}
+  void show_wait_notice(const char* text) override {
+    if (wait_notice_hook_) wait_notice_hook_(text);
+  }
+  // Called with what a long wait is waiting for ("" when it is over); nothing by default.
+  void on_wait_notice(std::function<void(const char*)> hook) {
+    wait_notice_hook_ = std::move(hook);
+  }
 
   // One line per drawing call: clear, color C, line X1 Y1 X2 Y2, text X Y STRING, close.
   const std::string& trace() const { return trace_; }
@@ -50,6 +57,7 @@ class HeadlessScreen : public ScreenBackend {
   DisplayList drawn_;
   uint8_t color_ = 15;
   bool record_;
+  std::function<void(const char*)> wait_notice_hook_;
 };
 
 }  // namespace headless

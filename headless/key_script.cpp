@@ -1,12 +1,19 @@
 #include "headless/key_script.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <charconv>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace headless {
 
 namespace {
+
+constexpr std::string_view kTokenForms =
+    "<up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN> <lt>";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -15,27 +22,52 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// The bytes of one token (its name without the angle brackets), if it is one.
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of one token (its lower-case name without the angle brackets), if it is one.
 std::optional<std::string> token_bytes(const std::string& name) {
-  auto extended = [](char scan) { return std::string{'\0', scan}; };
+  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
   if (name == "up") return extended('H');
   if (name == "down") return extended('P');
   if (name == "left") return extended('K');
   if (name == "right") return extended('M');
   if (name == "esc") return std::string{'\x1b'};
   if (name == "enter") return std::string{'\r'};
-  if (name.size() >= 2 && name[0] == 'f') {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), n);
-    if (ec == std::errc{} && end == name.data() + name.size() && n >= 1 && n <= 10)
-      return extended(static_cast<char>(58 + n));
+  if (name == "lt") return std::string{'<'};
+  // F1 to F10 send the scan codes 59 to 68; written without leading zeros.
+  static const std::array<std::string, 10> function_keys = {"f1", "f2", "f3", "f4", "f5",
+                                                            "f6", "f7", "f8", "f9", "f10"};
+  for (size_t n = 0; n < function_keys.size(); ++n) {
+    if (name == function_keys[n]) return extended(59 + static_cast<int>(n));
   }
-  if (name.size() == 4 && name.compare(0, 2, "0x") == 0) {
-    int byte = 0;
-    const auto [end, ec] = std::from_chars(name.data() + 2, name.data() + 4, byte, 16);
-    if (ec == std::errc{} && end == name.data() + 4) return std::string{static_cast<char>(byte)};
+  if (name.size() == 4 && name.starts_with("0x")) {
+    const int high = hex_digit(name[2]);
+    const int low = hex_digit(name[3]);
+    if (high >= 0 && low >= 0) return std::string{static_cast<char>(high * 16 + low)};
   }
   return std::nullopt;
+}
+
+// A token as it appears in a message: cut short, with its bytes outside ' ' to '~' escaped.
+std::string shown(std::string_view text) {
+  constexpr size_t kShownLength = 24;
+  std::string out;
+  for (const char c : text.substr(0, kShownLength)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte <= '~') {
+      out += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    }
+  }
+  if (text.size() > kShownLength) out += "...";
+  return out;
 }
 
 }  // namespace
@@ -43,21 +75,56 @@ std::optional<std::string> token_bytes(const std::string& name) {
 std::optional<std::string> parse_key_script(std::string_view script, std::string* error) {
   std::string bytes;
   for (size_t i = 0; i < script.size(); ++i) {
-    if (script[i] == '<') {
-      const size_t close = script.find('>', i + 1);
-      if (close != std::string_view::npos) {
-        if (auto token = token_bytes(lower(script.substr(i + 1, close - i - 1)))) {
-          bytes += *token;
-          i = close;
-          continue;
-        }
-        *error = "unknown key token " + std::string(script.substr(i, close - i + 1));
-        return std::nullopt;
-      }
+    if (script[i] != '<') {
+      bytes += script[i];
+      continue;
     }
-    bytes += script[i];
+    const size_t close = script.find('>', i + 1);
+    const std::string_view token =
+        script.substr(i, close == std::string_view::npos ? std::string_view::npos : close - i + 1);
+    const auto token_key = close == std::string_view::npos
+                               ? std::nullopt
+                               : token_bytes(lower(token.substr(1, token.size() - 2)));
+    if (!token_key) {
+      *error =
+          (close == std::string_view::npos ? "a key token without its >: " : "unknown key token ") +
+          shown(token) + " (a < starts one of " + std::string(kTokenForms) +
+          "; <lt> is a literal <)";
+      return std::nullopt;
+    }
+    bytes += *token_key;
+    i = close;
   }
   return bytes;
+}
+
+std::optional<std::string> read_key_script_file(const std::string& path, std::string* error) {
+  const bool standard_input = path == "-";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(
+      standard_input ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
+  std::FILE* file = standard_input ? stdin : owned.get();
+  const std::string name = standard_input ? "standard input" : path;
+  if (file == nullptr) {
+    *error = "cannot read " + name + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    text.append(chunk, got);
+    if (text.size() > kMaxKeyScriptFile) {
+      *error = name + " holds more than " + std::to_string(kMaxKeyScriptFile) + " bytes of keys";
+      return std::nullopt;
+    }
+    if (got < sizeof chunk) break;
+  }
+  if (std::ferror(file)) {
+    *error = "cannot read " + name + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::erase(text, '\n');
+  return text;
 }
 
 }  // namespace headless

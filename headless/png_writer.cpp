@@ -26,7 +26,16 @@ struct Failure {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-bool encode(FILE* file, const raster::Framebuffer& fb, int scale, png_bytep row, Failure* failure) {
+void write_to_output(png_structp png, png_bytep bytes, png_size_t size) {
+  if (!static_cast<files::OutputFile*>(png_get_io_ptr(png))->write(bytes, size))
+    png_error(png, "write failed");
+}
+
+void flush_nothing(png_structp) {}
+
+// Into `file`, or into `out` when that is given.
+bool encode(FILE* file, files::OutputFile* out, const raster::Framebuffer& fb, int scale,
+            png_bytep row, Failure* failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, on_png_error, on_png_warning);
   if (!png) {
@@ -44,7 +53,11 @@ bool encode(FILE* file, const raster::Framebuffer& fb, int scale, png_bytep row,
     return false;
   }
 
-  png_init_io(png, file);
+  if (out != nullptr) {
+    png_set_write_fn(png, out, write_to_output, flush_nothing);
+  } else {
+    png_init_io(png, file);
+  }
   const auto width = static_cast<png_uint_32>(raster::kWidth * scale);
   const auto height = static_cast<png_uint_32>(raster::kHeight * scale);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -89,7 +102,7 @@ bool write_png(const std::string& path, const raster::Framebuffer& fb, int scale
 
   std::vector<png_byte> row(static_cast<size_t>(raster::kWidth) * scale);
   Failure failure{};
-  const bool encoded = encode(file, fb, scale, row.data(), &failure);
+  const bool encoded = encode(file, nullptr, fb, scale, row.data(), &failure);
   const bool closed = std::fclose(file) == 0;
   if (!encoded || !closed) {
     const std::string reason = encoded ? std::strerror(errno) : failure.message;
@@ -97,6 +110,13 @@ bool write_png(const std::string& path, const raster::Framebuffer& fb, int scale
     return fail(error, "cannot write " + path + ": " + reason);
   }
   return true;
+}
+
+bool write_png(files::OutputFile& out, const raster::Framebuffer& fb, int scale) {
+  if (scale < kMinPngScale || scale > kMaxPngScale) return false;
+  std::vector<png_byte> row(static_cast<size_t>(raster::kWidth) * scale);
+  Failure failure{};
+  return encode(nullptr, &out, fb, scale, row.data(), &failure) && out.ok();
 }
 
 }  // namespace headless

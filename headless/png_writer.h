@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files/output_file.h"
 #include "raster/framebuffer.h"
 
 namespace headless {
@@ -15,5 +16,9 @@ inline constexpr int kMaxPngScale = 16;
 // and leaves no partial file behind.
 bool write_png(const std::string& path, const raster::Framebuffer& fb, int scale,
                std::string* error);
+
+// The same PNG into an output file the caller commits; false when the scale is outside 1 to
+// 16 or a write failed (out.error() says why).
+bool write_png(files::OutputFile& out, const raster::Framebuffer& fb, int scale);
 
 }  // namespace headless

@@ -1,28 +1,53 @@
 // camview-render: the whole program on the headless screen and the simulated crate, with
 // scripted keys; writes the picture when the keys run out or the program quits.
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
+#include "app/exit_status.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
+#include "headless/key_script.h"
 #include "headless/render_options.h"
 #include "headless/render_outputs.h"
+#include "screen/graphics.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/port_log.h"
 
 namespace {
 
-constexpr int kBadArguments = 2;
-
 int refuse(const std::string& message) {
   std::fprintf(stderr, "camview-render: %s\nTry 'camview-render --help'.\n", message.c_str());
-  return kBadArguments;
+  return kExitBadArguments;
+}
+
+int output_failed(const std::string& message) {
+  std::fprintf(stderr, "camview-render: %s\n", message.c_str());
+  return kExitOutputFailed;
+}
+
+// The keys the script gives, from --keys or from the file --keys-file names.
+std::optional<std::string> script_keys(const headless::RenderOptions& options, std::string* error) {
+  if (options.keys_file.empty()) return options.keys;
+  const auto text = headless::read_key_script_file(options.keys_file, error);
+  if (!text) return std::nullopt;
+  auto keys = headless::parse_key_script(*text, error);
+  if (!keys) *error = options.keys_file + ": " + *error;
+  return keys;
+}
+
+// What the window would show in its title during a long wait, where a user sees it.
+void show_wait_notice(const char* text) {
+  if (*text == '\0') return;
+  std::fprintf(stderr,
+               "camview-render: %s (no <esc> is left in the key script: Ctrl+C ends "
+               "camview-render)\n",
+               text);
 }
 
 }  // namespace
@@ -33,8 +58,17 @@ int main(int argc, char** argv) {
   if (!options) return refuse(error);
   if (options->help) {
     std::fputs(headless::render_usage, stdout);
-    return 0;
+    return kExitOk;
   }
+  if (options->version) {
+    std::puts("camview-render " CAMVIEW_VERSION);
+    return kExitOk;
+  }
+  if (const std::string clash = headless::clashing_outputs(*options); !clash.empty()) {
+    return refuse(clash);
+  }
+  const auto keys = script_keys(*options, &error);
+  if (!keys) return refuse(error);
 
   // The same noise every run, so that pictures and logs can be compared.
   sim::BenchOptions bench_options;
@@ -49,27 +83,35 @@ int main(int argc, char** argv) {
   }
   sim::Bench bench(bench_options);
 
-  std::ofstream port_log_file;
+  if (headless::writes_to_stdout(*options)) console_to_stderr(true);
+  // A file-size limit then fails the write, which is reported, instead of killing the run.
+  std::signal(SIGXFSZ, SIG_IGN);
+  headless::RenderOutputs outputs;
+  if (!outputs.open(*options, &error)) return output_failed(error);
+
   std::optional<sim::PortLog> port_log;
-  if (!options->port_log.empty()) {
-    port_log_file.open(options->port_log);
-    if (!port_log_file) return refuse("cannot write " + options->port_log);
-    port_log.emplace(bench.card(), port_log_file);
+  if (files::OutputFile* log = outputs.file(&headless::RenderOptions::port_log)) {
+    port_log.emplace(bench.card(), [log](std::string_view line, std::string* why) {
+      if (log->write(line)) return true;
+      *why = log->error();
+      return false;
+    });
     use_port_io(*port_log);
   } else {
     use_port_io(bench.card());
   }
   if (options->wait_limit_ms) set_readout_wait_limit_ms(*options->wait_limit_ms);
 
-  headless::HeadlessScreen screen(options->keys);
+  headless::HeadlessScreen screen(*keys);
+  screen.on_wait_notice(show_wait_notice);
   use_screen(screen);
   try {
     camview_main();
   } catch (const headless::KeysRunOut&) {
+  } catch (const sim::PortLogFailed& failure) {
+    // The run stops at the access it could not log; no output replaces its file.
+    return output_failed(failure.what());
   }
-  if (!headless::write_outputs(*options, screen, &error)) {
-    std::fprintf(stderr, "camview-render: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  if (!outputs.finish(screen, &error)) return output_failed(error);
+  return kExitOk;
 }

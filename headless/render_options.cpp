@@ -1,97 +1,258 @@
 #include "headless/render_options.h"
 
+#include <getopt.h>
+
+#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 #include "headless/key_script.h"
+#include "headless/png_writer.h"
 #include "sim_crate/bench.h"
 
 namespace headless {
 
 const char* const render_usage =
-    "Usage: camview-render [options]\n"
-    "Runs camview headless on the simulated crate with scripted keys and writes the picture.\n"
+    "Usage: camview-render [OPTION]...\n"
+    "Runs camview headless on the simulated crate with scripted keys and writes the picture\n"
+    "when the keys run out or the program quits.\n"
     "\n"
-    "  --keys STRING    key bytes: each character is one key, except the tokens <up> <down>\n"
-    "                   <left> <right> <f1>..<f10> <esc> <enter> <0xNN> (case-insensitive)\n"
-    "  --png FILE       the screen as PNG\n"
-    "  --scale N        PNG enlargement, nearest-neighbour (1 to 16, default 1)\n"
-    "  --svg FILE       the screen as SVG lines and text\n"
-    "  --trace FILE     every drawing call, one per line\n"
-    "  --csv FILE       the record and its 64 bars as CSV\n"
-    "  --port-log FILE  every port access of the crate interface, one per line\n"
-    "  --codes FILE     the 4096 codes the recorder holds (integers 0 to 65535)\n"
-    "  --fault NAME     wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
-    "  --wait-limit MS  time limit of the readout's waits, in milliseconds\n"
-    "  --help           this text\n";
+    "  --keys STRING       key bytes: each character is one key, and < starts a token:\n"
+    "                      <up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN>,\n"
+    "                      <lt> for a literal < (case-insensitive)\n"
+    "  --keys-file FILE    the key script from a file (- for standard input, at most 1 MiB;\n"
+    "                      its line breaks are not keys)\n"
+    "  --png FILE          the screen as PNG\n"
+    "  --scale N           PNG enlargement, nearest-neighbour (1 to 16, default 1)\n"
+    "  --svg FILE          the screen as SVG lines and text\n"
+    "  --trace FILE        every drawing call, one per line\n"
+    "  --csv FILE          the record and its 64 bars as CSV\n"
+    "  --port-log FILE     every port access of the crate interface, one per line\n"
+    "  --codes FILE        the 4096 codes the recorder holds (integers 0 to 65535)\n"
+    "  --fault NAME        wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
+    "  --wait-limit MS     time limit of each of the readout's waits, in milliseconds (1 or more)\n"
+    "  -h, --help          this text\n"
+    "      --version       the version\n"
+    "\n"
+    "An output FILE of - is standard output; the program's own messages then go to standard\n"
+    "error. Outputs are written only when all of them can be: a failure leaves every file as\n"
+    "it was. The keys count as typed before the readout starts: an <esc> anywhere after an r\n"
+    "abandons that readout's wait. A wait with no <esc> left is shown on standard error;\n"
+    "Ctrl+C ends it.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the keys ran out or q was pressed, and every output was written\n"
+    "  2  a bad command line, or a codes or key-script file refused\n"
+    "  3  the program stopped at an access outside a record (a fault of the program)\n"
+    "  6  an output could not be written (nothing was replaced)\n";
 
 namespace {
 
+// What an option does with its value (empty for an option without one).
+using Apply = bool (*)(std::string_view value, RenderOptions& options, std::string* error);
+
+struct OptionSpec {
+  const char* name;
+  bool takes_value;
+  bool repeatable;
+  Apply apply;
+  char short_name = 0;
+};
+
 bool parse_int(std::string_view text, int64_t low, int64_t high, int64_t* value) {
+  if (text.starts_with('+')) return false;  // from_chars takes no sign but '-' anyway
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
   return ec == std::errc{} && end == text.data() + text.size() && *value >= low && *value <= high;
+}
+
+template <std::string RenderOptions::*field>
+bool set_file(std::string_view value, RenderOptions& options, std::string* error) {
+  if (value.empty()) {
+    *error = "no file name (an empty one)";
+    return false;
+  }
+  options.*field = value;
+  return true;
+}
+
+bool set_keys(std::string_view value, RenderOptions& options, std::string* error) {
+  auto keys = parse_key_script(value, error);
+  if (!keys) return false;
+  options.keys = std::move(*keys);
+  return true;
+}
+
+bool set_scale(std::string_view value, RenderOptions& options, std::string* error) {
+  int64_t number = 0;
+  if (!parse_int(value, kMinPngScale, kMaxPngScale, &number)) {
+    *error = std::string(value) + " is not a whole number from 1 to 16";
+    return false;
+  }
+  options.scale = static_cast<int>(number);
+  return true;
+}
+
+bool set_wait_limit(std::string_view value, RenderOptions& options, std::string* error) {
+  int64_t number = 0;
+  // A limit of 0 would end every wait before its first poll.
+  if (!parse_int(value, 1, INT32_MAX, &number)) {
+    *error = std::string(value) + " is not a number of milliseconds from 1 to " +
+             std::to_string(INT32_MAX);
+    return false;
+  }
+  options.wait_limit_ms = static_cast<int32_t>(number);
+  return true;
+}
+
+bool add_fault(std::string_view value, RenderOptions& options, std::string* error) {
+  sim::BenchFaults faults;
+  if (!sim::add_fault(value, &faults)) {
+    *error = "no fault " + std::string(value) + " (wrong-limits, no-trigger, no-lam or no-ready)";
+    return false;
+  }
+  options.faults.emplace_back(value);
+  return true;
+}
+
+bool set_help(std::string_view, RenderOptions& options, std::string*) {
+  options.help = true;
+  return true;
+}
+
+bool set_version(std::string_view, RenderOptions& options, std::string*) {
+  options.version = true;
+  return true;
+}
+
+// Every option, in the order --help lists them. A new option is one line here (and one in
+// the usage text).
+constexpr OptionSpec kOptions[] = {
+    {"keys", true, false, set_keys},
+    {"keys-file", true, false, set_file<&RenderOptions::keys_file>},
+    {"png", true, false, set_file<&RenderOptions::png>},
+    {"scale", true, false, set_scale},
+    {"svg", true, false, set_file<&RenderOptions::svg>},
+    {"trace", true, false, set_file<&RenderOptions::trace>},
+    {"csv", true, false, set_file<&RenderOptions::csv>},
+    {"port-log", true, false, set_file<&RenderOptions::port_log>},
+    {"codes", true, false, set_file<&RenderOptions::codes>},
+    {"fault", true, true, add_fault},
+    {"wait-limit", true, false, set_wait_limit},
+    {"help", false, false, set_help, 'h'},
+    {"version", false, false, set_version},
+};
+constexpr int kFirstOptionCode = 256;  // getopt_long's codes for the table, above any char
+
+// The table's entry for a code getopt_long returned.
+size_t index_of(int code) {
+  for (size_t i = 0; i < std::size(kOptions); ++i) {
+    if (kOptions[i].short_name != 0 && kOptions[i].short_name == code) return i;
+  }
+  return static_cast<size_t>(code - kFirstOptionCode);
+}
+
+// Says why getopt_long refused the argument `text`.
+std::string refused(std::string_view text) {
+  const std::string_view name = text.substr(0, text.find('='));
+  int prefix_of = 0;
+  for (const OptionSpec& spec : kOptions) {
+    const std::string full = std::string("--") + spec.name;
+    if (full == name) return full + " takes no value";
+    if (name.size() > 2 && full.starts_with(name)) ++prefix_of;
+  }
+  return (prefix_of > 1 ? "ambiguous option " : "unknown option ") + std::string(name);
+}
+
+// "--svg", "-h", but not "-" (standard output) or "-1".
+bool looks_like_an_option(std::string_view value) {
+  return value.starts_with("--") || (value.size() > 1 && value[0] == '-' &&
+                                     std::isalpha(static_cast<unsigned char>(value[1])));
+}
+
+// Cross-option rules, once every option is known.
+bool consistent(const RenderOptions& options, bool keys_given, std::string* error) {
+  if (options.scale && options.png.empty()) {
+    *error = "--scale enlarges the PNG, and there is no --png";
+    return false;
+  }
+  if (keys_given && !options.keys_file.empty()) {
+    *error = "--keys and --keys-file both give the key script: use one";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<RenderOptions> parse_render_options(int argc, const char* const* argv,
                                                   std::string* error) {
+  // getopt_long reorders the arguments it is given: it works on a copy.
+  std::vector<std::string> copies(argv, argv + argc);
+  std::vector<char*> args;
+  for (std::string& copy : copies) args.push_back(copy.data());
+  args.push_back(nullptr);
+
+  std::vector<option> long_options;
+  std::string short_options = ":";  // a missing value is told apart from an unknown option
+  for (const OptionSpec& spec : kOptions) {
+    const int code = kFirstOptionCode + static_cast<int>(&spec - kOptions);
+    long_options.push_back(
+        {spec.name, spec.takes_value ? required_argument : no_argument, nullptr, code});
+    if (spec.short_name != 0) short_options += spec.short_name;
+  }
+  long_options.push_back({});
+  int given[std::size(kOptions)] = {};
+
   RenderOptions options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help") {
-      options.help = true;
-      continue;
-    }
-    if (i + 1 >= argc) {
-      *error = option.starts_with("--") ? std::string(option) + " needs a value"
-                                        : "unexpected argument " + std::string(option);
+  optind = 0;  // starts getopt afresh, so a second parse in one process works too
+  opterr = 0;  // errors are reported by the caller, from *error
+  for (;;) {
+    const int code =
+        getopt_long(argc, args.data(), short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+    const std::string_view arg = args[optind - 1] != nullptr ? args[optind - 1] : "";
+    if (code == '?') {
+      *error = optopt > 0 && optopt < kFirstOptionCode
+                   ? "unknown option -" + std::string(1, static_cast<char>(optopt))
+                   : refused(arg);
       return std::nullopt;
     }
-    const std::string_view value = argv[++i];
-    int64_t number = 0;
-    if (option == "--keys") {
-      auto keys = parse_key_script(value, error);
-      if (!keys) return std::nullopt;
-      options.keys = *keys;
-    } else if (option == "--png") {
-      options.png = value;
-    } else if (option == "--svg") {
-      options.svg = value;
-    } else if (option == "--trace") {
-      options.trace = value;
-    } else if (option == "--csv") {
-      options.csv = value;
-    } else if (option == "--port-log") {
-      options.port_log = value;
-    } else if (option == "--codes") {
-      options.codes = value;
-    } else if (option == "--scale") {
-      if (!parse_int(value, 1, 16, &number)) {
-        *error = "--scale takes a whole number from 1 to 16, not " + std::string(value);
-        return std::nullopt;
-      }
-      options.scale = static_cast<int>(number);
-    } else if (option == "--wait-limit") {
-      if (!parse_int(value, 0, INT32_MAX, &number)) {
-        *error = "--wait-limit takes milliseconds (a whole number, 0 or more), not " +
-                 std::string(value);
-        return std::nullopt;
-      }
-      options.wait_limit_ms = static_cast<int32_t>(number);
-    } else if (option == "--fault") {
-      sim::BenchFaults faults;
-      if (!sim::add_fault(value, &faults)) {
-        *error = "unknown fault " + std::string(value) +
-                 " (wrong-limits, no-trigger, no-lam or no-ready)";
-        return std::nullopt;
-      }
-      options.faults.emplace_back(value);
-    } else {
-      *error = "unknown option " + std::string(option);
+    if (code == ':') {
+      *error = std::string(arg.substr(0, arg.find('='))) + " needs a value";
+      return std::nullopt;
+    }
+    const size_t index = index_of(code);
+    const OptionSpec& spec = kOptions[index];
+    const std::string name = std::string("--") + spec.name;
+    if (++given[index] > 1 && !spec.repeatable) {
+      *error = name + " is given twice";
+      return std::nullopt;
+    }
+    const std::string_view value = spec.takes_value ? optarg : "";
+    // "--png --svg": the value was meant to be an option. "--png=-x" says it is a value.
+    if (spec.takes_value && optarg == args[optind - 1] && looks_like_an_option(value)) {
+      *error = name + " needs a value, not the option-like " + std::string(value) + " (write " +
+               name + "=" + std::string(value) + " if that is meant)";
+      return std::nullopt;
+    }
+    std::string why;
+    if (!spec.apply(value, options, &why)) {
+      *error = name + ": " + why;
       return std::nullopt;
     }
   }
+  if (optind < argc) {
+    *error = "unexpected argument " + std::string(args[optind]);
+    return std::nullopt;
+  }
+  const auto was_given = [&given](std::string_view name) {
+    for (size_t i = 0; i < std::size(kOptions); ++i) {
+      if (kOptions[i].name == name) return given[i] > 0;
+    }
+    return false;
+  };
+  if (!consistent(options, was_given("keys"), error)) return std::nullopt;
   return options;
 }
 

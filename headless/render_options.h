@@ -1,5 +1,6 @@
 #pragma once
-// The command line of camview-render.
+// The command line of camview-render. Parsing reads no file and writes nothing: the
+// caller reads the key-script file and reports the errors.
 
 #include <cstdint>
 #include <optional>
@@ -9,12 +10,16 @@
 namespace headless {
 
 struct RenderOptions {
-  std::string keys;  // key bytes, tokens already resolved
-  std::string png, svg, trace, csv, port_log, codes;
-  int scale = 1;
+  std::string keys;       // key bytes from --keys, tokens already resolved
+  std::string keys_file;  // --keys-file: a script the caller reads ("-": standard input)
+  // Outputs: empty when not asked for, "-" for standard output.
+  std::string png, svg, trace, csv, port_log;
+  std::string codes;
+  std::optional<int> scale;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
   bool help = false;
+  bool version = false;
 };
 
 // The options, or nothing with *error saying what is wrong.

@@ -1,7 +1,11 @@
 #include "headless/render_outputs.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <ctime>
-#include <fstream>
+#include <iterator>
 
 #include "headless/png_writer.h"
 #include "headless/record_csv.h"
@@ -11,16 +15,19 @@ namespace headless {
 
 namespace {
 
-bool write_text(const std::string& path, const std::string& text, std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    *error = "cannot write " + path;
-    return false;
-  }
-  return true;
-}
+// What an output is written from.
+struct RunResult {
+  const RenderOptions& options;
+  const HeadlessScreen& screen;
+};
+
+using Fill = bool (*)(const RunResult& run, files::OutputFile& out);
+
+struct OutputSpec {
+  const char* option;
+  OutputPath path;
+  Fill fill;  // null for an output written as the run goes
+};
 
 // Now, in UTC, to the second.
 std::string now_utc() {
@@ -32,14 +39,155 @@ std::string now_utc() {
   return text;
 }
 
+bool fill_png(const RunResult& run, files::OutputFile& out) {
+  return write_png(out, run.screen.picture(), run.options.scale.value_or(kMinPngScale));
+}
+
+bool fill_svg(const RunResult& run, files::OutputFile& out) {
+  return out.write(svg_document(run.screen.drawn()));
+}
+
+bool fill_trace(const RunResult& run, files::OutputFile& out) {
+  return out.write(run.screen.trace());
+}
+
+bool fill_csv(const RunResult&, files::OutputFile& out) {
+  return out.write(record_csv(now_utc()));
+}
+
+// Every output camview-render can write. A new one is a line here, with its option.
+const OutputSpec kOutputs[] = {
+    {"--png", &RenderOptions::png, fill_png},           // the picture's pixels
+    {"--svg", &RenderOptions::svg, fill_svg},           // its lines and texts
+    {"--trace", &RenderOptions::trace, fill_trace},     // every drawing call
+    {"--csv", &RenderOptions::csv, fill_csv},           // the record and its bars
+    {"--port-log", &RenderOptions::port_log, nullptr},  // written by the run itself
+};
+
+size_t index_of(OutputPath output) {
+  for (size_t i = 0; i < std::size(kOutputs); ++i) {
+    if (kOutputs[i].path == output) return i;
+  }
+  return std::size(kOutputs);
+}
+
+// The temporary files a signal that ends the program must remove. Filled before the
+// handler is installed and emptied after it is gone, so the handler reads a list that
+// stays as it is.
+std::vector<std::string> temporaries;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+struct sigaction before_watching[std::size(kEndingSignals)];
+
+extern "C" void remove_temporaries(int signal_number) {
+  for (const std::string& path : temporaries) ::unlink(path.c_str());
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+// A signal the program was started to ignore (nohup) stays ignored.
+void watch_signals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], nullptr, &before_watching[i]);
+    if (before_watching[i].sa_handler == SIG_IGN) continue;
+    struct sigaction watch {};
+    watch.sa_handler = remove_temporaries;
+    ::sigaction(kEndingSignals[i], &watch, nullptr);
+  }
+}
+
+void stop_watching_signals() {
+  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    ::sigaction(kEndingSignals[i], &before_watching[i], nullptr);
+  }
+}
+
 }  // namespace
 
-bool write_outputs(const RenderOptions& options, const HeadlessScreen& screen, std::string* error) {
-  if (!options.trace.empty() && !write_text(options.trace, screen.trace(), error)) return false;
-  if (!options.png.empty() && !write_png(options.png, screen.picture(), options.scale, error))
-    return false;
-  if (!options.svg.empty() && !write_svg(options.svg, screen.drawn(), error)) return false;
-  if (!options.csv.empty() && !write_text(options.csv, record_csv(now_utc()), error)) return false;
+std::string clashing_outputs(const RenderOptions& options) {
+  for (size_t i = 0; i < std::size(kOutputs); ++i) {
+    const std::string& a = options.*kOutputs[i].path;
+    for (size_t j = i + 1; j < std::size(kOutputs) && !a.empty(); ++j) {
+      const std::string& b = options.*kOutputs[j].path;
+      if (!b.empty() && files::same_output(a, b)) {
+        return std::string(kOutputs[i].option) + " " + a + " and " + kOutputs[j].option + " " + b +
+               " name the same file";
+      }
+    }
+  }
+  return {};
+}
+
+bool writes_to_stdout(const RenderOptions& options) {
+  for (const OutputSpec& spec : kOutputs) {
+    if (options.*spec.path == "-") return true;
+  }
+  return false;
+}
+
+bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
+  files_.clear();
+  options_ = &options;
+  for (const OutputSpec& spec : kOutputs) {
+    const std::string& path = options.*spec.path;
+    if (path.empty()) {
+      files_.push_back(nullptr);
+      continue;
+    }
+    auto file = std::make_unique<files::OutputFile>();
+    if (!file->open(path)) {
+      *error = file->error();
+      files_.clear();  // the temporaries made so far go with them
+      return false;
+    }
+    files_.push_back(std::move(file));
+  }
+  // Ctrl+C during a long wait must not leave the temporary files behind.
+  for (const auto& file : files_) {
+    if (file != nullptr && !file->temporary_path().empty())
+      temporaries.push_back(file->temporary_path());
+  }
+  if (!watching_) watch_signals();
+  watching_ = true;
+  return true;
+}
+
+RenderOutputs::~RenderOutputs() {
+  if (watching_) stop_watching_signals();
+  temporaries.clear();
+}
+
+files::OutputFile* RenderOutputs::file(OutputPath output) const {
+  const size_t i = index_of(output);
+  return i < files_.size() ? files_[i].get() : nullptr;
+}
+
+bool RenderOutputs::finish(const HeadlessScreen& screen, std::string* error) {
+  // From the screen as it stands. Standard output comes last, so that it gets nothing
+  // when a file fails.
+  const RunResult run{*options_, screen};
+  for (const bool to_stdout : {false, true}) {
+    for (size_t i = 0; i < files_.size(); ++i) {
+      files::OutputFile* file = files_[i].get();
+      if (file == nullptr || (file->path() == "-") != to_stdout) continue;
+      const bool filled = kOutputs[i].fill == nullptr || kOutputs[i].fill(run, *file);
+      if (!file->finish() || !filled) {
+        *error =
+            file->ok() ? "cannot write " + file->path() + ": it could not be made" : file->error();
+        files_.clear();
+        return false;
+      }
+    }
+  }
+  for (auto& file : files_) {
+    if (file != nullptr && !file->commit()) {
+      // A rename in the target's own folder, after everything was written: a rare failure,
+      // and the outputs renamed before it stay new.
+      *error = file->error();
+      files_.clear();
+      return false;
+    }
+  }
+  files_.clear();
   return true;
 }
 

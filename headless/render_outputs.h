@@ -1,14 +1,52 @@
 #pragma once
-// The files camview-render writes from the screen as it stands.
+// The files camview-render writes. Every output is opened, as a temporary file beside its
+// target, before the run starts, so that one that cannot be made stops the run before it
+// begins; the port log fills as the run goes, the others from the screen once it has
+// ended; and only when every one of them is complete do they all take their names. A
+// failure leaves every target as it was.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "files/output_file.h"
 #include "headless/headless_screen.h"
 #include "headless/render_options.h"
 
 namespace headless {
 
-// Writes every output the options ask for; false with *error naming the file that failed.
-bool write_outputs(const RenderOptions& options, const HeadlessScreen& screen, std::string* error);
+// Which of the options' strings names an output.
+using OutputPath = std::string RenderOptions::*;
+
+// The message for two outputs that name one file, or empty when none do.
+std::string clashing_outputs(const RenderOptions& options);
+
+// True when an output goes to standard output (and the program's messages must not).
+bool writes_to_stdout(const RenderOptions& options);
+
+class RenderOutputs {
+ public:
+  RenderOutputs() = default;
+  RenderOutputs(const RenderOutputs&) = delete;
+  RenderOutputs& operator=(const RenderOutputs&) = delete;
+  // Removes what was not committed.
+  ~RenderOutputs();
+
+  // Opens every output the options ask for (the options must outlive this), and removes
+  // their temporary files should SIGINT, SIGTERM, SIGHUP or SIGPIPE end the program; false with
+  // *error
+  // ("cannot write FILE: why") at the first that cannot be made.
+  bool open(const RenderOptions& options, std::string* error);
+  // The open file of one output (for those written as the run goes), or null.
+  files::OutputFile* file(OutputPath output) const;
+  // Fills the outputs that are written from the finished run and commits them all; false
+  // with *error saying which failed and why, and then none has replaced its target.
+  bool finish(const HeadlessScreen& screen, std::string* error);
+
+ private:
+  const RenderOptions* options_ = nullptr;
+  bool watching_ = false;                                  // for signals that would end the program
+  std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
+};
 
 }  // namespace headless

@@ -7,6 +7,7 @@
 namespace {
 ScreenBackend* backend = nullptr;
 int16_t last_result = 0;
+std::FILE* console = stdout;
 }  // namespace
 
 void use_screen(ScreenBackend& screen) {
@@ -72,9 +73,13 @@ bool take_escape() {
   return backend->take_escape();
 }
 
+void console_to_stderr(bool to_stderr) {
+  console = to_stderr ? stderr : stdout;
+}
+
 void console_write(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
+  std::fputs(text, console);
+  std::fflush(console);
   if (backend != nullptr) backend->show_console_text(text);
 }
 

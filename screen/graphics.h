@@ -28,6 +28,9 @@ bool take_escape();
 
 // Text on standard output, flushed at once; also shown in the window until the next key.
 void console_write(const char* text);
+// Sends console_write's text to standard error instead, for a program whose standard
+// output carries one of its output files.
+void console_to_stderr(bool to_stderr);
 // What a long wait is waiting for, shown in the window while it lasts ("" clears it).
 void wait_notice(const char* text);
 

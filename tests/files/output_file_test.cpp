@@ -98,6 +98,37 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFile) {
   EXPECT_EQ(entries(), 1u);
 }
 
+// Finishing writes everything out but renames nothing, so that several files can be
+// committed together once all of them are complete.
+TEST_F(OutputFileTest, FinishedButNotCommittedLeavesTheOldFile) {
+  const auto target = path("trace.txt");
+  put(target, "old");
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target));
+    ASSERT_TRUE(out.write("new"));
+    ASSERT_TRUE(out.finish()) << out.error();
+    EXPECT_EQ(read(target), "old");
+    EXPECT_EQ(entries(), 2u);
+  }
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(entries(), 1u);
+
+  OutputFile out;
+  ASSERT_TRUE(out.open(target));
+  ASSERT_TRUE(out.write("new"));
+  ASSERT_TRUE(out.finish());
+  ASSERT_TRUE(out.commit()) << out.error();
+  EXPECT_EQ(read(target), "new");
+
+  OutputFile full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  full.write(std::string(100, 'x'));  // buffered: the device refuses it at the flush
+  EXPECT_FALSE(full.finish());
+  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
+  EXPECT_FALSE(full.commit());
+}
+
 TEST_F(OutputFileTest, NeverReplacesWhenAskedNotTo) {
   const auto target = path("record.rec");
   put(target, "kept");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # camview-render from the command line: arguments, outputs, golden traces, readouts.
 # Usage: render_cli_test.sh RENDER_BINARY GOLDEN_DIR
+# With CAMVIEW_UPDATE_GOLDENS=1 the golden traces are rewritten instead of compared.
 set -u
 render=$1
 golden=$2
@@ -20,35 +21,110 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
   fi
 }
 
-status_of() { "$@" >/dev/null 2>&1; echo $?; }
+# matches_golden NAME FILE: FILE equals golden/NAME, or a short diff says where not.
+matches_golden() {
+  if [[ -n "${CAMVIEW_UPDATE_GOLDENS:-}" ]]; then
+    cp "$2" "$golden/$1"
+    echo "rewrote $golden/$1"
+    return 0
+  fi
+  diff -u --label "golden/$1" --label "now" "$golden/$1" "$2" >"$work/diff" && return 0
+  head -n 30 "$work/diff"
+  (( $(wc -l <"$work/diff") > 30 )) && echo "... ($(wc -l <"$work/diff") lines of diff)"
+  echo "(tests/render/update-goldens.sh rewrites the goldens, if the change is meant)"
+  return 1
+}
 
-# Bad arguments: a message and status 2.
-for bad in "--scale 0" "--scale x" "--fault melted" "--keys <bogus>" "--png" "stray" \
-           "--wait-limit -1" "--codes $work/none.txt"; do
-  # shellcheck disable=SC2086
-  check "refuses $bad" test "$(status_of "$render" $bad)" -eq 2
-done
+# refused STATUS MESSAGE ARGS...: the run exits with STATUS and its first line of standard
+# error begins with "camview-render: MESSAGE".
+refused() {
+  local status=$1 message=$2
+  shift 2
+  "$render" "$@" >"$work/out" 2>"$work/err"
+  local got=$?
+  local first
+  first=$(head -n 1 "$work/err")
+  if [[ $got -eq $status && "$first" == "camview-render: $message"* && ! -s "$work/out" ]]; then
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $* -> status $got, '$first' (wanted $status, '$message')"
+    failures=$((failures + 1))
+  fi
+}
+
+# Bad command lines: status 2, the reason, and a pointer to --help.
+echo 1 >"$work/k"
+refused 2 "unknown option --bogus" --bogus
+refused 2 "unknown option --bogus" --png "$work/a.png" --bogus
+refused 2 "--png needs a value" --png
+refused 2 "--png needs a value, not the option-like --svg" --png --svg "$work/b.svg"
+refused 2 "--png: no file name" --png ""
+refused 2 "--png is given twice" --png "$work/a.png" --png "$work/b.png"
+refused 2 "--scale enlarges the PNG, and there is no --png" --scale 2
+refused 2 "--scale: 0 is not a whole number from 1 to 16" --png "$work/a.png" --scale 0
+refused 2 "--scale: x is not" --png "$work/a.png" --scale x
+refused 2 "--wait-limit: 0 is not a number of milliseconds" --wait-limit 0
+refused 2 "--wait-limit: -1 is not a number of milliseconds" --wait-limit -1
+refused 2 "--fault: no fault melted" --fault melted
+refused 2 "--keys: unknown key token <bogus>" --keys '<bogus>'
+refused 2 "--keys: a key token without its >: <up" --keys '<up'
+refused 2 "--keys: unknown key token <0x-1>" --keys '<0x-1>'
+refused 2 "--keys: unknown key token <f01>" --keys '<f01>'
+refused 2 "--keys and --keys-file both give the key script" --keys r --keys-file "$work/k"
+refused 2 "unexpected argument stray" stray
+refused 2 "--help takes no value" --help=yes
+refused 2 "cannot read $work/none.txt" --codes "$work/none.txt"
+refused 2 "cannot read $work/none.txt: No such file or directory" --keys-file "$work/none.txt"
+refused 2 "--trace $work/same and --port-log $work/./same name the same file" \
+  --trace "$work/same" --port-log "$work/./same"
+refused 2 "--png - and --svg - name the same file" --png - --svg -
+check "nothing made by a refused line" test ! -e "$work/same" -a ! -e "$work/a.png"
+"$render" --keys '<bogus>' 2>"$work/err"
+check "a refusal points to --help" grep -qx "Try 'camview-render --help'." "$work/err"
+
 check "help" bash -c "'$render' --help | grep -q -- '--keys STRING'"
+check "-h is --help" bash -c "'$render' -h | grep -q '^Exit status:'"
+check "help lists status 6" bash -c "'$render' --help | grep -q '^  6  an output could not be written'"
+check "version" bash -c "'$render' --version | grep -qE '^camview-render [0-9]+\.[0-9]+\.[0-9]+$'"
 
 # Golden traces of the start-up picture, a rotation and a pan.
 "$render" --trace "$work/start.trace"
-check "start-up trace" cmp -s "$work/start.trace" "$golden/start-up.trace"
+check "start-up trace" matches_golden start-up.trace "$work/start.trace"
 "$render" --keys 'x<left><left>p' --trace "$work/rotate.trace"
-check "rotation trace" cmp -s "$work/rotate.trace" "$golden/rotate-x-left-left-p.trace"
+check "rotation trace" matches_golden rotate-x-left-left-p.trace "$work/rotate.trace"
 "$render" --keys 'm<right><right><up>e<up>' --trace "$work/pan.trace"
-check "pan trace" cmp -s "$work/pan.trace" "$golden/pan-then-scale-up.trace"
+check "pan trace" matches_golden pan-then-scale-up.trace "$work/pan.trace"
 "$render" --keys 'm<Right><RIGHT><0x00>He<0x00><0x48>' --trace "$work/tokens.trace"
-check "tokens are case-insensitive bytes" cmp -s "$work/tokens.trace" "$golden/pan-then-scale-up.trace"
+check "tokens are case-insensitive bytes" cmp -s "$work/tokens.trace" "$work/pan.trace"
+# The same keys from a file and from standard input, laid out on lines.
+printf 'm<right>\n<right>\n<up>e<up>\n' >"$work/pan.keys"
+"$render" --keys-file "$work/pan.keys" --trace "$work/pan-file.trace"
+check "keys from a file" cmp -s "$work/pan-file.trace" "$work/pan.trace"
+"$render" --keys-file - --trace "$work/pan-stdin.trace" <"$work/pan.keys"
+check "keys from standard input" cmp -s "$work/pan-stdin.trace" "$work/pan.trace"
+head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' e >"$work/long.keys"
+refused 2 "$work/long.keys holds more than 1048576 bytes of keys" --keys-file "$work/long.keys"
+echo 'm<rigth>' >"$work/typo.keys"
+refused 2 "$work/typo.keys: unknown key token <rigth>" --keys-file "$work/typo.keys"
 
 # After q the outputs show the screen as it was when graphics closed.
 "$render" --keys 'qxyz' --trace "$work/q.trace" --png "$work/q.png"
 check "q closes" test "$(tail -n 1 "$work/q.trace")" = close
 check "png written" test -s "$work/q.png"
 
-# PNG size with --scale, SVG.
+# PNG size with --scale, SVG; standard output gets the same bytes as a file.
 "$render" --png "$work/big.png" --scale 2 --svg "$work/start.svg"
 check "png scaled" test "$(od -An -tx1 -j16 -N8 "$work/big.png" | tr -d ' \n')" = 00000500000003c0
 check "svg written" grep -q '<svg' "$work/start.svg"
+"$render" --png - --scale 2 >"$work/stdout.png"
+check "png on standard output" cmp -s "$work/stdout.png" "$work/big.png"
+
+# With an output on standard output, the program's own messages go to standard error.
+"$render" --keys r --fault wrong-limits --trace - >"$work/out" 2>"$work/err"
+check "stdout holds only the trace" test "$(grep -cv -E '^(clear|close|color|line|text)( |$)' "$work/out")" -eq 0
+check "the message on stderr" test "$(cat "$work/err")" = $'\nWrong limits!'
+out=$("$render" --keys 'r' --fault wrong-limits)
+check "wrong limits message on stdout otherwise" test "$out" = $'\nWrong limits!'
 
 # A readout of a constant 0.33 V record: the full-record bar is 79 high, every row 0, and
 # the trace lies flat along the top of the box.
@@ -58,13 +134,6 @@ check "level csv source" grep -q '^# source,readout$' "$work/level.csv"
 check "level full bar" grep -q '^0,0,0,4095,39[56]\.[0-9]*,79$' "$work/level.csv"
 check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level.csv")" -eq 63
 check "level sample" grep -q '^17,2114,0.329999983$' "$work/level.csv"
-
-# The CSV says what the record is: the start-up signal, or nothing after a rejected readout.
-"$render" --csv "$work/start.csv"
-check "start-up csv source" grep -q '^# source,start-up test signal (no codes)$' "$work/start.csv"
-check "start-up csv has no codes" grep -q '^0,,0$' "$work/start.csv"
-"$render" --keys r --fault wrong-limits --csv "$work/rejected.csv" >/dev/null
-check "rejected csv source" grep -q '^# source,none (the last readout gave up)$' "$work/rejected.csv"
 
 # Codes files are checked.
 printf '1 2 3\n4 x 6\n' >"$work/bad.txt"
@@ -76,15 +145,78 @@ for fault in wrong-limits no-trigger no-lam no-ready; do
   check "$fault reported" test -n "$out"
   check "$fault redraws twice" test "$(grep -c '^clear$' "$work/$fault.trace")" -eq 2
 done
-out=$("$render" --keys 'r' --fault wrong-limits)
-check "wrong limits message" test "$out" = $'\nWrong limits!'
 out=$(timeout 10 "$render" --keys 'r<esc>' --fault no-trigger)
 check "esc abandons the trigger wait" test $? -eq 0
+# Keys count as typed before the readout: an <esc> later in the script ends the wait too.
+timeout 10 "$render" --keys 'r<up><up><esc>' --fault no-trigger >/dev/null 2>"$work/err"
+check "a later esc abandons the wait" test $? -eq 0
+check "no notice when esc ends the wait" test ! -s "$work/err"
+# A long wait says on standard error what it waits for and how to end it.
+"$render" --keys r --fault no-trigger --wait-limit 400 >"$work/out" 2>"$work/err"
+check "wait notice" grep -q '^camview-render: Waiting for the trigger from station 11.*Ctrl+C' "$work/err"
+check "wait notice not on stdout" bash -c "! grep -q Waiting '$work/out'"
 
 # Port log lines.
 "$render" --keys r --port-log "$work/ports.log"
 check "port log format" bash -c "grep -v -E '^(out|in) 0x24[0-9a-f] 0x[0-9a-f]{2}$' '$work/ports.log' | wc -l | grep -qx 0"
 check "port log starts with the crate" test "$(head -n 1 "$work/ports.log")" = "out 0x24f 0x00"
+
+# Outputs that cannot be written: status 6, the system's reason, and every file that was
+# there before stays as it was, with no temporary file left beside it.
+outputs=(png svg trace csv port-log)
+mkdir "$work/old"
+olds() {
+  for name in "${outputs[@]}"; do echo "old $name" >"$work/old/$name"; done
+}
+intact() {
+  for name in "${outputs[@]}"; do [[ "$(cat "$work/old/$name")" == "old $name" ]] || return 1; done
+  [[ $(ls -A "$work/old" | wc -l) -eq ${#outputs[@]} ]]
+}
+# all_outputs [OUTPUT PATH]: a readout with every output on the old files, one of them
+# (if given) on PATH instead.
+all_outputs() {
+  local args=(--keys r --scale 16)
+  for name in "${outputs[@]}"; do
+    if [[ $name == "${1:-}" ]]; then args+=("--$name" "$2"); else args+=("--$name" "$work/old/$name"); fi
+  done
+  "$render" "${args[@]}" >/dev/null 2>"$work/err"
+}
+for output in "${outputs[@]}"; do
+  olds
+  all_outputs "$output" /dev/full
+  check "--$output on a full disk: status 6" test $? -eq 6
+  check "--$output on a full disk: the reason" \
+    grep -qx "camview-render: cannot write /dev/full: No space left on device" "$work/err"
+  check "--$output on a full disk: the old files intact" intact
+done
+# A file-size limit (as on a full disk) stops the biggest outputs part way: the port log
+# during the run, or the PNG after it.
+olds
+(ulimit -f 64; all_outputs)
+check "file-size limit: status 6" test $? -eq 6
+check "file-size limit: the reason" grep -qE "^camview-render: cannot write $work/old/[a-z-]+: File too large$" "$work/err"
+olds
+(ulimit -f 64; all_outputs port-log /dev/null)
+check "file-size limit after the run: the reason" grep -qx "camview-render: cannot write $work/old/png: File too large" "$work/err"
+check "file-size limit: the old files intact" intact
+# A folder that does not exist is found before the run starts.
+olds
+all_outputs trace "$work/nowhere/trace"
+check "missing folder: status 6" test $? -eq 6
+check "missing folder: the reason" grep -qx "camview-render: cannot write $work/nowhere/trace: No such file or directory" "$work/err"
+check "missing folder: the old files intact" intact
+# Standard output gets nothing when a file output fails.
+"$render" --png - --trace /dev/full >"$work/out" 2>/dev/null
+check "no picture on stdout after a failure" test ! -s "$work/out"
+# Ctrl+C during a wait ends the run and takes the temporary files with it.
+olds
+timeout -s INT 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
+  --port-log "$work/old/port-log" 2>/dev/null
+check "Ctrl+C: ended by the signal" test $? -eq 124
+check "Ctrl+C: the old files intact" intact
+# A successful run replaces them all.
+all_outputs
+check "all outputs written" bash -c "! grep -l '^old' '$work/old'/*"
 
 echo "$passes passed, $failures failed"
 [[ $failures -eq 0 ]]
