@@ -9,6 +9,7 @@
 
 #include "headless/key_script.h"
 #include "headless/png_writer.h"
+#include "report/figure.h"
 #include "sim_crate/bench.h"
 
 namespace headless {
@@ -27,7 +28,10 @@ const char* const render_usage =
     "  --scale N           PNG enlargement, nearest-neighbour (1 to 16, default 1)\n"
     "  --svg FILE          the screen as SVG lines and text\n"
     "  --trace FILE        every drawing call, one per line\n"
-    "  --csv FILE          the record and its 64 bars as CSV\n"
+    "  --csv FILE          the samples as CSV: index, code, volts\n"
+    "  --bars-csv FILE     the 64 bars as CSV: row, harmonic, first and last sample,\n"
+    "                      amplitude in volts, height in pixels\n"
+    "  --report FILE       the chart as a figure for a report: FILE.svg or FILE.pdf\n"
     "  --port-log FILE     every port access of the crate interface, one per line\n"
     "  --codes FILE        the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME        wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
@@ -73,6 +77,15 @@ bool set_file(std::string_view value, RenderOptions& options, std::string* error
     return false;
   }
   options.*field = value;
+  return true;
+}
+
+bool set_report(std::string_view value, RenderOptions& options, std::string* error) {
+  if (!report::figure_format_of(std::string(value))) {
+    *error = std::string(value) + " does not end in .svg or .pdf";
+    return false;
+  }
+  options.report = value;
   return true;
 }
 
@@ -135,6 +148,8 @@ constexpr OptionSpec kOptions[] = {
     {"svg", true, false, set_file<&RenderOptions::svg>},
     {"trace", true, false, set_file<&RenderOptions::trace>},
     {"csv", true, false, set_file<&RenderOptions::csv>},
+    {"bars-csv", true, false, set_file<&RenderOptions::bars_csv>},
+    {"report", true, false, set_report},
     {"port-log", true, false, set_file<&RenderOptions::port_log>},
     {"codes", true, false, set_file<&RenderOptions::codes>},
     {"fault", true, true, add_fault},

@@ -14,6 +14,7 @@ struct RenderOptions {
   std::string keys_file;  // --keys-file: a script the caller reads ("-": standard input)
   // Outputs: empty when not asked for, "-" for standard output.
   std::string png, svg, trace, csv, port_log;
+  std::string bars_csv, report;  // report: a .svg or .pdf figure
   std::string codes;
   std::optional<int> scale;
   std::vector<std::string> faults;

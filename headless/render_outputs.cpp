@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <ctime>
 #include <iterator>
 
 #include "headless/png_writer.h"
-#include "headless/record_csv.h"
 #include "headless/svg_writer.h"
+#include "report/figure.h"
+#include "report/tables_csv.h"
 
 namespace headless {
 
@@ -29,16 +29,6 @@ struct OutputSpec {
   Fill fill;  // null for an output written as the run goes
 };
 
-// Now, in UTC, to the second.
-std::string now_utc() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
 bool fill_png(const RunResult& run, files::OutputFile& out) {
   return write_png(out, run.screen.picture(), run.options.scale.value_or(kMinPngScale));
 }
@@ -52,16 +42,27 @@ bool fill_trace(const RunResult& run, files::OutputFile& out) {
 }
 
 bool fill_csv(const RunResult&, files::OutputFile& out) {
-  return out.write(record_csv(now_utc()));
+  return out.write(report::samples_csv());
+}
+
+bool fill_bars_csv(const RunResult&, files::OutputFile& out) {
+  return out.write(report::bars_csv());
+}
+
+bool fill_report(const RunResult& run, files::OutputFile& out) {
+  std::string error;
+  return report::write_figure(out, *report::figure_format_of(run.options.report), &error);
 }
 
 // Every output camview-render can write. A new one is a line here, with its option.
 const OutputSpec kOutputs[] = {
-    {"--png", &RenderOptions::png, fill_png},           // the picture's pixels
-    {"--svg", &RenderOptions::svg, fill_svg},           // its lines and texts
-    {"--trace", &RenderOptions::trace, fill_trace},     // every drawing call
-    {"--csv", &RenderOptions::csv, fill_csv},           // the record and its bars
-    {"--port-log", &RenderOptions::port_log, nullptr},  // written by the run itself
+    {"--png", &RenderOptions::png, fill_png},                 // the picture's pixels
+    {"--svg", &RenderOptions::svg, fill_svg},                 // its lines and texts
+    {"--trace", &RenderOptions::trace, fill_trace},           // every drawing call
+    {"--csv", &RenderOptions::csv, fill_csv},                 // the samples
+    {"--bars-csv", &RenderOptions::bars_csv, fill_bars_csv},  // the bars
+    {"--report", &RenderOptions::report, fill_report},        // the chart as a figure
+    {"--port-log", &RenderOptions::port_log, nullptr},        // written by the run itself
 };
 
 size_t index_of(OutputPath output) {

@@ -72,6 +72,7 @@ refused 2 "--keys: unknown key token <0x-1>" --keys '<0x-1>'
 refused 2 "--keys: unknown key token <f01>" --keys '<f01>'
 refused 2 "--keys and --keys-file both give the key script" --keys r --keys-file "$work/k"
 refused 2 "unexpected argument stray" stray
+refused 2 "--report: $work/figure.png does not end in .svg or .pdf" --report "$work/figure.png"
 refused 2 "--help takes no value" --help=yes
 refused 2 "cannot read $work/none.txt" --codes "$work/none.txt"
 refused 2 "cannot read $work/none.txt: No such file or directory" --keys-file "$work/none.txt"
@@ -126,14 +127,20 @@ check "the message on stderr" test "$(cat "$work/err")" = $'\nWrong limits!'
 out=$("$render" --keys 'r' --fault wrong-limits)
 check "wrong limits message on stdout otherwise" test "$out" = $'\nWrong limits!'
 
-# A readout of a constant 0.33 V record: the full-record bar is 79 high, every row 0, and
-# the trace lies flat along the top of the box.
+# A readout of a constant 0.33 V record: the full-record bar is 79 high and every row 0.
 for _ in $(seq 4096); do echo 2114; done >"$work/level.txt"
-"$render" --keys r --codes "$work/level.txt" --csv "$work/level.csv" --trace "$work/level.trace"
-check "level csv source" grep -q '^# source,readout$' "$work/level.csv"
-check "level full bar" grep -q '^0,0,0,4095,39[56]\.[0-9]*,79$' "$work/level.csv"
-check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level.csv")" -eq 63
-check "level sample" grep -q '^17,2114,0.329999983$' "$work/level.csv"
+"$render" --keys r --codes "$work/level.txt" --csv "$work/level.csv" --bars-csv "$work/level-bars.csv"
+check "level csv source" grep -q '^# source: simulated bench$' "$work/level.csv"
+check "level full bar" grep -q '^0,0,0,4095,0\.659999[0-9]*,79$' "$work/level-bars.csv"
+check "level rows zero" test "$(grep -c '^[1-6],[0-9]*,[0-9]*,[0-9]*,[^,]*,0$' "$work/level-bars.csv")" -eq 63
+check "level sample" grep -q '^17,2114,0.32999998$' "$work/level.csv"
+
+# The CSV says what the record is: the start-up signal, or nothing after a rejected readout.
+"$render" --csv "$work/start.csv"
+check "start-up csv source" grep -q '^# source: test signal$' "$work/start.csv"
+check "start-up csv has no codes" grep -q '^0,,0$' "$work/start.csv"
+"$render" --keys r --fault wrong-limits --csv "$work/rejected.csv" >/dev/null
+check "rejected csv source" grep -q '^# source: none$' "$work/rejected.csv"
 
 # Codes files are checked.
 printf '1 2 3\n4 x 6\n' >"$work/bad.txt"
@@ -163,7 +170,7 @@ check "port log starts with the crate" test "$(head -n 1 "$work/ports.log")" = "
 
 # Outputs that cannot be written: status 6, the system's reason, and every file that was
 # there before stays as it was, with no temporary file left beside it.
-outputs=(png svg trace csv port-log)
+outputs=(png svg trace csv bars-csv port-log)
 mkdir "$work/old"
 olds() {
   for name in "${outputs[@]}"; do echo "old $name" >"$work/old/$name"; done
@@ -189,6 +196,14 @@ for output in "${outputs[@]}"; do
     grep -qx "camview-render: cannot write /dev/full: No space left on device" "$work/err"
   check "--$output on a full disk: the old files intact" intact
 done
+# The figure, whose name must end in .pdf or .svg, on a full device behind such a name.
+ln -s /dev/full "$work/full.pdf"
+olds
+"$render" --keys r --report "$work/full.pdf" --png "$work/old/png" >/dev/null 2>"$work/err"
+check "--report on a full disk: status 6" test $? -eq 6
+check "--report on a full disk: the reason" \
+  grep -qx "camview-render: cannot write $work/full.pdf: No space left on device" "$work/err"
+check "--report on a full disk: the old files intact" intact
 # A file-size limit (as on a full disk) stops the biggest outputs part way: the port log
 # during the run, or the PNG after it.
 olds

@@ -47,7 +47,6 @@ CHROMIUM_FLAGS = [
     "--disable-component-update",
     "--disable-sync",
     "--hide-scrollbars",
-    f"--window-size={WIDTH},{HEIGHT}",
 ]
 
 
@@ -55,9 +54,10 @@ def render(tool, keys, png, svg):
     subprocess.run([tool, "--keys", keys, "--png", png, "--svg", svg], check=True)
 
 
-def screenshot(chromium, svg, shot, workdir):
+def screenshot(chromium, svg, shot, workdir, size=(WIDTH, HEIGHT)):
     profile = tempfile.mkdtemp(prefix="profile-", dir=workdir)
-    command = [chromium, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", f"--screenshot={shot}"]
+    command = [chromium, *CHROMIUM_FLAGS, f"--window-size={size[0]},{size[1]}",
+               f"--user-data-dir={profile}", f"--screenshot={shot}"]
     # Chromium's sandbox refuses to start for root; everyone else keeps it.
     if os.geteuid() == 0:
         command.append("--no-sandbox")

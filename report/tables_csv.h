@@ -1,0 +1,22 @@
+#pragma once
+// The record and its chart as CSV tables for a lab's own tools. Each file is one table:
+// the column names on the first line, then the record's facts as "# name: value" lines,
+// then the rows. The names come first because numpy's genfromtxt with names=True takes
+// them from the first line even when that line is a comment; pandas' read_csv with
+// comment='#' and genfromtxt with comments='#' both pass over the facts. Every number
+// reads back as exactly the value the program holds.
+
+#include <string>
+
+namespace report {
+
+// index,code,volts: one row per sample of U. The code column is empty when no codes
+// stand behind the record (the test signal, or a readout that gave up).
+std::string samples_csv();
+
+// row,harmonic,first_sample,last_sample,amplitude,height: the 64 bars in drawing order,
+// the full-record bar (row 0, harmonic 0) first. amplitude is in volts, free of the bar
+// scale; height is in pixels at the bar scale shown, which the facts give.
+std::string bars_csv();
+
+}  // namespace report

@@ -1,0 +1,149 @@
+#!/usr/bin/env python3
+"""camview-render's report figure opens, as SVG in headless Chromium and as PDF in poppler,
+and shows its title, labels, scale bar and legend.
+
+The PDF's text (pdftotext) must hold every label. The SVG draws its text as glyph outlines,
+which no tool reads back, so its labels are shown another way: the browser's picture of the
+SVG must match poppler's picture of the PDF made from the same record, mark for mark, and
+must show the legend's row colours.
+
+Usage: figure_opens.py CAMVIEW_RENDER   (exit 77: skipped, Chromium or poppler is missing)
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "svg"))
+from png_pixels import read_png  # noqa: E402
+from svg_in_browser import screenshot  # noqa: E402
+
+SKIP = 77
+DPI = 96  # the browser's pixels per inch, at which poppler renders the PDF too
+BLOCK = 6  # pixels; a mark is looked for within one block either way
+INK = 150  # a channel this dark: a mark that must show in the other picture
+MARK = 235  # a channel this dark: some mark
+
+LABELS = ["mean", "1", "2", "4", "8", "16", "32 cycles per record", "0", "1024", "2048",
+          "3072", "4096", "time, samples", "Rows", "full record: twice the mean",
+          "1 cycle per record", "2 cycles per record", "16 cycles per record", "waveform",
+          "Amplitude", "0.5 V", "4096 samples, 0.005 V per code, code offset 2048",
+          "crate 0, recorder station 17, trigger station 11", "bar scale 600"]
+# The legend's swatches, as 8-bit RGB.
+ROW_COLOURS = [(0, 0, 0), (0, 158, 0), (0, 148, 158), (217, 31, 31), (38, 51, 230)]
+
+failures = []
+
+
+def check(name, condition):
+    if not condition:
+        failures.append(name)
+        print(f"FAILED: {name}")
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def pdf_checks(tool, workdir):
+    pdf = os.path.join(workdir, "readout.pdf")
+    run(tool, "--keys", "r", "--report", pdf)
+    info = run("pdfinfo", pdf)
+    check("pdfinfo: one page", re.search(r"^Pages:\s+1$", info, re.M) is not None)
+    size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M)
+    check("pdfinfo: a page wider than the window's picture",
+          size is not None and float(size.group(1)) > 640)
+    text = run("pdftotext", "-raw", pdf, "-")
+    lines = [line.strip() for line in text.splitlines()]
+    check("title: source and time in UTC",
+          re.search(r"^Simulated bench, read \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC$", text, re.M)
+          is not None)
+    for label in LABELS:
+        check(f"label {label!r} in the PDF", label in lines or label in text and len(label) > 4)
+    check("no banner", "Course" not in text)
+    check("no key help", "Press" not in text and "read data" not in text)
+
+
+def browser_picture(chromium, svg, width, height, workdir):
+    shot = os.path.join(workdir, "browser.png")
+    screenshot(chromium, svg, shot, workdir, (width, height))
+    return read_png(shot)
+
+
+def blocks(picture, darkest):
+    """The blocks holding a pixel with a channel at or below `darkest`."""
+    marked = set()
+    for y in range(picture.height):
+        for x in range(picture.width):
+            if min(picture.at(x, y)) <= darkest:
+                marked.add((x // BLOCK, y // BLOCK))
+    return marked
+
+
+def unmatched(inked, marked):
+    return [(bx, by) for bx, by in inked
+            if not any((bx + dx, by + dy) in marked for dx in (-1, 0, 1) for dy in (-1, 0, 1))]
+
+
+def svg_checks(tool, chromium, workdir):
+    # The test signal has no time, so both files are drawn from the very same facts.
+    svg = os.path.join(workdir, "start.svg")
+    pdf = os.path.join(workdir, "start.pdf")
+    run(tool, "--report", svg)
+    run(tool, "--report", pdf)
+    with open(svg) as text:
+        root = re.search(r'<svg[^>]* width="([\d.]+)pt" height="([\d.]+)pt"', text.read())
+    check("svg: a size in points", root is not None)
+    if root is None:
+        return
+    width = round(float(root.group(1)) * DPI / 72)
+    height = round(float(root.group(2)) * DPI / 72)
+    browser = browser_picture(chromium, svg, width, height, workdir)
+    run("pdftoppm", "-r", str(DPI), "-png", "-singlefile", pdf, os.path.join(workdir, "poppler"))
+    poppler = read_png(os.path.join(workdir, "poppler.png"))
+    check(f"same size: browser {browser.width} x {browser.height}, "
+          f"poppler {poppler.width} x {poppler.height}",
+          (browser.width, browser.height) == (poppler.width, poppler.height))
+    if (browser.width, browser.height) != (poppler.width, poppler.height):
+        return
+    corner = browser.at(1, 1)
+    check(f"white background, not {corner}", min(corner) >= 250)
+    missing = unmatched(blocks(poppler, INK), blocks(browser, MARK))
+    extra = unmatched(blocks(browser, INK), blocks(poppler, MARK))
+    check(f"the browser shows every mark of the PDF ({len(missing)} missing, e.g. {missing[:4]})",
+          not missing)
+    check(f"the browser shows nothing the PDF lacks ({len(extra)} extra, e.g. {extra[:4]})",
+          not extra)
+    for colour in ROW_COLOURS:
+        count = sum(1 for y in range(browser.height) for x in range(browser.width)
+                    if max(abs(a - b) for a, b in zip(browser.at(x, y), colour)) <= 4)
+        check(f"legend colour {colour} shows ({count} pixels)", count >= 60)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    tool = sys.argv[1]
+    chromium = shutil.which("chromium")
+    if chromium is None or shutil.which("pdfinfo") is None:
+        print("SKIP: chromium or poppler-utils is not installed")
+        return SKIP
+    workdir = tempfile.mkdtemp(prefix="report-figure-")
+    try:
+        pdf_checks(tool, workdir)
+        svg_checks(tool, chromium, workdir)
+    finally:
+        if failures:
+            print(f"pictures kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
