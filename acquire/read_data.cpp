@@ -157,6 +157,8 @@ Failure take_record() {
   return std::nullopt;
 }
 
+}  // namespace
+
 void convert_to_volts() {
   const float k = recorder::kVoltsPerCode;
   // The difference and the product are exact in double; the one rounding is to float.
@@ -165,8 +167,6 @@ void convert_to_volts() {
         static_cast<float>((datas[i] - double{recorder::kZeroVoltCode}) * static_cast<double>(k));
   }
 }
-
-}  // namespace
 
 void set_readout_wait_limit_ms(int32_t ms) {
   wait_limit_override = ms < 0 ? -1 : ms;

@@ -9,6 +9,10 @@
 // the console and leaves both records all zero.
 int16_t read_data();
 
+// Converts the codes in `datas` into volts in `U`, as every readout does; a record read
+// back from a file is shown through it too.
+void convert_to_volts();
+
 // How long the readout waits for station 11's trigger: the experiment decides when it
 // comes, so the limit is generous.
 inline constexpr int32_t kTriggerWaitLimitMs = 10 * 60 * 1000;

@@ -6,9 +6,11 @@
 #include "acquire/crate_modules.h"
 #include "app/equation.h"
 #include "app/exit_status.h"
+#include "app/session.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/plot.h"
+#include "records/shown_record.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 #include "view/pan.h"
@@ -18,7 +20,11 @@
 void draw_start_up_picture() {
   setcolor(WHITE);
   banner();
-  fill_test_signal();
+  if (session().start_record) {
+    records::show_record(*session().start_record);
+  } else {
+    fill_test_signal();
+  }
   grid();
   plot();
 }
@@ -38,7 +44,8 @@ void dispatch_loop() {
 
 }  // namespace
 
-int camview_main() {
+int camview_main(const SessionOptions& options) {
+  set_session(options);
   norm_ksi_eta();
   cam_crate(acquire::kCrate);
   int16_t gdriver = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acquire/read_data.h"
+#include "app/record_commands.h"
 #include "app/state.h"
 #include "chart/plot.h"
 #include "screen/graphics.h"
@@ -39,8 +40,10 @@ uint8_t equation() {
       redraw();
     }
     if (a == 'r') {
-      read_data();
+      if (read_data() == 1) keep_readout(true);
       redraw();
     }
+    if (a == 's') save_shown_command();
+    if (a == 'c') continuous_acquisition();
   }
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // The command loop: the up and down keys double and halve the bar scale, "r" reads a new
-// record, each with a full redraw. Returns the key that needs the caller: "x", "y", "z",
+// record, each with a full redraw; "s" saves the record and the picture, "c" reads records
+// one after another (app/record_commands.h). Returns the key that needs the caller: "x", "y", "z",
 // "m", "p" or "q".
 uint8_t equation();
 

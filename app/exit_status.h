@@ -5,7 +5,7 @@
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitGraphicsError = 1;  // the graphics screen could not be opened
 inline constexpr int kExitBadArguments = 2;   // a bad command line, or an input file refused
-inline constexpr int kExitOutOfMemory = 3;    // a record's storage could not be had
+inline constexpr int kExitOutsideRecord = 3;  // an element access outside a record
 inline constexpr int kExitPortsRefused = 4;   // camview-hw: the card's ports were refused
 inline constexpr int kExitPrivilegeKept = 5;  // camview-hw: the privilege could not be given up
 inline constexpr int kExitOutputFailed = 6;   // an output file could not be written

@@ -1,6 +1,7 @@
 #include "app/program_state.h"
 
 #include "acquire/read_data.h"
+#include "app/session.h"
 #include "app/state.h"
 #include "camac/camac.h"
 #include "screen/graphics.h"
@@ -11,6 +12,7 @@ void reset_program_state() {
     U[i] = 0.0f;
   }
   record_info = {};
+  set_session({});
   reset_view_state();
   set_readout_wait_limit_ms(-1);
   cam_clear_timed_out();

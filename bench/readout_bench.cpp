@@ -9,7 +9,7 @@
 namespace {
 
 void BM_ReadData(benchmark::State& state) {
-  headless::HeadlessScreen screen({}, false);
+  headless::HeadlessScreen screen;
   use_screen(screen);
   sim::BenchOptions options;
   options.noise = sim::NoiseSeeding::kFixed;

@@ -26,7 +26,7 @@ struct Picture {
     int16_t driver = 0, mode = 0;
     initgraph(&driver, &mode, "");
   }
-  headless::HeadlessScreen screen{{}, false};
+  headless::HeadlessScreen screen;
   sim::Bench bench;
 };
 
@@ -50,7 +50,7 @@ BENCHMARK(BM_IntegralWholeRecord)->Unit(benchmark::kMicrosecond);
 
 // From the entry function's first step to the first picture on the screen.
 void BM_StartUpToFirstPicture(benchmark::State& state) {
-  headless::HeadlessScreen screen({}, false);
+  headless::HeadlessScreen screen;
   sim::Bench bench;
   use_screen(screen);
   use_port_io(bench.card());

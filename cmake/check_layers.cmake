@@ -9,8 +9,9 @@ set(allowed_screen  state screen raster)
 set(allowed_view    state screen view)
 set(allowed_chart   state screen view chart)
 set(allowed_acquire state screen camac acquire)
-# Record files: written, read and named; saving the picture beside a record.
-set(allowed_records state screen files records)
+# Record files: written, read and named; saving the picture beside a record. A record is
+# the recorder's codes, so the files name its facts and convert as the readout does.
+set(allowed_records state screen acquire files records)
 set(allowed_shell   state screen view chart acquire camac files records shell)
 
 # The state's files live in app/ beside the shell's.

@@ -49,7 +49,7 @@ void run_fuzz_input(const uint8_t* data, size_t size) {
   // Waits that would end only by the time limit end at once, so a readout costs little.
   set_readout_wait_limit_ms(1);
 
-  headless::HeadlessScreen screen(std::move(input.keys), /*record=*/false);
+  headless::HeadlessScreen screen(std::move(input.keys));
   use_screen(screen);
   try {
     camview_main();

@@ -10,11 +10,14 @@
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/exit_status.h"
+#include "app/session.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
 #include "headless/key_script.h"
 #include "headless/render_options.h"
 #include "headless/render_outputs.h"
+#include "records/codes_reader.h"
+#include "records/record_file.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/port_log.h"
@@ -75,11 +78,17 @@ int main(int argc, char** argv) {
   bench_options.noise = sim::NoiseSeeding::kFixed;
   for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
-    std::ifstream in(options->codes);
-    if (!in) return refuse("cannot read " + options->codes);
-    std::vector<uint16_t> codes;
-    if (!sim::parse_codes(in, &codes, &error)) return refuse(options->codes + ": " + error);
-    bench_options.codes = std::move(codes);
+    auto read = records::read_codes_file(options->codes, &error);
+    if (!read) return refuse(options->codes + ": " + error);
+    bench_options.codes = std::move(read->codes);
+  }
+  SessionOptions session;
+  session.save_dir = options->save_dir;
+  session.keep_dir = options->keep_dir;
+  session.record_bound = options->record_bound;
+  if (!options->record.empty()) {
+    session.start_record = records::read_record_file(options->record, &error);
+    if (!session.start_record) return refuse(options->record + ": " + error);
   }
   sim::Bench bench(bench_options);
 
@@ -106,12 +115,13 @@ int main(int argc, char** argv) {
   screen.on_wait_notice(show_wait_notice);
   use_screen(screen);
   try {
-    camview_main();
+    camview_main(session);
   } catch (const headless::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
     return output_failed(failure.what());
   }
-  if (!outputs.finish(screen, &error)) return output_failed(error);
+  if (!outputs.finish(&error)) return output_failed(error);
+  if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
   return kExitOk;
 }

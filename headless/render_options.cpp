@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "headless/key_script.h"
-#include "headless/png_writer.h"
+#include "raster/png_writer.h"
 #include "report/figure.h"
 #include "sim_crate/bench.h"
 
 namespace headless {
 
 const char* const render_usage =
-    "Usage: camview-render [OPTION]...\n"
+    "Usage: camview-render [OPTION]... [RECORD]\n"
     "Runs camview headless on the simulated crate with scripted keys and writes the picture\n"
     "when the keys run out or the program quits.\n"
     "\n"
@@ -36,6 +36,11 @@ const char* const render_usage =
     "  --codes FILE        the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME        wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
     "  --wait-limit MS     time limit of each of the readout's waits, in milliseconds (1 or more)\n"
+    "  RECORD              a record file (.rec) shown at start instead of the test signal\n"
+    "  --save-dir DIR      where the key s saves the record and the picture (default: .)\n"
+    "  --keep-records DIR  every completed readout saved at once as a record file in DIR\n"
+    "  --records N         the key c (continuous acquisition) takes N records, then stops;\n"
+    "                      without it c stops at the script's next key\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "\n"
@@ -49,7 +54,8 @@ const char* const render_usage =
     "  0  the keys ran out or q was pressed, and every output was written\n"
     "  2  a bad command line, or a codes or key-script file refused\n"
     "  3  the program stopped at an access outside a record (a fault of the program)\n"
-    "  6  an output could not be written (nothing was replaced)\n";
+    "  6  an output could not be written (nothing was replaced), or a save of s or\n"
+    "     --keep-records failed (each said why)\n";
 
 namespace {
 
@@ -98,7 +104,7 @@ bool set_keys(std::string_view value, RenderOptions& options, std::string* error
 
 bool set_scale(std::string_view value, RenderOptions& options, std::string* error) {
   int64_t number = 0;
-  if (!parse_int(value, kMinPngScale, kMaxPngScale, &number)) {
+  if (!parse_int(value, raster::kMinPngScale, raster::kMaxPngScale, &number)) {
     *error = std::string(value) + " is not a whole number from 1 to 16";
     return false;
   }
@@ -128,6 +134,16 @@ bool add_fault(std::string_view value, RenderOptions& options, std::string* erro
   return true;
 }
 
+bool set_record_bound(std::string_view value, RenderOptions& options, std::string* error) {
+  int64_t number = 0;
+  if (!parse_int(value, 1, INT64_MAX, &number)) {
+    *error = std::string(value) + " is not a whole number of records, 1 or more";
+    return false;
+  }
+  options.record_bound = number;
+  return true;
+}
+
 bool set_help(std::string_view, RenderOptions& options, std::string*) {
   options.help = true;
   return true;
@@ -154,6 +170,9 @@ constexpr OptionSpec kOptions[] = {
     {"codes", true, false, set_file<&RenderOptions::codes>},
     {"fault", true, true, add_fault},
     {"wait-limit", true, false, set_wait_limit},
+    {"save-dir", true, false, set_file<&RenderOptions::save_dir>},
+    {"keep-records", true, false, set_file<&RenderOptions::keep_dir>},
+    {"records", true, false, set_record_bound},
     {"help", false, false, set_help, 'h'},
     {"version", false, false, set_version},
 };
@@ -257,8 +276,9 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
       return std::nullopt;
     }
   }
+  if (optind < argc) options.record = args[optind++];
   if (optind < argc) {
-    *error = "unexpected argument " + std::string(args[optind]);
+    *error = "unexpected argument " + std::string(args[optind]) + " (one record file at most)";
     return std::nullopt;
   }
   const auto was_given = [&given](std::string_view name) {

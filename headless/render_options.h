@@ -19,6 +19,10 @@ struct RenderOptions {
   std::optional<int> scale;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
+  // Record files: one shown at start, where "s" saves, where every readout is kept, and
+  // how many records continuous acquisition ("c") takes.
+  std::string record, save_dir = ".", keep_dir;
+  int64_t record_bound = 0;
   bool help = false;
   bool version = false;
 };

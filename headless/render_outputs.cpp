@@ -6,10 +6,12 @@
 #include <csignal>
 #include <iterator>
 
-#include "headless/png_writer.h"
 #include "headless/svg_writer.h"
+#include "raster/png_writer.h"
 #include "report/figure.h"
 #include "report/tables_csv.h"
+#include "screen/drawing.h"
+#include "screen/screen_backend.h"
 
 namespace headless {
 
@@ -18,7 +20,7 @@ namespace {
 // What an output is written from.
 struct RunResult {
   const RenderOptions& options;
-  const HeadlessScreen& screen;
+  const DisplayList* drawn;  // when the SVG was asked for
 };
 
 using Fill = bool (*)(const RunResult& run, files::OutputFile& out);
@@ -30,15 +32,12 @@ struct OutputSpec {
 };
 
 bool fill_png(const RunResult& run, files::OutputFile& out) {
-  return write_png(out, run.screen.picture(), run.options.scale.value_or(kMinPngScale));
+  return raster::write_png(out, screen_picture(), run.options.scale.value_or(raster::kMinPngScale))
+      .empty();
 }
 
 bool fill_svg(const RunResult& run, files::OutputFile& out) {
-  return out.write(svg_document(run.screen.drawn()));
-}
-
-bool fill_trace(const RunResult& run, files::OutputFile& out) {
-  return out.write(run.screen.trace());
+  return run.drawn != nullptr && write_svg(out, *run.drawn).empty();
 }
 
 bool fill_csv(const RunResult&, files::OutputFile& out) {
@@ -58,7 +57,7 @@ bool fill_report(const RunResult& run, files::OutputFile& out) {
 const OutputSpec kOutputs[] = {
     {"--png", &RenderOptions::png, fill_png},                 // the picture's pixels
     {"--svg", &RenderOptions::svg, fill_svg},                 // its lines and texts
-    {"--trace", &RenderOptions::trace, fill_trace},           // every drawing call
+    {"--trace", &RenderOptions::trace, nullptr},              // every drawing call, as made
     {"--csv", &RenderOptions::csv, fill_csv},                 // the samples
     {"--bars-csv", &RenderOptions::bars_csv, fill_bars_csv},  // the bars
     {"--report", &RenderOptions::report, fill_report},        // the chart as a figure
@@ -126,6 +125,7 @@ bool writes_to_stdout(const RenderOptions& options) {
 }
 
 bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
+  stop_recording();
   files_.clear();
   options_ = &options;
   for (const OutputSpec& spec : kOutputs) {
@@ -149,10 +149,25 @@ bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
   }
   if (!watching_) watch_signals();
   watching_ = true;
+
+  if (!options.svg.empty()) {
+    drawn_.emplace(current_drawing());
+    use_drawing(*drawn_);
+  }
+  if (files::OutputFile* trace = file(&RenderOptions::trace)) {
+    trace_.emplace(current_drawing(), *trace);
+    use_drawing(*trace_);
+  }
   return true;
 }
 
+void RenderOutputs::stop_recording() {
+  trace_.reset();
+  drawn_.reset();
+}
+
 RenderOutputs::~RenderOutputs() {
+  stop_recording();
   if (watching_) stop_watching_signals();
   temporaries.clear();
 }
@@ -162,10 +177,12 @@ files::OutputFile* RenderOutputs::file(OutputPath output) const {
   return i < files_.size() ? files_[i].get() : nullptr;
 }
 
-bool RenderOutputs::finish(const HeadlessScreen& screen, std::string* error) {
+bool RenderOutputs::finish(std::string* error) {
+  // The run is over: nothing more to record.
+  trace_.reset();
   // From the screen as it stands. Standard output comes last, so that it gets nothing
   // when a file fails.
-  const RunResult run{*options_, screen};
+  const RunResult run{*options_, drawn_ ? &drawn_->items() : nullptr};
   for (const bool to_stdout : {false, true}) {
     for (size_t i = 0; i < files_.size(); ++i) {
       files::OutputFile* file = files_[i].get();
@@ -174,11 +191,13 @@ bool RenderOutputs::finish(const HeadlessScreen& screen, std::string* error) {
       if (!file->finish() || !filled) {
         *error =
             file->ok() ? "cannot write " + file->path() + ": it could not be made" : file->error();
+        stop_recording();
         files_.clear();
         return false;
       }
     }
   }
+  stop_recording();
   for (auto& file : files_) {
     if (file != nullptr && !file->commit()) {
       // A rename in the target's own folder, after everything was written: a rare failure,

@@ -6,11 +6,13 @@
 // failure leaves every target as it was.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/output_file.h"
-#include "headless/headless_screen.h"
+#include "headless/display_list.h"
+#include "headless/drawing_trace.h"
 #include "headless/render_options.h"
 
 namespace headless {
@@ -32,21 +34,28 @@ class RenderOutputs {
   // Removes what was not committed.
   ~RenderOutputs();
 
-  // Opens every output the options ask for (the options must outlive this), and removes
+  // Opens every output the options ask for (the options must outlive this), starts the
+  // recorders of the drawing that they need (the trace, written to its file call by call;
+  // the vector picture for the SVG), and removes
   // their temporary files should SIGINT, SIGTERM, SIGHUP or SIGPIPE end the program; false with
   // *error
   // ("cannot write FILE: why") at the first that cannot be made.
   bool open(const RenderOptions& options, std::string* error);
   // The open file of one output (for those written as the run goes), or null.
   files::OutputFile* file(OutputPath output) const;
-  // Fills the outputs that are written from the finished run and commits them all; false
-  // with *error saying which failed and why, and then none has replaced its target.
-  bool finish(const HeadlessScreen& screen, std::string* error);
+  // Fills the outputs that are written from the finished run (the picture as it stands) and
+  // commits them all; false with *error saying which failed and why, and then none has
+  // replaced its target.
+  bool finish(std::string* error);
 
  private:
   const RenderOptions* options_ = nullptr;
   bool watching_ = false;                                  // for signals that would end the program
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
+  // The trace wraps the vector picture, and both go before the files.
+  std::optional<DisplayListRecorder> drawn_;
+  std::optional<DrawingTrace> trace_;
+  void stop_recording();
 };
 
 }  // namespace headless

@@ -1,11 +1,9 @@
 #include "headless/svg_writer.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
+#include "files/output_file.h"
 #include "raster/framebuffer.h"
 
 namespace headless {
@@ -17,7 +15,7 @@ constexpr int kBaseline = 7;  // the bitmap font's capitals fill rows 0 to 6 of 
 constexpr int kFontSize = 10;
 
 std::string colour(uint8_t index) {
-  const raster::Rgb rgb = raster::kPalette[index & 0x0F];
+  const raster::Rgb rgb = raster::kPalette[index & raster::kColorMask];
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb.r, rgb.g, rgb.b);
   return text;
@@ -72,11 +70,6 @@ void append_text(std::string& out, const DrawnItem& item) {
          "\">" + escaped_text(item.text) + "</text>\n";
 }
 
-bool fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
-
 }  // namespace
 
 std::string svg_document(const DisplayList& items) {
@@ -102,19 +95,9 @@ std::string svg_document(const DisplayList& items) {
   return out;
 }
 
-bool write_svg(const std::string& path, const DisplayList& items, std::string* error) {
-  const std::string document = svg_document(items);
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return fail(error, "cannot open " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(document.data(), 1, document.size(), file) == document.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const std::string reason = std::strerror(errno);
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(path, ignored)) std::filesystem::remove(path, ignored);
-    return fail(error, "cannot write " + path + ": " + reason);
-  }
-  return true;
+std::string write_svg(files::OutputFile& out, const DisplayList& items) {
+  if (out.write(svg_document(items))) return {};
+  return out.ok() ? "cannot write " + out.path() + ": the file is not open" : out.error();
 }
 
 }  // namespace headless

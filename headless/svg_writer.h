@@ -5,6 +5,10 @@
 
 #include "headless/display_list.h"
 
+namespace files {
+class OutputFile;
+}
+
 namespace headless {
 
 // A 640 x 480 document on black: each line a one-pixel stroke through the pixel centres, each
@@ -13,8 +17,8 @@ namespace headless {
 // picture leaves their cells empty.
 std::string svg_document(const DisplayList& items);
 
-// Writes svg_document(items) to path. On failure returns false, puts the reason in *error when
-// error is given, and leaves no partial file behind.
-bool write_svg(const std::string& path, const DisplayList& items, std::string* error);
+// Writes svg_document(items) to `out`; the caller commits it. Empty on success, else the
+// reason.
+std::string write_svg(files::OutputFile& out, const DisplayList& items);
 
 }  // namespace headless

@@ -1,5 +1,6 @@
-// camview on the real interface card. The ports are taken and root (or the port
-// capability) given up before anything else runs, and so before the window opens.
+// camview on the real interface card. Once the command line is read, the ports are taken and
+// root (or the port capability) given up before anything else runs, and so before the window
+// opens.
 
 #include <cstdio>
 
@@ -10,17 +11,24 @@
 #include "port_hw/hw_start.h"
 #include "screen/screen_backend.h"
 #include "sdl_window/sdl_screen.h"
+#include "sdl_window/window_options.h"
 
-int main() {
+int main(int argc, char** argv) {
+  int status = 0;
+  const auto options = sdl_window::take_command_line("camview-hw", true, argc, argv, &status);
+  if (!options) return status;
   const HwStart start = start_with_card_access();
   if (start.status != 0) {
     std::fprintf(stderr, "%s\n", start.message.c_str());
     return start.status;
   }
+  // The record file is read as the user, once the privilege is gone.
+  const auto session = sdl_window::take_session("camview-hw", *options, &status);
+  if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
   readout_source = RecordSource::kRealCard;
-  return camview_main();
+  return camview_main(*session);
 }

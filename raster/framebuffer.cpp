@@ -9,9 +9,6 @@
 namespace raster {
 namespace {
 
-// The picture has four bit planes: higher bits of a colour index have nowhere to go.
-constexpr uint8_t kColorMask = 0x0F;
-
 constexpr bool on_picture(int x, int y) {
   return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
 }

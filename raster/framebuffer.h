@@ -10,6 +10,8 @@ namespace raster {
 
 inline constexpr int kWidth = 640;
 inline constexpr int kHeight = 480;
+// The picture has four bit planes: higher bits of a colour index have nowhere to go.
+inline constexpr uint8_t kColorMask = 0x0F;
 
 struct Rgb {
   uint8_t r, g, b;

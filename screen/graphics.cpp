@@ -1,28 +1,98 @@
 #include "screen/graphics.h"
 
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
+#include "raster/framebuffer.h"
+#include "raster/png_writer.h"
+#include "screen/drawing.h"
 #include "screen/screen_backend.h"
 
 namespace {
+
 ScreenBackend* backend = nullptr;
 int16_t last_result = 0;
 std::FILE* console = stdout;
+
+raster::Framebuffer picture;
+uint8_t color = WHITE;
+// Drawn on since the backend was last handed the picture.
+bool unshown = false;
+
+class PictureDrawing : public Drawing {
+ public:
+  void clear() override { picture.clear(); }
+  void set_color(int16_t) override {}
+  void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c) override {
+    picture.line(x1, y1, x2, y2, c);
+  }
+  void text(int16_t x, int16_t y, const char* text, uint8_t c) override {
+    picture.text(x, y, text, c);
+  }
+  void close() override {}
+};
+
+PictureDrawing plain_drawing;
+Drawing* drawing = &plain_drawing;
+
+ScreenBackend& screen(const char* call) {
+  // Drawing or reading keys before a screen was chosen is a wiring mistake in the program.
+  if (backend == nullptr) throw std::logic_error(std::string("no screen selected: ") + call);
+  return *backend;
+}
+
+// The key calls are where the program stops to look at the user: the picture it has drawn
+// by then is what the user should see.
+ScreenBackend& screen_shown(const char* call) {
+  ScreenBackend& s = screen(call);
+  if (unshown) {
+    unshown = false;
+    s.present(picture);
+  }
+  return s;
+}
+
 }  // namespace
 
 void use_screen(ScreenBackend& screen) {
   backend = &screen;
 }
 
+const raster::Framebuffer& screen_picture() {
+  return picture;
+}
+
+Drawing& picture_drawing() {
+  return plain_drawing;
+}
+void use_drawing(Drawing& d) {
+  drawing = &d;
+}
+Drawing& current_drawing() {
+  return *drawing;
+}
+
+PassingDrawing::~PassingDrawing() {
+  if (drawing == this) drawing = &inner_;
+}
+
 void reset_screen_state() {
   last_result = 0;
+  color = WHITE;
+  picture.clear();
+  unshown = false;
+  drawing = &plain_drawing;
 }
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driver_path*/) {
-  last_result = backend->open();
+  last_result = screen("initgraph").open();
   if (last_result == 0) {
     *graphdriver = 9;  // VGA
     *graphmode = 2;    // 640 x 480, 16 colours
+    picture.clear();
+    color = WHITE;
+    unshown = true;
   }
 }
 
@@ -33,35 +103,52 @@ int16_t graphresult() {
 }
 
 const char* grapherrormsg(int16_t errorcode) {
-  return backend->error_text(errorcode);
+  return screen("grapherrormsg").error_text(errorcode);
 }
 void closegraph() {
-  backend->close();
+  ScreenBackend& s = screen("closegraph");
+  drawing->close();
+  s.close();
 }
+
 void cleardevice() {
-  backend->clear();
+  screen("cleardevice");
+  drawing->clear();
+  unshown = true;
 }
-void setcolor(int16_t color) {
-  backend->set_color(color);
+void setcolor(int16_t c) {
+  screen("setcolor");
+  drawing->set_color(c);
+  color = static_cast<uint8_t>(c & raster::kColorMask);
 }
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  backend->line(x1, y1, x2, y2);
+  screen("line");
+  drawing->line(x1, y1, x2, y2, color);
+  unshown = true;
 }
 void outtextxy(int16_t x, int16_t y, const char* text) {
-  backend->text(x, y, text);
+  screen("outtextxy");
+  drawing->text(x, y, text, color);
+  unshown = true;
 }
 int16_t getmaxx() {
-  return backend->max_x();
+  screen("getmaxx");
+  return raster::kWidth - 1;
 }
 int16_t getmaxy() {
-  return backend->max_y();
+  screen("getmaxy");
+  return raster::kHeight - 1;
+}
+
+std::string save_picture_png(const std::string& path, int scale) {
+  return raster::save_png(path, picture, scale);
 }
 
 int kbhit() {
-  return backend->key_waiting() ? 1 : 0;
+  return screen_shown("kbhit").key_waiting() ? 1 : 0;
 }
 int getch() {
-  return backend->read_key();
+  return screen_shown("getch").read_key();
 }
 uint8_t wait_key() {
   while (!kbhit()) {
@@ -70,7 +157,7 @@ uint8_t wait_key() {
 }
 
 bool take_escape() {
-  return backend->take_escape();
+  return screen_shown("take_escape").take_escape();
 }
 
 void console_to_stderr(bool to_stderr) {
@@ -84,5 +171,5 @@ void console_write(const char* text) {
 }
 
 void wait_notice(const char* text) {
-  backend->show_wait_notice(text);
+  screen_shown("wait_notice").show_wait_notice(text);
 }

@@ -4,6 +4,7 @@
 // Screen coordinates are 16-bit pixels, origin top left, y growing downward.
 
 #include <cstdint>
+#include <string>
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driver_path);
 int16_t graphresult();
@@ -34,8 +35,13 @@ void console_to_stderr(bool to_stderr);
 // What a long wait is waiting for, shown in the window while it lasts ("" clears it).
 void wait_notice(const char* text);
 
-// Forgets a pending graphics result and the drawing colour, as at start-up (the selected
-// backend stays selected).
+// Writes the picture as it stands to `path` as a PNG, each pixel a scale x scale block
+// (1 to 16), through a temporary file that replaces the old one only when complete. Empty
+// on success, else the reason.
+std::string save_picture_png(const std::string& path, int scale);
+
+// Forgets a pending graphics result, the drawing colour and the picture, as at start-up,
+// and sends the drawing to the picture alone (the selected backend stays selected).
 void reset_screen_state();
 
 // Palette indices used by the system.

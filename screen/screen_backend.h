@@ -1,30 +1,30 @@
 #pragma once
 // The one place where the screen and the keyboard are replaced: the window, the headless
 // render tool and the tests each plug their own backend in, and the system code above
-// (screen/graphics.h) stays the same.
+// (screen/graphics.h) stays the same. The screen services draw into their own picture
+// (screen_picture()); a backend only shows it, delivers the keys and shows the status text.
 
 #include <cstdint>
+
+#include "raster/framebuffer.h"
 
 class ScreenBackend {
  public:
   virtual ~ScreenBackend() = default;
 
-  // Opens the 640 x 480, 16-colour screen, black. Returns 0 or an error code.
+  // Opens the 640 x 480, 16-colour screen. Returns 0 or an error code.
   virtual int16_t open() = 0;
   // Text for an error code that open() returned.
   virtual const char* error_text(int16_t code) = 0;
   virtual void close() = 0;
 
-  virtual void clear() = 0;
-  virtual void set_color(int16_t color) = 0;
-  // Coordinates as the system passed them; the backend clips.
-  virtual void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) = 0;
-  virtual void text(int16_t x, int16_t y, const char* text) = 0;
-  virtual int16_t max_x() = 0;
-  virtual int16_t max_y() = 0;
+  // The picture has changed since it was last handed over: show it, at once or (while keys
+  // are already waiting) before the program next waits for one. `picture` is the screen's
+  // own and outlives the backend's use of it.
+  virtual void present(const raster::Framebuffer& picture) = 0;
 
   // Nonzero when a key byte is waiting. May wait briefly for events (so a key loop
-  // does not burn a core) and shows the picture as it stands.
+  // does not burn a core).
   virtual bool key_waiting() = 0;
   // The next key byte, unechoed; waits for one. Before open() succeeded (or after a
   // failed open) this reads the terminal.
@@ -40,5 +40,9 @@ class ScreenBackend {
   virtual void show_wait_notice(const char* text) = 0;
 };
 
-// Selects the backend that the services below talk to.
+// Selects the backend that the services talk to. Until one is selected, every screen
+// service but console_write throws std::logic_error.
 void use_screen(ScreenBackend& backend);
+
+// The picture as the program has drawn it.
+const raster::Framebuffer& screen_picture();

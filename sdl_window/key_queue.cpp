@@ -3,7 +3,10 @@
 namespace sdl_window {
 
 bool KeyQueue::push(uint8_t byte) {
-  if (count_ == kCapacity) return false;
+  if (count_ == kCapacity) {
+    if (byte == kEscape && watching_escape_) escape_noted_ = true;
+    return false;
+  }
   slot(count_) = byte;
   ++count_;
   return true;
@@ -24,6 +27,13 @@ bool KeyQueue::take(uint8_t byte) {
   for (std::size_t i = found; i + 1 < count_; ++i) slot(i) = slot(i + 1);
   --count_;
   return true;
+}
+
+bool KeyQueue::take_escape() {
+  if (take(kEscape)) return true;
+  const bool noted = escape_noted_;
+  escape_noted_ = false;
+  return noted;
 }
 
 }  // namespace sdl_window

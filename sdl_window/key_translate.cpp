@@ -2,11 +2,12 @@
 
 #include <optional>
 
+#include "sdl_window/key_queue.h"
+
 namespace sdl_window {
 namespace {
 
 constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 

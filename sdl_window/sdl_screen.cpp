@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
@@ -11,7 +12,7 @@ namespace {
 
 // A failure of SDL's video start-up, including finding no display at all.
 constexpr int16_t kNoVideo = -2;
-// The window, its renderer or its texture could not be made.
+// The window could not be made.
 constexpr int16_t kNoWindow = -3;
 
 // How long one key test waits for events: short enough that a key loop stays lively,
@@ -20,8 +21,9 @@ constexpr uint32_t kKeyWaitMs = 20;
 // A busy wait asks for Esc far more often than events need handling.
 constexpr uint64_t kBusyPumpIntervalMs = 5;
 
-constexpr uint8_t kEscape = 27;
 constexpr std::size_t kMaxConsoleText = 200;
+
+constexpr sdl_window::Area kWholePicture{0, 0, raster::kWidth, raster::kHeight};
 
 // SDL's stand-ins for a display: they run, but nobody can see their window.
 bool is_invisible_driver(const char* driver) {
@@ -29,13 +31,30 @@ bool is_invisible_driver(const char* driver) {
          (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
-uint32_t argb(const raster::Rgb& rgb) {
-  return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b;
+SDL_Rect to_rect(const sdl_window::Area& area) {
+  return {area.x, area.y, area.w, area.h};
 }
+
+// Holds a surface's pixels still while they are painted.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface* surface)
+      : surface_(surface), locked_(!SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0) {}
+  ~SurfaceLock() {
+    if (locked_ && SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  SDL_Surface* surface_;
+  bool locked_;
+};
 
 }  // namespace
 
-SdlScreen::SdlScreen() : picture_(std::make_unique<raster::Framebuffer>()) {}
+SdlScreen::SdlScreen() : shown_(std::make_unique<raster::Framebuffer>()) {}
 
 SdlScreen::~SdlScreen() {
   close();
@@ -43,6 +62,13 @@ SdlScreen::~SdlScreen() {
 
 int16_t SdlScreen::open() {
   if (window_ != nullptr) return 0;
+  // The window's own pixels, sent through the window system's shared memory: a GPU would
+  // save nothing on this picture, and looking for one loads a whole GL stack, which without
+  // a GPU draws in software on many threads. SDL_FRAMEBUFFER_ACCELERATION=1 in the
+  // environment still asks for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // An ordinary window on the desktop, not a game that wants the compositor out of its way.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(kNoVideo, SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (is_invisible_driver(driver)) {
@@ -51,10 +77,6 @@ int16_t SdlScreen::open() {
         "\" video driver)";
     return fail(kNoVideo, text.c_str());
   }
-
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // An ordinary window on the desktop, not a game that wants the compositor out of its way.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
 
   int scale = 1;
   SDL_Rect usable{};
@@ -66,22 +88,15 @@ int16_t SdlScreen::open() {
       SDL_CreateWindow(sdl_window::kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        scale * raster::kWidth, scale * raster::kHeight, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return fail(kNoWindow, SDL_GetError());
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) return fail(kNoWindow, SDL_GetError());
-  // The picture keeps its shape in a window of any size, bordered in black.
-  if (SDL_RenderSetLogicalSize(renderer_, raster::kWidth, raster::kHeight) != 0 ||
-      !create_texture()) {
-    return fail(kNoWindow, SDL_GetError());
-  }
+  if (SDL_GetWindowSurface(window_) == nullptr) return fail(kNoWindow, SDL_GetError());
   SDL_StartTextInput();
 
-  picture_->clear();
-  color_ = 15;
   keys_.clear();
   close_requested_ = false;
-  picture_changed_ = window_stale_ = true;
+  latest_ = nullptr;
+  shown_->clear();
+  repaint_all_ = true;
   update_title();
-  present();
   return 0;
 }
 
@@ -105,48 +120,27 @@ void SdlScreen::close() {
 }
 
 void SdlScreen::destroy_window() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
+  converted_ = nullptr;
   window_ = nullptr;
+  latest_ = nullptr;
 }
 
-bool SdlScreen::create_texture() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               raster::kWidth, raster::kHeight);
-  if (texture_ == nullptr) return false;
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  picture_changed_ = true;
-  return true;
-}
-
-void SdlScreen::clear() {
-  picture_->clear();
-  picture_changed_ = true;
-}
-
-void SdlScreen::set_color(int16_t color) {
-  color_ = static_cast<uint8_t>(color & 15);
-}
-
-void SdlScreen::line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  picture_->line(x1, y1, x2, y2, color_);
-  picture_changed_ = true;
-}
-
-void SdlScreen::text(int16_t x, int16_t y, const char* text) {
-  picture_->text(x, y, text, color_);
-  picture_changed_ = true;
+void SdlScreen::present(const raster::Framebuffer& picture) {
+  latest_ = &picture;
+  latest_shown_ = false;
+  // Keys typed ahead are handled first; the picture is shown once they are.
+  if (keys_.empty()) show();
 }
 
 bool SdlScreen::key_waiting() {
   if (window_ == nullptr) return false;
+  keys_.watch_escape(false);
   if (keys_.empty()) {
-    present();
+    show();
     pump_events(kKeyWaitMs);
+    if (keys_.empty()) show();
   }
   // The program ends on "q" in every loop; a close request stays in force until it does.
   if (close_requested_ && keys_.empty()) keys_.push('q');
@@ -167,12 +161,14 @@ uint8_t SdlScreen::read_key() {
 
 bool SdlScreen::take_escape() {
   if (window_ == nullptr) return false;
+  // Only a wait asks for Esc, and during a wait an Esc is seen however full the buffer is.
+  keys_.watch_escape(true);
   if (SDL_GetTicks64() - last_pump_ms_ >= kBusyPumpIntervalMs) {
-    present();
+    show();
     pump_events(0);
   }
   if (close_requested_) return true;
-  return keys_.take(kEscape);
+  return keys_.take_escape();
 }
 
 void SdlScreen::show_console_text(const char* text) {
@@ -191,7 +187,7 @@ void SdlScreen::show_wait_notice(const char* text) {
   wait_notice_ = sdl_window::one_line(text);
   update_title();
   if (window_ == nullptr) return;
-  present();
+  show();
   pump_events(0);
 }
 
@@ -210,15 +206,21 @@ void SdlScreen::handle_event(const SDL_Event& event) {
       request_close();
       return;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_close();
-      window_stale_ = true;
-      return;
-    case SDL_RENDER_TARGETS_RESET:
-      picture_changed_ = true;
-      return;
-    case SDL_RENDER_DEVICE_RESET:
-      // The texture went with the device; without a new one the window stays as it is.
-      create_texture();
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          request_close();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          repaint_all_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          exposed_ = true;
+          break;
+        default:
+          break;
+      }
       return;
     default:
       break;
@@ -241,33 +243,97 @@ void SdlScreen::request_close() {
 void SdlScreen::toggle_fullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  window_stale_ = true;
+  repaint_all_ = true;
 }
 
-void SdlScreen::present() {
-  if (window_ == nullptr || texture_ == nullptr) return;
-  if (picture_changed_) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    uint32_t colors[16];
-    for (int i = 0; i < 16; ++i) colors[i] = argb(raster::kPalette[i]);
-    const uint8_t* source = picture_->data();
-    for (int y = 0; y < raster::kHeight; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < raster::kWidth; ++x) row[x] = colors[source[x] & 15];
-      source += raster::kWidth;
-    }
-    SDL_UnlockTexture(texture_);
-    picture_changed_ = false;
-    window_stale_ = true;
+void SdlScreen::show() {
+  if (window_ == nullptr || (!repaint_all_ && latest_shown_ && !exposed_)) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const bool painted =
+      repaint_all_ || placement_ != sdl_window::place_picture(surface->w, surface->h)
+          ? paint_all(surface)
+          : paint_changes(surface);
+  if (!painted) return;
+  repaint_all_ = exposed_ = false;
+  latest_shown_ = true;
+}
+
+SDL_Surface* SdlScreen::paint_target(SDL_Surface* window_surface) {
+  if (window_surface->format->BytesPerPixel == 4) return window_surface;
+  if (converted_ != nullptr &&
+      (converted_->w != window_surface->w || converted_->h != window_surface->h)) {
+    SDL_FreeSurface(converted_);
+    converted_ = nullptr;
   }
-  if (!window_stale_) return;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  window_stale_ = false;
+  if (converted_ == nullptr) {
+    converted_ = SDL_CreateRGBSurfaceWithFormat(0, window_surface->w, window_surface->h, 32,
+                                                SDL_PIXELFORMAT_XRGB8888);
+  }
+  return converted_;
+}
+
+void SdlScreen::fill_borders(SDL_Surface* target) const {
+  const sdl_window::Area& p = placement_;
+  const SDL_Rect borders[] = {
+      {0, 0, target->w, p.y},
+      {0, p.y + p.h, target->w, target->h - p.y - p.h},
+      {0, p.y, p.x, p.h},
+      {p.x + p.w, p.y, target->w - p.x - p.w, p.h},
+  };
+  for (const SDL_Rect& border : borders) {
+    if (border.w > 0 && border.h > 0) SDL_FillRect(target, &border, colors_[0]);
+  }
+}
+
+bool SdlScreen::paint_all(SDL_Surface* surface) {
+  SDL_Surface* target = paint_target(surface);
+  if (target == nullptr) return false;
+  if (latest_ != nullptr) *shown_ = *latest_;
+  placement_ = sdl_window::place_picture(target->w, target->h);
+  for (int i = 0; i < 16; ++i) {
+    const raster::Rgb rgb = raster::kPalette[i];
+    colors_[i] = SDL_MapRGB(target->format, rgb.r, rgb.g, rgb.b);
+  }
+  fill_borders(target);
+  {
+    const SurfaceLock lock(target);
+    if (!lock.locked()) return false;
+    sdl_window::paint_area(*shown_, kWholePicture, placement_, colors_,
+                           static_cast<uint8_t*>(target->pixels), target->pitch);
+  }
+  if (target != surface && SDL_BlitSurface(target, nullptr, surface, nullptr) != 0) return false;
+  return SDL_UpdateWindowSurface(window_) == 0;
+}
+
+bool SdlScreen::paint_changes(SDL_Surface* surface) {
+  std::vector<SDL_Rect> rects;
+  if (latest_ != nullptr && !latest_shown_) {
+    const std::vector<sdl_window::Area> areas = sdl_window::changed_areas(*shown_, *latest_);
+    if (!areas.empty()) {
+      SDL_Surface* target = paint_target(surface);
+      if (target == nullptr) return false;
+      {
+        const SurfaceLock lock(target);
+        if (!lock.locked()) return false;
+        for (const auto& area : areas) {
+          sdl_window::paint_area(*latest_, area, placement_, colors_,
+                                 static_cast<uint8_t*>(target->pixels), target->pitch);
+        }
+      }
+      *shown_ = *latest_;
+      for (const auto& area : areas) {
+        rects.push_back(to_rect(sdl_window::window_area(area, placement_)));
+        SDL_Rect copied = rects.back();
+        if (target != surface && SDL_BlitSurface(target, &rects.back(), surface, &copied) != 0) {
+          return false;
+        }
+      }
+    }
+  }
+  if (exposed_) return SDL_UpdateWindowSurface(window_) == 0;
+  if (rects.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0;
 }
 
 void SdlScreen::update_title() {

@@ -1,6 +1,7 @@
 #pragma once
-// The screen and keyboard in a desktop window: the 640 x 480 picture scaled up with square
-// pixels, and the keyboard delivered one byte at a time as the old console did.
+// The screen and keyboard in a desktop window: the 640 x 480 picture enlarged with square
+// pixels straight into the window's own pixels, and the keyboard delivered one byte at a
+// time as the old console did.
 
 #include <SDL.h>
 
@@ -12,6 +13,7 @@
 #include "screen/screen_backend.h"
 #include "sdl_window/key_queue.h"
 #include "sdl_window/key_translate.h"
+#include "sdl_window/window_picture.h"
 
 class SdlScreen : public ScreenBackend {
  public:
@@ -24,12 +26,7 @@ class SdlScreen : public ScreenBackend {
   const char* error_text(int16_t code) override;
   void close() override;
 
-  void clear() override;
-  void set_color(int16_t color) override;
-  void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) override;
-  void text(int16_t x, int16_t y, const char* text) override;
-  int16_t max_x() override { return raster::kWidth - 1; }
-  int16_t max_y() override { return raster::kHeight - 1; }
+  void present(const raster::Framebuffer& picture) override;
 
   bool key_waiting() override;
   uint8_t read_key() override;
@@ -41,23 +38,33 @@ class SdlScreen : public ScreenBackend {
  private:
   int16_t fail(int16_t code, const char* text);
   void destroy_window();
-  bool create_texture();
   void pump_events(uint32_t wait_ms);
   void handle_event(const SDL_Event& event);
   void request_close();
   void toggle_fullscreen();
-  void present();
+  // Brings the window up to date with the latest picture handed over.
+  void show();
+  // Paints the whole window: black around the picture.
+  bool paint_all(SDL_Surface* surface);
+  void fill_borders(SDL_Surface* target) const;
+  bool paint_changes(SDL_Surface* surface);
+  // The surface to paint on: the window's own when it has 32-bit pixels, else one of that
+  // kind which is then copied (converted) to the window's.
+  SDL_Surface* paint_target(SDL_Surface* window_surface);
   void update_title();
 
-  std::unique_ptr<raster::Framebuffer> picture_;
-  uint8_t color_ = 15;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  // The picture changed since it was last copied to the texture.
-  bool picture_changed_ = true;
-  // The window needs the texture shown again (new picture, exposed, resized).
-  bool window_stale_ = true;
+  SDL_Surface* converted_ = nullptr;
+  uint32_t colors_[16] = {};
+  // The picture handed over last, and what the window shows of it.
+  const raster::Framebuffer* latest_ = nullptr;
+  std::unique_ptr<raster::Framebuffer> shown_;
+  sdl_window::Area placement_{};
+  // The window's pixels are no longer what was painted (new size, new surface).
+  bool repaint_all_ = true;
+  // The window was uncovered: its pixels are still right, the display needs them again.
+  bool exposed_ = false;
+  bool latest_shown_ = true;
   uint64_t last_pump_ms_ = 0;
 
   sdl_window::KeyTranslator translator_;

@@ -1,6 +1,7 @@
 #pragma once
-// A record of codes written down by hand or by another program: whitespace-separated
-// whole numbers 0 to 65535, exactly 4096 of them.
+// A record of codes written down by hand or by another program, or a record file:
+// whitespace-separated whole numbers 0 to 65535, exactly 4096 of them, "#" starting a
+// comment (records/codes_reader.h, which bounds what is read).
 
 #include <cstdint>
 #include <istream>

@@ -1,5 +1,5 @@
 #pragma once
-// A screen with nothing to draw on, which keeps what the readout tells the user and
+// A screen that shows nothing, which keeps what the readout tells the user and
 // hands it an Esc when the test says so.
 
 #include <string>
@@ -17,12 +17,7 @@ class FakeScreen : public ScreenBackend {
   int16_t open() override { return 0; }
   const char* error_text(int16_t) override { return ""; }
   void close() override {}
-  void clear() override {}
-  void set_color(int16_t) override {}
-  void line(int16_t, int16_t, int16_t, int16_t) override {}
-  void text(int16_t, int16_t, const char*) override {}
-  int16_t max_x() override { return 639; }
-  int16_t max_y() override { return 479; }
+  void present(const raster::Framebuffer&) override {}
   bool key_waiting() override { return false; }
   uint8_t read_key() override { return 0; }
   bool take_escape() override { return ++escape_calls == escape_at; }

@@ -156,9 +156,11 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
   for (int16_t i = 1; i < 200; i += 2) U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
   headless::HeadlessScreen screen;
   use_screen(screen);
+  headless::DrawingTrace calls(picture_drawing());
+  use_drawing(calls);
   plot();
   std::vector<std::string> lines;
-  std::istringstream in(screen.trace());
+  std::istringstream in(calls.text());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
   // Heights worked out by hand where they matter most: the edge samples land exactly on

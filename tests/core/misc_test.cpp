@@ -33,17 +33,21 @@ TEST(VectDeathTest, OutsideTheBoundsEndsTheProgram) {
 TEST(Gprintf, DrawsTheTextAndCountsIt) {
   headless::HeadlessScreen screen;
   use_screen(screen);
+  headless::DrawingTrace trace(picture_drawing());
+  use_drawing(trace);
   EXPECT_EQ(gprintf(20, 40, "You can also change the bar hight"), 33);
   EXPECT_EQ(gprintf(1, 2, "%d-%s", 7, "x"), 3);
-  EXPECT_EQ(screen.trace(), "text 20 40 You can also change the bar hight\ntext 1 2 7-x\n");
+  EXPECT_EQ(trace.text(), "text 20 40 You can also change the bar hight\ntext 1 2 7-x\n");
 }
 
 TEST(Gprintf, LongTextIsCut) {
   headless::HeadlessScreen screen;
   use_screen(screen);
+  headless::DrawingTrace trace(picture_drawing());
+  use_drawing(trace);
   const std::string long_text(300, 'a');
   EXPECT_EQ(gprintf(0, 0, "%s", long_text.c_str()), 139);
-  EXPECT_EQ(screen.trace(), "text 0 0 " + std::string(139, 'a') + "\n");
+  EXPECT_EQ(trace.text(), "text 0 0 " + std::string(139, 'a') + "\n");
 }
 
 }  // namespace

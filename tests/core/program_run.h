@@ -9,7 +9,9 @@
 #include "app/program_state.h"
 #include "app/state.h"
 #include "camac/port_io.h"
+#include "headless/drawing_trace.h"
 #include "headless/headless_screen.h"
+#include "screen/drawing.h"
 #include "screen/screen_backend.h"
 
 // A crate interface that is always ready and answers every read with 0x01.
@@ -22,6 +24,7 @@ struct ProgramRun {
   explicit ProgramRun(const std::string& keys) : screen(keys) {
     reset_program_state();
     use_screen(screen);
+    use_drawing(trace);
     use_port_io(port);
     try {
       status = camview_main();
@@ -32,12 +35,13 @@ struct ProgramRun {
 
   std::vector<std::string> trace_lines() const {
     std::vector<std::string> lines;
-    std::istringstream in(screen.trace());
+    std::istringstream in(trace.text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
 
   headless::HeadlessScreen screen;
+  headless::DrawingTrace trace{picture_drawing()};
   ReadyPort port;
   int status = -1;
   bool quit = false;

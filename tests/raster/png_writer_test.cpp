@@ -1,14 +1,21 @@
-#include "headless/png_writer.h"
+#include "raster/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-namespace headless {
+#include "files/output_file.h"
+
+namespace raster {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +36,7 @@ class PngWriter : public testing::Test {
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
   fs::path dir_;
-  raster::Framebuffer fb_;
+  Framebuffer fb_;
 };
 
 struct Decoded {
@@ -66,17 +73,16 @@ Decoded read_back(const std::string& file, bool pixels = true) {
 TEST_F(PngWriter, RoundTripKeepsSizeScaleAndColours) {
   for (int scale : {1, 3}) {
     const std::string file = path("picture.png");
-    std::string error;
-    ASSERT_TRUE(write_png(file, fb_, scale, &error)) << error;
+    ASSERT_EQ(save_png(file, fb_, scale), "");
     const Decoded d = read_back(file);
-    ASSERT_EQ(d.width, static_cast<png_uint_32>(raster::kWidth * scale));
-    ASSERT_EQ(d.height, static_cast<png_uint_32>(raster::kHeight * scale));
+    ASSERT_EQ(d.width, static_cast<png_uint_32>(kWidth * scale));
+    ASSERT_EQ(d.height, static_cast<png_uint_32>(kHeight * scale));
     EXPECT_TRUE(d.palette);
     EXPECT_EQ(d.colormap_entries, 16u);
     int mismatches = 0;
     for (png_uint_32 y = 0; y < d.height; ++y) {
       for (png_uint_32 x = 0; x < d.width; ++x) {
-        const raster::Rgb want = raster::kPalette[fb_.at(x / scale, y / scale)];
+        const Rgb want = kPalette[fb_.at(x / scale, y / scale)];
         const png_byte* got = &d.rgb[(y * d.width + x) * 3];
         mismatches += got[0] != want.r || got[1] != want.g || got[2] != want.b;
       }
@@ -86,11 +92,10 @@ TEST_F(PngWriter, RoundTripKeepsSizeScaleAndColours) {
 }
 
 TEST_F(PngWriter, LargestScaleWrites) {
-  std::string error;
-  ASSERT_TRUE(write_png(path("big.png"), fb_, kMaxPngScale, &error)) << error;
+  ASSERT_EQ(save_png(path("big.png"), fb_, kMaxPngScale), "");
   const Decoded d = read_back(path("big.png"), false);
-  EXPECT_EQ(d.width, static_cast<png_uint_32>(raster::kWidth * kMaxPngScale));
-  EXPECT_EQ(d.height, static_cast<png_uint_32>(raster::kHeight * kMaxPngScale));
+  EXPECT_EQ(d.width, static_cast<png_uint_32>(kWidth * kMaxPngScale));
+  EXPECT_EQ(d.height, static_cast<png_uint_32>(kHeight * kMaxPngScale));
 }
 
 TEST_F(PngWriter, FailuresAreReportedAndLeaveNoFile) {
@@ -101,18 +106,40 @@ TEST_F(PngWriter, FailuresAreReportedAndLeaveNoFile) {
   } cases[] = {
       {path("zero.png"), 0, "PNG scale 0 is outside 1 to 16"},
       {path("huge.png"), 17, "PNG scale 17 is outside 1 to 16"},
-      {path("no/such/dir.png"), 1, "cannot open " + path("no/such/dir.png") + ": "},
-      {dir_.string(), 1, "cannot open " + dir_.string() + ": "},
+      {path("no/such/dir.png"), 1, "cannot write " + path("no/such/dir.png") + ": "},
+      {dir_.string(), 1, "cannot write " + dir_.string() + ": "},
+      {"/dev/full", 1, "cannot write /dev/full: No space left on device"},
   };
   for (const auto& c : cases) {
-    std::string error;
-    EXPECT_FALSE(write_png(c.file, fb_, c.scale, &error)) << c.file;
-    EXPECT_EQ(error.substr(0, c.message.size()), c.message);
+    const std::string error = save_png(c.file, fb_, c.scale);
+    EXPECT_EQ(error.substr(0, c.message.size()), c.message) << c.file;
   }
-  EXPECT_FALSE(fs::exists(path("zero.png")));
-  EXPECT_FALSE(fs::exists(path("huge.png")));
-  EXPECT_FALSE(write_png(path("zero.png"), fb_, 0, nullptr));
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// The file system refuses more than a few bytes; the picture that was there stays whole.
+TEST_F(PngWriter, AFailedRewriteKeepsTheOldFile) {
+  const std::string file = path("picture.png");
+  ASSERT_EQ(save_png(file, fb_, 1), "");
+  std::stringstream before;
+  before << std::ifstream(file, std::ios::binary).rdbuf();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string error = save_png(file, fb_, kMaxPngScale);
+    ::_exit(error == "cannot write " + file + ": File too large" ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::stringstream after;
+  after << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(after.str(), before.str());
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 }  // namespace
-}  // namespace headless
+}  // namespace raster

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/output_file.h"
+
 namespace headless {
 namespace {
 
@@ -114,15 +116,21 @@ TEST(WriteSvg, WritesTheDocumentOrReportsWhyNot) {
   std::filesystem::create_directories(dir);
   const DisplayList items = {line(9, 0, 0, 639, 479), text(15, 0, 0, "Hi")};
   const std::string file = (dir / "picture.svg").string();
-  std::string error;
-  ASSERT_TRUE(write_svg(file, items, &error)) << error;
+  files::OutputFile out;
+  ASSERT_TRUE(out.open(file)) << out.error();
+  EXPECT_EQ(write_svg(out, items), "");
+  ASSERT_TRUE(out.commit()) << out.error();
   std::stringstream written;
   written << std::ifstream(file).rdbuf();
   EXPECT_EQ(written.str(), svg_document(items));
 
-  const std::string bad = (dir / "no" / "dir.svg").string();
-  EXPECT_FALSE(write_svg(bad, items, &error));
-  EXPECT_EQ(error.rfind("cannot open " + bad + ": ", 0), 0u) << error;
+  files::OutputFile full;
+  ASSERT_TRUE(full.open("/dev/full"));
+  write_svg(full, items);
+  EXPECT_FALSE(full.commit());
+  EXPECT_EQ(full.error(), "cannot write /dev/full: No space left on device");
+  files::OutputFile never_opened;
+  EXPECT_NE(write_svg(never_opened, items), "");
   std::filesystem::remove_all(dir);
 }
 

@@ -7,19 +7,8 @@ render=$1
 golden=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-passes=0
-
-check() {  # check NAME COMMAND...: passes when the command succeeds
-  local name=$1
-  shift
-  if "$@"; then
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $name"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=check.sh
+source "$(dirname "$0")/check.sh"
 
 # matches_golden NAME FILE: FILE equals golden/NAME, or a short diff says where not.
 matches_golden() {
@@ -71,10 +60,10 @@ refused 2 "--keys: a key token without its >: <up" --keys '<up'
 refused 2 "--keys: unknown key token <0x-1>" --keys '<0x-1>'
 refused 2 "--keys: unknown key token <f01>" --keys '<f01>'
 refused 2 "--keys and --keys-file both give the key script" --keys r --keys-file "$work/k"
-refused 2 "unexpected argument stray" stray
+refused 2 "unexpected argument stray (one record file at most)" "$work/a.rec" stray
 refused 2 "--report: $work/figure.png does not end in .svg or .pdf" --report "$work/figure.png"
 refused 2 "--help takes no value" --help=yes
-refused 2 "cannot read $work/none.txt" --codes "$work/none.txt"
+refused 2 "$work/none.txt: cannot read: No such file or directory" --codes "$work/none.txt"
 refused 2 "cannot read $work/none.txt: No such file or directory" --keys-file "$work/none.txt"
 refused 2 "--trace $work/same and --port-log $work/./same name the same file" \
   --trace "$work/same" --port-log "$work/./same"

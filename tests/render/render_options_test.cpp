@@ -114,8 +114,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--fault", "melted"}, "--fault: no fault melted"},
       {{"--keys", "<bogus>"}, "--keys: unknown key token <bogus>"},
       {{"--keys", "", "--keys-file", "k"}, "--keys and --keys-file both give the key script"},
-      {{"stray"}, "unexpected argument stray"},
-      {{"--", "--png"}, "unexpected argument --png"},
+      {{"a.rec", "stray"}, "unexpected argument stray (one record file at most)"},
+      {{"--", "a.rec", "--png"}, "unexpected argument --png"},
   };
   for (const auto& [args, message] : refused) {
     std::string error;
@@ -127,10 +127,10 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
 // The parser works on a copy: the caller's arguments stay in their order, and a second
 // parse in the same process starts afresh.
 TEST(RenderOptions, LeavesTheArgumentsAsTheyWereAndParsesAgain) {
-  std::vector<const char*> args = {"camview-render", "stray", "--png", "a"};
+  std::vector<const char*> args = {"camview-render", "a.rec", "stray", "--png", "a"};
   const auto before = args;
   std::string error;
-  EXPECT_FALSE(parse_render_options(4, args.data(), &error));
+  EXPECT_FALSE(parse_render_options(5, args.data(), &error));
   EXPECT_EQ(args, before);
   for (int run = 0; run < 2; ++run) {
     const auto options = parse({"--png", "b"}, &error);

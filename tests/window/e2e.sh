@@ -11,7 +11,7 @@ request_close=${3:-}
 bench_window=${4:-}
 readonly skip=77
 
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool import compare convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
     exit $skip
@@ -85,6 +85,9 @@ close_window() {
 }
 
 step=0
+# The window's size when it is not the picture's own: the picture is then expected centred
+# on black in a window of this size (WIDTHxHEIGHT).
+frame=""
 # expect_picture KEYS [RENDER OPTIONS...]: the window, once it has settled, equals
 # camview-render's PNG for KEYS.
 expect_picture() {
@@ -93,6 +96,10 @@ expect_picture() {
   step=$((step + 1))
   local expected="$tmp/expected$step.png" shot="$tmp/shot$step.png" last="$tmp/last$step.png"
   "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || fail "camview-render failed for \"$keys\""
+  if [[ -n $frame ]]; then
+    convert "$expected" -background black -gravity center -extent "$frame" "$expected" ||
+      fail "could not frame the expected picture"
+  fi
   local deadline=$((SECONDS + 15)) difference="no screenshot"
   rm -f "$last"
   while ((SECONDS < deadline)); do
@@ -126,6 +133,14 @@ xdotool key KP_Down
 expect_picture "x<right>pm<right>e<up><down>"
 xdotool type P
 expect_picture "x<right>pm<right>e<up><down>P"
+# A window of another shape: the picture at the largest whole scale that fits, centred on
+# black, and a redraw changes only the picture.
+frame=1000x700
+xdotool windowsize --sync "$window" 1000 700 || fail "could not resize the window"
+expect_picture "x<right>pm<right>e<up><down>P"
+xdotool key Up
+expect_picture "x<right>pm<right>e<up><down>P<up>"
+frame=""
 close_window
 echo "ok   closing the window ends camview with status 0"
 
@@ -141,4 +156,72 @@ expect_picture "r" --fault wrong-limits
 title=$(xdotool getwindowname "$window")
 [[ $title == *"Wrong limits!"* ]] || fail "the window title does not show the rejection: $title"
 echo "ok   the rejection shows in the title: $title"
+close_window
+
+# A trigger that never comes: keys typed during the wait fill the key buffer and more are
+# lost, but the Esc typed after them still abandons the wait.
+start_window "$bench_window" --fault no-trigger
+xdotool key r
+for _ in $(seq 100); do
+  [[ $(xdotool getwindowname "$window") == *"Waiting for the trigger"* ]] && break
+  sleep 0.1
+done
+[[ $(xdotool getwindowname "$window") == *"Waiting for the trigger"* ]] ||
+  fail "the window title does not show the wait: $(xdotool getwindowname "$window")"
+# shellcheck disable=SC2046
+xdotool key --delay 0 $(printf 'a %.0s' $(seq 300)) Escape
+expect_picture "r<esc>" --fault no-trigger
+echo "ok   Esc after a flood of keys abandons the wait"
+close_window
+
+# Records: "s" saves the record and the picture as they stand, with nothing drawn; every
+# readout is kept; "c" reads until a key, and Esc stops it at once; a saved record opens
+# again as the start picture.
+mkdir "$tmp/saved" "$tmp/kept"
+start_window "$bench_window" -- --save-dir "$tmp/saved" --keep-records "$tmp/kept"
+xdotool key r
+expect_picture "r"
+xdotool key s
+expect_picture "r"
+for _ in $(seq 50); do
+  [[ $(xdotool getwindowname "$window") == *Saved* ]] && break
+  sleep 0.1
+done
+title=$(xdotool getwindowname "$window")
+[[ $title == *"Saved $tmp/saved/camview-"*".rec and "*".png"* ]] || fail "the title does not say what s saved: $title"
+saved_record=$(find "$tmp/saved" -name '*.rec')
+[[ $(find "$tmp/saved" -type f | wc -l) -eq 2 && -f ${saved_record%.rec}.png ]] ||
+  fail "s did not save a record and a picture: $(ls "$tmp/saved")"
+difference=$(compare -metric AE "${saved_record%.rec}.png" "$tmp/expected$step.png" null: 2>&1)
+[[ ${difference%% *} == 0 ]] || fail "the saved picture differs from the window's in ${difference%% *} pixels"
+echo "ok   s saved $(basename "$saved_record") and the picture on show"
+[[ $(find "$tmp/kept" -type f | wc -l) -eq 1 ]] || fail "the readout was not kept: $(ls "$tmp/kept")"
+
+# wait_title PATTERN: until the window's title matches.
+wait_title() {
+  for _ in $(seq 100); do
+    title=$(xdotool getwindowname "$window")
+    [[ $title =~ $1 ]] && return
+    sleep 0.1
+  done
+  fail "the title never matched $1: $title"
+}
+xdotool key c
+wait_title 'Continuous acquisition: ([3-9]|[1-9][0-9]+) records'
+xdotool key space
+wait_title 'Continuous acquisition stopped after ([0-9]+) records'
+continuous=${BASH_REMATCH[1]}
+[[ $(find "$tmp/kept" -type f | wc -l) -eq $((continuous + 1)) ]] ||
+  fail "$continuous records were read continuously, but $(find "$tmp/kept" -type f | wc -l) kept in all"
+expect_picture "rc" --records "$continuous"
+echo "ok   c read and kept $continuous records until a key"
+xdotool key c
+wait_title 'Continuous acquisition: [0-9]+ record'
+xdotool key Escape
+wait_title 'Continuous acquisition stopped after [0-9]+ record'
+echo "ok   Esc stops continuous acquisition: $title"
+close_window
+start_window "$bench_window" -- "$saved_record"
+expect_picture "" "$saved_record"
+echo "ok   a saved record opens as the start picture"
 close_window

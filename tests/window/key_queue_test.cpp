@@ -42,4 +42,40 @@ TEST(KeyQueueTest, TakeRemovesTheFirstMatchOnlyAndKeepsTheRestInOrder) {
   EXPECT_FALSE(queue.take(27));
 }
 
+// A flood of keys during a wait fills the buffer; the Esc typed after it still ends the
+// wait, once, and the buffered keys stay as they were.
+TEST(KeyQueueTest, AnEscIntoAFullBufferIsSeenOnlyDuringAWait) {
+  KeyQueue queue;
+  for (std::size_t i = 0; i < KeyQueue::kCapacity; ++i) queue.push('a');
+  EXPECT_FALSE(queue.push(sdl_window::kEscape));
+  EXPECT_FALSE(queue.take_escape());
+
+  queue.watch_escape(true);
+  EXPECT_FALSE(queue.push(sdl_window::kEscape));
+  EXPECT_TRUE(queue.take_escape());
+  EXPECT_FALSE(queue.take_escape());
+  EXPECT_EQ(queue.size(), KeyQueue::kCapacity);
+
+  // An Esc noted in one wait does not end the next.
+  queue.push(sdl_window::kEscape);
+  queue.watch_escape(false);
+  queue.watch_escape(true);
+  EXPECT_FALSE(queue.take_escape());
+  EXPECT_EQ(drain(queue), std::string(KeyQueue::kCapacity, 'a'));
+}
+
+TEST(KeyQueueTest, ABufferedEscIsTakenBeforeANotedOne) {
+  KeyQueue queue;
+  queue.watch_escape(true);
+  queue.push('x');
+  queue.push(sdl_window::kEscape);
+  for (std::size_t i = 2; i < KeyQueue::kCapacity; ++i) queue.push('y');
+  queue.push(sdl_window::kEscape);
+  EXPECT_TRUE(queue.take_escape());
+  EXPECT_TRUE(queue.take_escape());
+  EXPECT_FALSE(queue.take_escape());
+  EXPECT_EQ(queue.size(), KeyQueue::kCapacity - 1);
+  EXPECT_EQ(queue.pop(), 'x');
+}
+
 }  // namespace

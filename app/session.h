@@ -1,0 +1,31 @@
+#pragma once
+// What the command line asked of a run beyond what camview does without options: where
+// records and pictures are saved, and which record is shown at start.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "records/record_file.h"
+
+struct SessionOptions {
+  // Where "s" saves the record and the picture; empty: saving is off (the tests and the
+  // fuzzer run without a folder to write to).
+  std::string save_dir;
+  // Every completed readout is saved here as a record at once; empty: none is kept.
+  std::string keep_dir;
+  // Continuous acquisition ("c") stops after this many records; 0: when a key is pressed.
+  std::int64_t record_bound = 0;
+  // Shown at start instead of the test signal.
+  std::optional<records::Record> start_record;
+};
+
+// The options of the run under way; camview_main sets them, a reset of the program's
+// state puts back the defaults.
+void set_session(const SessionOptions& options);
+const SessionOptions& session();
+
+// Saves ("s", or a readout to keep) that failed in this session, each reported on the
+// console as it happened; the render tool ends with the output status when any did.
+void note_failed_save();
+int failed_saves();

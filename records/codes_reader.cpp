@@ -1,0 +1,180 @@
+#include "records/codes_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace records {
+
+namespace {
+
+constexpr std::size_t kShownTokenBytes = 32;
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+std::string at_line(std::int64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+std::string too_long() {
+  return "the file is longer than " + std::to_string(kMaxRecordBytes) +
+         " bytes, far more than a record holds";
+}
+
+std::string cannot_read(int errno_value) {
+  return std::string("cannot read: ") + std::strerror(errno_value);
+}
+
+// The token's value, or nothing when it is not a whole number 0 to 65535. Leading zeros
+// are allowed; the value saturates so a long run of digits cannot overflow.
+std::optional<std::uint32_t> code_value(std::string_view token, bool* all_digits) {
+  std::uint32_t value = 0;
+  *all_digits = true;
+  for (const char c : token) {
+    if (!is_digit(c)) {
+      *all_digits = false;
+      return std::nullopt;
+    }
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    if (value > std::numeric_limits<std::uint16_t>::max()) value = 1 << 20;
+  }
+  if (value > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string quoted_token(std::string_view token, bool quoted) {
+  std::string shown = quoted ? "\"" : "";
+  for (const char c : token.substr(0, kShownTokenBytes)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '"') {
+      shown += c;
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      shown += escaped;
+    }
+  }
+  if (quoted) shown += '"';
+  if (token.size() > kShownTokenBytes) {
+    shown += " (cut; " + std::to_string(token.size()) + " bytes)";
+  }
+  return shown;
+}
+
+std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
+  if (bytes.size() > kMaxRecordBytes) {
+    *error = too_long();
+    return std::nullopt;
+  }
+  Codes read;
+  read.codes.reserve(kRecordCodes);
+  std::int64_t line = 1;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const char c = bytes[at];
+    if (c == '\n') {
+      ++line;
+      ++at;
+    } else if (is_space(c)) {
+      ++at;
+    } else if (c == '#') {
+      const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+      if (read.comments.size() < kMaxComments) {
+        read.comments.push_back({line, std::string(bytes.substr(at + 1, end - at - 1))});
+      }
+      at = end;
+    } else {
+      std::size_t end = at;
+      while (end < bytes.size() && !is_space(bytes[end]) && bytes[end] != '#') ++end;
+      const std::string_view token = bytes.substr(at, end - at);
+      bool all_digits = false;
+      const auto value = code_value(token, &all_digits);
+      if (!value) {
+        *error = at_line(
+            line, all_digits
+                      ? quoted_token(token, false) + " is out of range (codes are 0 to 65535)"
+                      : quoted_token(token, true) + " is not a code (a whole number 0 to 65535)");
+        return std::nullopt;
+      }
+      if (read.codes.size() == kRecordCodes) {
+        *error = at_line(line, "more than " + std::to_string(kRecordCodes) + " codes");
+        return std::nullopt;
+      }
+      read.codes.push_back(static_cast<std::uint16_t>(*value));
+      at = end;
+    }
+  }
+  if (read.codes.size() != kRecordCodes) {
+    // A line end that closes the last line does not open another.
+    const std::int64_t last_line =
+        !bytes.empty() && bytes.back() == '\n' && line > 1 ? line - 1 : line;
+    *error = at_line(last_line, "the file ends after " + std::to_string(read.codes.size()) +
+                                    " codes; a record has " + std::to_string(kRecordCodes));
+    return std::nullopt;
+  }
+  return read;
+}
+
+std::optional<Codes> read_codes(std::istream& in, std::string* error) {
+  std::string bytes;
+  char chunk[8192];
+  errno = 0;
+  while (bytes.size() <= kMaxRecordBytes && in) {
+    in.read(chunk, sizeof chunk);
+    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) {
+    *error = errno != 0 ? cannot_read(errno) : "cannot read: the stream failed";
+    return std::nullopt;
+  }
+  return parse_codes(bytes, error);
+}
+
+std::optional<std::string> read_file_bounded(const std::string& path, std::string* error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = cannot_read(errno);
+    return std::nullopt;
+  }
+  // One byte past the bound shows that the file is too long without reading the rest.
+  std::string bytes(kMaxRecordBytes + 1, '\0');
+  std::size_t size = 0;
+  while (size < bytes.size()) {
+    const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      *error = cannot_read(errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  bytes.resize(size);
+  if (size > kMaxRecordBytes) {
+    *error = too_long();
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<Codes> read_codes_file(const std::string& path, std::string* error) {
+  const std::optional<std::string> bytes = read_file_bounded(path, error);
+  if (!bytes) return std::nullopt;
+  return parse_codes(*bytes, error);
+}
+
+}  // namespace records

@@ -1,0 +1,125 @@
+#include "records/record_file.h"
+
+
+#include "records/codes_reader.h"
+#include "records/record_header.h"
+
+namespace records {
+
+namespace {
+
+constexpr std::string_view kRecordKind = "record";
+
+// A comment's text, as the codes reader keeps it after the "#": " name: value".
+std::string fact_prefix(std::string_view name) {
+  return " " + std::string(name) + ": ";
+}
+
+std::string at_line(std::int64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+// The digits of text[from, from + count).
+int digits_at(std::string_view text, std::size_t from, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = from; i < from + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_view text) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+  if (text.size() != kShape.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kShape.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+  }
+  const int year = digits_at(text, 0, 4), month = digits_at(text, 5, 2),
+            day = digits_at(text, 8, 2), hour = digits_at(text, 11, 2),
+            minute = digits_at(text, 14, 2), second = digits_at(text, 17, 2),
+            millisecond = digits_at(text, 20, 3);
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
+                            std::chrono::day{unsigned(day)}};
+  if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  return sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
+         milliseconds{millisecond};
+}
+
+// Only a readout's record is written to a record file.
+std::optional<RecordSource> parse_source(std::string_view text) {
+  for (const RecordSource source : {RecordSource::kSimulatedBench, RecordSource::kRealCard}) {
+    if (text == source_name(source)) return source;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string file_stem(std::chrono::system_clock::time_point time) {
+  // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937"
+  const std::string iso = iso_time(time);
+  return "camview-" + iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2) + "-" +
+         iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2);
+}
+
+std::string record_text(const Record& record) {
+  std::string text = header(kRecordKind, record.info);
+  text.reserve(32 * 1024);
+  for (const std::uint16_t code : record.codes) text += std::to_string(code) + "\n";
+  return text;
+}
+
+std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
+  std::optional<Codes> codes = parse_codes(bytes, error);
+  if (!codes) return std::nullopt;
+  // The format line as the codes reader keeps it: after its "#", without its line break.
+  const std::string format = format_line(kRecordKind);
+  const std::string_view expected = std::string_view(format).substr(1, format.size() - 2);
+  if (codes->comments.empty() || codes->comments.front().text != expected) {
+    const std::int64_t line = codes->comments.empty() ? 1 : codes->comments.front().line;
+    *error = at_line(
+        line, "not a camview record file (its first line is \"#" + std::string(expected) + "\")");
+    return std::nullopt;
+  }
+  const std::string read_prefix = fact_prefix(kReadFact);
+  const std::string source_prefix = fact_prefix(kSourceFact);
+  std::optional<std::chrono::system_clock::time_point> read_at;
+  std::optional<RecordSource> source;
+  for (const Comment& comment : codes->comments) {
+    const std::string_view text = comment.text;
+    if (text.starts_with(read_prefix)) {
+      read_at = parse_iso_time(text.substr(read_prefix.size()));
+      if (!read_at) {
+        *error = at_line(comment.line, "the time read is not like 2026-12-22T14:39:37.125Z");
+        return std::nullopt;
+      }
+    } else if (text.starts_with(source_prefix)) {
+      source = parse_source(text.substr(source_prefix.size()));
+      if (!source) {
+        *error =
+            at_line(comment.line, std::string("the source is neither \"") +
+                                      source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
+                                      source_name(RecordSource::kRealCard) + "\"");
+        return std::nullopt;
+      }
+    }
+  }
+  if (!read_at || !source) {
+    *error = at_line(codes->comments.front().line,
+                     std::string("the header does not say ") +
+                         (!read_at ? "when the record was read" : "where the record came from"));
+    return std::nullopt;
+  }
+  Record record;
+  record.codes = std::move(codes->codes);
+  record.info = {*source, *read_at};
+  return record;
+}
+
+std::optional<Record> read_record_file(const std::string& path, std::string* error) {
+  const std::optional<std::string> bytes = read_file_bounded(path, error);
+  if (!bytes) return std::nullopt;
+  return parse_record(*bytes, error);
+}
+
+}  // namespace records

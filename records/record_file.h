@@ -1,0 +1,37 @@
+#pragma once
+// The record file: a header of "#" lines that says what the record is, then its 4096 codes,
+// one per line. numpy.loadtxt(f, comments='#') reads it as it stands, and so does the
+// simulated recorder's --codes.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/state.h"
+
+namespace records {
+
+inline constexpr const char* kRecordExtension = ".rec";
+
+struct Record {
+  std::vector<std::uint16_t> codes;  // exactly 4096
+  RecordInfo info;                   // a readout's source and time
+};
+
+// The whole file: the header of record_header.h, kind "record", then the codes.
+std::string record_text(const Record& record);
+
+// A record file's text back: its codes (see codes_reader.h) and, from its header, the format
+// line, the source and the time of the readout. Nothing, with *error naming the line, for
+// anything else.
+std::optional<Record> parse_record(std::string_view bytes, std::string* error);
+// The same for a file by name, read within the bound of codes_reader.h.
+std::optional<Record> read_record_file(const std::string& path, std::string* error);
+
+// "camview-YYYYMMDD-HHMMSS" for a time, in UTC.
+std::string file_stem(std::chrono::system_clock::time_point time);
+
+}  // namespace records

@@ -1,0 +1,83 @@
+#include "records/record_header.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "acquire/crate_modules.h"
+#include "app/state.h"
+
+namespace records {
+
+namespace {
+
+// The shortest decimal that reads back as the float itself: 0.005, not 0.00499999989.
+std::string shortest(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+}  // namespace
+
+std::string format_line(std::string_view kind) {
+  return "# camview " + std::string(kind) + ", format 1\n";
+}
+
+std::string header(std::string_view kind, const RecordInfo& info) {
+  namespace recorder = acquire::recorder;
+  std::string out = format_line(kind);
+  const auto fact = [&out](std::string_view name, const std::string& value) {
+    out += "# ";
+    out += name;
+    out += ": ";
+    out += value;
+    out += '\n';
+  };
+  fact(kReadFact, read_time(info));
+  fact(kSourceFact, source_name(info.source));
+  fact("crate", std::to_string(acquire::kCrate));
+  fact("recorder station", std::to_string(recorder::kStation));
+  fact("trigger station", std::to_string(acquire::trigger::kStation));
+  fact("samples", std::to_string(N_max));
+  fact("volts per code", shortest(recorder::kVoltsPerCode));
+  fact("code offset", std::to_string(recorder::kZeroVoltCode));
+  return out;
+}
+
+bool has_codes(RecordSource source) {
+  return source == RecordSource::kSimulatedBench || source == RecordSource::kRealCard;
+}
+
+const char* source_name(RecordSource source) {
+  switch (source) {
+    case RecordSource::kTestSignal:
+      return "test signal";
+    case RecordSource::kSimulatedBench:
+      return "simulated bench";
+    case RecordSource::kRealCard:
+      return "real card";
+    case RecordSource::kNone:
+      break;
+  }
+  return "none";
+}
+
+std::string iso_time(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const auto since_epoch = floor<milliseconds>(time.time_since_epoch());
+  const sys_days days{floor<std::chrono::days>(since_epoch)};
+  const year_month_day date{days};
+  const hh_mm_ss<milliseconds> clock{since_epoch - days.time_since_epoch()};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int{date.year()},
+                unsigned{date.month()}, unsigned{date.day()}, int(clock.hours().count()),
+                int(clock.minutes().count()), int(clock.seconds().count()),
+                int(clock.subseconds().count()));
+  return text;
+}
+
+std::string read_time(const RecordInfo& info) {
+  return has_codes(info.source) ? iso_time(info.read_at) : "none";
+}
+
+}  // namespace records

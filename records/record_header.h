@@ -1,0 +1,34 @@
+#pragma once
+// The header every file about a record opens with, record files and report tables alike:
+// a format line ("# camview record, format 1"), then one "# name: value" line for each fact
+// of the record: when it was read, where it came from, the crate, the stations, the samples,
+// volts per code and the code offset.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "app/state.h"
+
+namespace records {
+
+// The names of the facts a reader looks for.
+inline constexpr std::string_view kReadFact = "read";
+inline constexpr std::string_view kSourceFact = "source";
+
+// "# camview KIND, format 1"
+std::string format_line(std::string_view kind);
+// The format line and every fact, each line ending in a line break.
+std::string header(std::string_view kind, const RecordInfo& info);
+
+// Whether `datas` holds the codes the record was converted from: a readout's (or one read
+// back from a file).
+bool has_codes(RecordSource source);
+// "simulated bench", "real card", "test signal", or "none" after a readout that gave up.
+const char* source_name(RecordSource source);
+// A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
+std::string iso_time(std::chrono::system_clock::time_point time);
+// The time of the readout, or "none" for a record no readout took.
+std::string read_time(const RecordInfo& info);
+
+}  // namespace records

@@ -1,0 +1,181 @@
+#include "sdl_window/window_options.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "app/exit_status.h"
+#include "records/record_file.h"
+
+namespace sdl_window {
+
+namespace {
+
+enum Option { kHelp = 'h', kVersion = 1000, kSaveDir, kKeepRecords };
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"save-dir", required_argument, nullptr, kSaveDir},
+    {"keep-records", required_argument, nullptr, kKeepRecords},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool is_folder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A value once only: a second --save-dir is more likely a slip than a change of mind.
+bool set_once(const char* name, const char* value, bool* seen, std::string* target,
+              std::string* error) {
+  if (*seen) {
+    *error = std::string("--") + name + " given twice";
+    return false;
+  }
+  if (*value == '\0') {
+    *error = std::string("--") + name + " needs a folder";
+    return false;
+  }
+  *seen = true;
+  *target = value;
+  return true;
+}
+
+}  // namespace
+
+std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, std::string* error) {
+  WindowOptions options;
+  bool save_dir_seen = false;
+  bool keep_dir_seen = false;
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when called again
+  for (;;) {
+    int index = 0;
+    const int c = getopt_long(argc, argv, ":h", kLongOptions, &index);
+    if (c == -1) break;
+    switch (c) {
+      case kHelp:
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case kSaveDir:
+        if (!set_once("save-dir", optarg, &save_dir_seen, &options.save_dir, error)) {
+          return std::nullopt;
+        }
+        break;
+      case kKeepRecords:
+        if (!set_once("keep-records", optarg, &keep_dir_seen, &options.keep_dir, error)) {
+          return std::nullopt;
+        }
+        break;
+      case ':':
+        *error = std::string(argv[optind - 1]) + " needs a value";
+        return std::nullopt;
+      default:
+        *error = "unknown option " +
+                 (optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]));
+        return std::nullopt;
+    }
+  }
+  if (optind < argc) options.record = argv[optind++];
+  if (optind < argc) {
+    *error = "unexpected argument " + std::string(argv[optind]) + " (one record file at most)";
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::optional<SessionOptions> session_options(const WindowOptions& options, std::string* error) {
+  SessionOptions session;
+  if (!is_folder(options.save_dir)) {
+    *error = "--save-dir " + options.save_dir + ": not a folder";
+    return std::nullopt;
+  }
+  session.save_dir = options.save_dir;
+  if (!options.keep_dir.empty() && !is_folder(options.keep_dir)) {
+    *error = "--keep-records " + options.keep_dir + ": not a folder";
+    return std::nullopt;
+  }
+  session.keep_dir = options.keep_dir;
+  if (!options.record.empty()) {
+    std::string why;
+    session.start_record = records::read_record_file(options.record, &why);
+    if (!session.start_record) {
+      *error = options.record + ": " + why;
+      return std::nullopt;
+    }
+  }
+  return session;
+}
+
+std::string window_usage(const std::string& program, bool real_card) {
+  std::string usage = "Usage: " + program + " [options] [RECORD]\n";
+  usage += real_card ? "Shows the transient recorder's record as a 3-D time-frequency chart,\n"
+                       "read from the real interface card.\n"
+                     : "Shows the transient recorder's record as a 3-D time-frequency chart,\n"
+                       "read from the simulated crate.\n";
+  usage +=
+      "\n"
+      "  RECORD               a record file (.rec) shown at start instead of the test signal\n"
+      "  --save-dir DIR       where \"s\" saves the record and the picture (default: the\n"
+      "                       working folder)\n"
+      "  --keep-records DIR   every completed readout saved at once as a record file in DIR\n"
+      "  -h, --help           this text\n"
+      "  --version            the version\n"
+      "\n"
+      "Keys of the command loop: r read a record, c read records continuously (a key stops\n"
+      "after the record being read, Esc at once), s save the record and the picture, p draw\n"
+      "the chart, x y z rotate, m pan, up/down scale, q quit.\n"
+      "\n"
+      "Exit statuses:\n"
+      "  0  after q\n"
+      "  1  the graphics screen could not be opened\n"
+      "  2  a bad command line, or a record file refused\n"
+      "  3  an index outside a record (the program's own fault)\n";
+  if (real_card) {
+    usage +=
+        "  4  the card's ports were refused\n"
+        "  5  the privilege could not be given up\n";
+  }
+  return usage;
+}
+
+std::string window_version(const std::string& program) {
+  return program + " " + CAMVIEW_VERSION + "\n";
+}
+
+std::optional<WindowOptions> take_command_line(const std::string& program, bool real_card, int argc,
+                                               char* const* argv, int* status) {
+  std::string error;
+  std::optional<WindowOptions> options = parse_window_options(argc, argv, &error);
+  if (!options) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), error.c_str(),
+                 program.c_str());
+    *status = kExitBadArguments;
+    return std::nullopt;
+  }
+  if (options->help || options->version) {
+    std::fputs((options->help ? window_usage(program, real_card) : window_version(program)).c_str(),
+               stdout);
+    *status = kExitOk;
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::optional<SessionOptions> take_session(const std::string& program, const WindowOptions& options,
+                                           int* status) {
+  std::string error;
+  std::optional<SessionOptions> session = session_options(options, &error);
+  if (!session) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    *status = kExitBadArguments;
+  }
+  return session;
+}
+
+}  // namespace sdl_window

@@ -1,0 +1,36 @@
+#pragma once
+// The 640 x 480 picture in a window of any size: enlarged by the largest whole scale that
+// fits (in a window smaller than the picture, shrunk to fit), its shape kept, centred on
+// black. Only what changed is painted again.
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/framebuffer.h"
+
+namespace sdl_window {
+
+// A rectangle, in pixels of the picture or of the window.
+struct Area {
+  int x, y, w, h;
+  bool operator==(const Area&) const = default;
+};
+
+// Where the picture lies in a window of this size.
+Area place_picture(int window_width, int window_height);
+
+// The parts of the picture where `after` differs from `before`, as a few rectangles in top
+// to bottom order: runs of changed rows, each as wide as its changes reach, with runs close
+// together taken as one. Empty when the two are the same.
+std::vector<Area> changed_areas(const raster::Framebuffer& before,
+                                const raster::Framebuffer& after);
+
+// The window pixels that show `area` of the picture.
+Area window_area(const Area& area, const Area& placement);
+
+// Paints `area` of the picture into 32-bit window pixels (`pitch` bytes a row), each pixel
+// as `colors` gives its palette index.
+void paint_area(const raster::Framebuffer& picture, const Area& area, const Area& placement,
+                const uint32_t (&colors)[16], uint8_t* pixels, int pitch);
+
+}  // namespace sdl_window

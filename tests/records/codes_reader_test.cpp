@@ -1,0 +1,120 @@
+// The codes reader against what a user or a hostile input may hand it: comments, devices
+// that never end, huge tokens, binary garbage and things that are not files.
+
+#include "records/codes_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+namespace {
+
+using records::kMaxRecordBytes;
+
+std::string codes_lines(int count, int first = 0) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::to_string(first + i) + "\n";
+  return text;
+}
+
+// An endless stream of one byte that counts what it hands out, like /dev/zero.
+class EndlessBuf : public std::streambuf {
+ public:
+  explicit EndlessBuf(char byte) { chunk_.assign(4096, byte); }
+  std::size_t served() const { return served_; }
+
+ protected:
+  int_type underflow() override {
+    served_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::string chunk_;
+  std::size_t served_ = 0;
+};
+
+TEST(CodesReader, SkipsCommentsWholeLinesAndTails) {
+  const std::string text = "# a header\n  # indented\n1 # one\n2#two\n" + codes_lines(4094, 3);
+  std::string error;
+  const auto read = records::parse_codes(text, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->codes[0], 1);
+  EXPECT_EQ(read->codes[1], 2);
+  EXPECT_EQ(read->codes[4095], 4096);
+  ASSERT_EQ(read->comments.size(), 4u);
+  EXPECT_EQ(read->comments[0].line, 1);
+  EXPECT_EQ(read->comments[0].text, " a header");
+  EXPECT_EQ(read->comments[3].line, 4);
+  EXPECT_EQ(read->comments[3].text, "two");
+
+  std::string many;
+  for (int i = 0; i < 1000; ++i) many += "# note\n";
+  const auto noted = records::parse_codes(many + codes_lines(4096), &error);
+  ASSERT_TRUE(noted) << error;
+  EXPECT_EQ(noted->comments.size(), records::kMaxComments);
+}
+
+TEST(CodesReader, EchoesBadTokensCutAndEscaped) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"# header\n5\n\x01\x7f\"\\",
+       "line 3: \"\\x01\\x7f\\x22\\x5c\" is not a code (a whole number 0 to 65535)"},
+      {std::string(100000, 'a'),
+       "line 1: \"" + std::string(32, 'a') +
+           "\" (cut; 100000 bytes) is not a code (a whole number 0 to 65535)"},
+      {"1\n" + std::string(100000, '9'),
+       "line 2: " + std::string(32, '9') +
+           " (cut; 100000 bytes) is out of range (codes are 0 to 65535)"},
+      {"00000000000000000000000000000000000065536",
+       "line 1: 00000000000000000000000000000000 (cut; 41 bytes) is out of range (codes are 0 "
+       "to 65535)"},
+      {std::string(kMaxRecordBytes + 1, '0'),
+       "the file is longer than 1048576 bytes, far more than a record holds"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(records::parse_codes(c.text, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // Leading zeros within a code are fine.
+  std::string error;
+  EXPECT_TRUE(records::parse_codes(
+      "000000000000000000000000000000000000065535\n" + codes_lines(4095), &error))
+      << error;
+}
+
+TEST(CodesReader, StopsReadingAnEndlessStreamAtTheBound) {
+  for (const char byte : {'\0', '7', ' ', '\n', '#'}) {
+    EndlessBuf endless(byte);
+    std::istream in(&endless);
+    std::string error;
+    EXPECT_FALSE(records::read_codes(in, &error));
+    EXPECT_EQ(error, "the file is longer than 1048576 bytes, far more than a record holds");
+    EXPECT_LE(endless.served(), kMaxRecordBytes + 2 * 8192);
+  }
+}
+
+TEST(CodesReader, SaysWhyAFileCannotBeRead) {
+  const struct {
+    const char* path;
+    std::string error;
+  } cases[] = {
+      {"/dev/zero", "the file is longer than 1048576 bytes, far more than a record holds"},
+      {"/", "cannot read: Is a directory"},
+      {"/nonexistent/codes.txt", "cannot read: No such file or directory"},
+      {"/dev/null", "line 1: the file ends after 0 codes; a record has 4096"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(records::read_codes_file(c.path, &error)) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+  }
+}
+
+}  // namespace

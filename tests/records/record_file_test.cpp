@@ -1,0 +1,175 @@
+// Record files written and read back, refused when they are not records, and saved beside
+// the picture without ever replacing a file.
+
+#include "records/record_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "acquire/read_data.h"
+#include "app/program_state.h"
+#include "app/state.h"
+#include "app/test_signal.h"
+#include "headless/headless_screen.h"
+#include "records/save.h"
+#include "records/shown_record.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+records::Record sample_record() {
+  records::Record record;
+  for (int i = 0; i < 4096; ++i) record.codes.push_back(static_cast<uint16_t>(i * 16 + i % 7));
+  record.codes[5] = 65535;
+  record.info = {RecordSource::kRealCard, sys_days{2026y / 12 / 22} + 14h + 39min + 37s + 125ms};
+  return record;
+}
+
+TEST(RecordFile, WritesTheHeaderAndReadsBackWhatItWrote) {
+  const records::Record record = sample_record();
+  const std::string text = record_text(record);
+  EXPECT_TRUE(
+      text.starts_with("# camview record, format 1\n"
+                       "# read: 2026-12-22T14:39:37.125Z\n"
+                       "# source: real card\n"
+                       "# crate: 0\n"
+                       "# recorder station: 17\n"
+                       "# trigger station: 11\n"
+                       "# samples: 4096\n"
+                       "# volts per code: 0.005\n"
+                       "# code offset: 2048\n"
+                       "0\n17\n34\n"))
+      << text.substr(0, 300);
+  std::string error;
+  const auto back = records::parse_record(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->codes, record.codes);
+  EXPECT_EQ(back->info.source, RecordSource::kRealCard);
+  EXPECT_EQ(back->info.read_at, record.info.read_at);
+  EXPECT_EQ(records::file_stem(record.info.read_at), "camview-20261222-143937");
+}
+
+TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
+  const std::string good = record_text(sample_record());
+  const auto with = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {with("# camview record, format 1\n", ""),
+       "line 1: not a camview record file (its first line is \"# camview record, format 1\")"},
+      {with("format 1", "format 2"),
+       "line 1: not a camview record file (its first line is \"# camview record, format 1\")"},
+      {with("14:39:37.125Z", "14:39:37Z"),
+       "line 2: the time read is not like 2026-12-22T14:39:37.125Z"},
+      {with("2026-12-22", "2026-02-30"),
+       "line 2: the time read is not like 2026-12-22T14:39:37.125Z"},
+      {with("real card", "the moon"),
+       "line 3: the source is neither \"simulated bench\" nor \"real card\""},
+      {with("# source: real card\n", ""),
+       "line 1: the header does not say where the record came from"},
+      {with("\n17\n", "\n17 18\n"), "line 4105: more than 4096 codes"},
+      {with("\n17\n", "\n65536\n"), "line 11: 65536 is out of range (codes are 0 to 65535)"},
+      {with("\n17\n", "\n"), "line 4104: the file ends after 4095 codes; a record has 4096"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(records::parse_record(c.text, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+class SaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_state();
+    use_screen(screen_);
+    char pattern[] = "/tmp/camview-records-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    reset_program_state();
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      found.push_back(entry.path().filename());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+  headless::HeadlessScreen screen_{""};
+  fs::path dir_;
+  const system_clock::time_point now_ = sys_days{2026y / 12 / 22} + 14h + 39min + 37s;
+};
+
+TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
+  records::show_record(sample_record());
+  std::vector<float> volts;
+  for (int16_t i = 0; i < N_max; ++i) volts.push_back(U[i]);
+  const std::string dir = dir_.string();
+  EXPECT_EQ(
+      records::save_shown(dir, now_).message,
+      "Saved " + dir + "/camview-20261222-143937.rec and " + dir + "/camview-20261222-143937.png");
+  // The next save in the same second takes the next free name; nothing is replaced.
+  EXPECT_EQ(records::save_shown(dir, now_).message, "Saved " + dir +
+                                                        "/camview-20261222-143937-2.rec and " +
+                                                        dir + "/camview-20261222-143937-2.png");
+  EXPECT_EQ(names(), (std::vector<std::string>{
+                         "camview-20261222-143937-2.png", "camview-20261222-143937-2.rec",
+                         "camview-20261222-143937.png", "camview-20261222-143937.rec"}));
+
+  reset_program_state();
+  std::string error;
+  const auto back = records::read_record_file(dir + "/camview-20261222-143937.rec", &error);
+  ASSERT_TRUE(back) << error;
+  records::show_record(*back);
+  for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(U[i], volts[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(record_info.source, RecordSource::kRealCard);
+}
+
+TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {
+  fill_test_signal();
+  const std::string dir = dir_.string();
+  EXPECT_EQ(records::save_shown(dir, now_).message,
+            "Saved " + dir +
+                "/camview-20261222-143937.png; the test signal has no codes, so there is no "
+                "record");
+  // A name taken by either file is not used for the other.
+  std::ofstream(dir + "/camview-20261222-143937-2.rec") << "mine";
+  record_info = {};
+  EXPECT_EQ(records::save_shown(dir, now_).message,
+            "Saved " + dir +
+                "/camview-20261222-143937-3.png; the last readout gave up, so there is no record");
+  EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-2.rec",
+                                               "camview-20261222-143937-3.png",
+                                               "camview-20261222-143937.png"}));
+}
+
+TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
+  records::show_record(sample_record());
+  const std::string missing = dir_.string() + "/gone";
+  EXPECT_FALSE(records::save_shown(missing, now_).complete);
+  EXPECT_EQ(records::save_shown(missing, now_).message,
+            "Nothing saved: cannot write " + missing +
+                "/camview-20261222-143937.rec: No such file or directory");
+  std::string path;
+  EXPECT_EQ(records::keep_record(missing, sample_record(), &path),
+            "cannot write " + missing + "/camview-20261222-143937.rec: No such file or directory");
+  EXPECT_TRUE(names().empty());
+}
+
+}  // namespace

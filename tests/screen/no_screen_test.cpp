@@ -1,0 +1,47 @@
+// A screen call before any screen is selected: a wiring mistake that must not pass unseen.
+// Its own program, so that no other test has selected a screen before it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "screen/graphics.h"
+
+namespace {
+
+void expect_refused(const std::function<void()>& call, const std::string& name) {
+  try {
+    call();
+    ADD_FAILURE() << name << " did not throw";
+  } catch (const std::logic_error& error) {
+    EXPECT_EQ(error.what(), "no screen selected: " + name);
+  }
+}
+
+TEST(NoScreenSelected, EveryScreenCallThrowsAndNamesItself) {
+  int16_t driver = 0, mode = 0;
+  expect_refused([&] { initgraph(&driver, &mode, ""); }, "initgraph");
+  expect_refused([] { grapherrormsg(1); }, "grapherrormsg");
+  expect_refused([] { closegraph(); }, "closegraph");
+  expect_refused([] { cleardevice(); }, "cleardevice");
+  expect_refused([] { setcolor(WHITE); }, "setcolor");
+  expect_refused([] { line(0, 0, 1, 1); }, "line");
+  expect_refused([] { outtextxy(0, 0, "x"); }, "outtextxy");
+  expect_refused([] { getmaxx(); }, "getmaxx");
+  expect_refused([] { getmaxy(); }, "getmaxy");
+  expect_refused([] { kbhit(); }, "kbhit");
+  expect_refused([] { getch(); }, "getch");
+  expect_refused([] { take_escape(); }, "take_escape");
+  expect_refused([] { wait_notice("waiting"); }, "wait_notice");
+}
+
+// Console text is the one way left to say what went wrong, with or without a screen.
+TEST(NoScreenSelected, ConsoleTextStillGoesToStandardOutput) {
+  testing::internal::CaptureStdout();
+  console_write("\nWrong limits!");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nWrong limits!");
+}
+
+}  // namespace

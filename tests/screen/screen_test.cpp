@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "headless/drawing_trace.h"
+#include "raster/framebuffer.h"
+#include "screen/drawing.h"
+#include "screen/graphics.h"
+#include "screen/screen_backend.h"
+#include "tests/screen/watching_screen.h"
+
+namespace {
+
+class ScreenServices : public testing::Test {
+ protected:
+  void SetUp() override {
+    reset_screen_state();
+    use_screen(screen_);
+  }
+  void open() {
+    int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "*.bgi");
+  }
+  static bool picture_is_black() {
+    const raster::Framebuffer black{};
+    return std::memcmp(screen_picture().data(), black.data(), raster::kWidth * raster::kHeight) ==
+           0;
+  }
+
+  WatchingScreen screen_;
+};
+
+TEST_F(ScreenServices, DrawIntoThePictureInTheColourLastSet) {
+  open();
+  EXPECT_EQ(graphresult(), 0);
+  EXPECT_EQ(getmaxx(), 639);
+  EXPECT_EQ(getmaxy(), 479);
+  line(0, 0, 9, 0);
+  EXPECT_EQ(screen_picture().at(5, 0), WHITE);
+  setcolor(LIGHTRED);
+  line(0, 1, 9, 1);
+  outtextxy(100, 100, "X");
+  EXPECT_EQ(screen_picture().at(5, 1), LIGHTRED);
+  // A colour's bits above the four planes have nowhere to go.
+  setcolor(0x1E);
+  line(0, 2, 9, 2);
+  EXPECT_EQ(screen_picture().at(5, 2), YELLOW);
+  cleardevice();
+  EXPECT_TRUE(picture_is_black());
+}
+
+TEST_F(ScreenServices, ThePictureIsHandedOverWhenTheProgramLooksAtTheKeys) {
+  open();
+  EXPECT_EQ(screen_.presents, 0);
+  kbhit();
+  EXPECT_EQ(screen_.presents, 1);
+  EXPECT_EQ(screen_.presented, &screen_picture());
+  // Nothing new drawn: nothing handed over again.
+  kbhit();
+  getch();
+  take_escape();
+  EXPECT_EQ(screen_.presents, 1);
+
+  line(0, 0, 5, 5);
+  getch();
+  cleardevice();
+  take_escape();
+  outtextxy(0, 0, "waiting");
+  wait_notice("Waiting");
+  EXPECT_EQ(screen_.presents, 4);
+  EXPECT_EQ(screen_.notices, std::vector<std::string>{"Waiting"});
+}
+
+TEST_F(ScreenServices, AFailedOpenIsReportedOnceAndShowsNothing) {
+  screen_.open_result = -2;
+  open();
+  EXPECT_EQ(graphresult(), -2);
+  EXPECT_EQ(graphresult(), 0);
+  EXPECT_STREQ(grapherrormsg(-2), "no screen here");
+  kbhit();
+  EXPECT_EQ(screen_.presents, 0);
+}
+
+TEST_F(ScreenServices, ResetPutsBackTheColourThePictureAndThePlainDrawing) {
+  open();
+  headless::DrawingTrace trace(picture_drawing());
+  use_drawing(trace);
+  setcolor(LIGHTBLUE);
+  line(0, 0, 639, 479);
+  screen_.open_result = -3;
+  open();
+
+  reset_screen_state();
+  EXPECT_EQ(graphresult(), 0);
+  EXPECT_TRUE(picture_is_black());
+  EXPECT_EQ(&current_drawing(), &picture_drawing());
+  kbhit();
+  EXPECT_EQ(screen_.presents, 0);
+  line(3, 3, 3, 3);
+  EXPECT_EQ(screen_picture().at(3, 3), WHITE);
+  EXPECT_EQ(trace.text(), "color 9\nline 0 0 639 479\n");
+}
+
+TEST_F(ScreenServices, ConsoleTextGoesToStandardOutputAndTheScreen) {
+  testing::internal::CaptureStdout();
+  console_write("\nReadout abandoned");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nReadout abandoned");
+  EXPECT_EQ(screen_.console, "\nReadout abandoned");
+}
+
+TEST_F(ScreenServices, ClosingTellsTheDrawingAndTheBackend) {
+  open();
+  headless::DrawingTrace trace(picture_drawing());
+  use_drawing(trace);
+  closegraph();
+  EXPECT_EQ(trace.text(), "close\n");
+  EXPECT_EQ(screen_.closes, 1);
+}
+
+TEST_F(ScreenServices, SavesThePictureAsItStands) {
+  open();
+  setcolor(LIGHTGREEN);
+  line(10, 20, 30, 20);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("camview_screen_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "saved.png").string();
+  EXPECT_EQ(save_picture_png(file, 2), "");
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+  ASSERT_EQ(image.width, 1280u);
+  const auto pixel = [&](int x, int y) { return &rgb[(y * image.width + x) * 3]; };
+  EXPECT_EQ(pixel(41, 41)[1], raster::kPalette[LIGHTGREEN].g);
+  EXPECT_EQ(pixel(41, 43)[1], 0);
+
+  EXPECT_EQ(save_picture_png(file, 0), "PNG scale 0 is outside 1 to 16");
+  EXPECT_EQ(save_picture_png((dir / "none" / "x.png").string(), 1),
+            "cannot write " + (dir / "none" / "x.png").string() + ": No such file or directory");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

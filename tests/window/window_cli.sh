@@ -1,0 +1,35 @@
+#!/bin/bash
+# The command line of camview and camview-hw, with no display: --help and --version need
+# none, and every refusal says why with status 2 before a window (or a port) is asked for.
+# Usage: window_cli.sh CAMVIEW [CAMVIEW_HW]
+set -u
+failures=0
+
+# check PROGRAM STATUS TEXT ARGS...: the exit status, and TEXT in what it wrote.
+check() {
+  local program=$1 status=$2 text=$3
+  shift 3
+  local out got=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" "$@" </dev/null 2>&1) || got=$?
+  if [[ $got -ne $status || $out != *"$text"* ]]; then
+    echo "FAIL $(basename "$program") $*: status $got (expected $status), said: $out"
+    failures=$((failures + 1))
+  else
+    echo "ok   $(basename "$program") $*: $status"
+  fi
+}
+
+for program in "$1" ${2:+"$2"}; do
+  name=$(basename "$program")
+  check "$program" 0 "Usage: $name [options] [RECORD]" --help
+  check "$program" 0 "Exit statuses:" -h
+  check "$program" 0 "$name 1." --version
+  check "$program" 2 "$name: unknown option --bogus" --bogus
+  check "$program" 2 "Try '$name --help'." --bogus
+  check "$program" 2 "$name: --save-dir given twice" --save-dir . --save-dir=.
+  check "$program" 2 "$name: unexpected argument b" a b
+done
+check "$1" 2 "camview: /nonexistent.rec: cannot read: No such file or directory" /nonexistent.rec
+check "$1" 2 "camview: --keep-records /nonexistent: not a folder" --keep-records /nonexistent
+[[ -n ${2:-} ]] && check "$2" 0 "4  the card's ports were refused" --help
+test "$failures" -eq 0

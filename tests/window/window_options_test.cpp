@@ -1,0 +1,97 @@
+// The window programs' command line: what it takes, and each way it is refused.
+
+#include "sdl_window/window_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<sdl_window::WindowOptions> parse(std::vector<std::string> args, std::string* error) {
+  args.insert(args.begin(), "camview");
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return sdl_window::parse_window_options(static_cast<int>(args.size()), argv.data(), error);
+}
+
+TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
+  std::string error;
+  auto options = parse({}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->save_dir, ".");
+  EXPECT_EQ(options->keep_dir, "");
+  EXPECT_EQ(options->record, "");
+
+  options = parse({"--save-dir=/tmp/a", "--keep-records", "/tmp/b", "--", "-odd.rec"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->save_dir, "/tmp/a");
+  EXPECT_EQ(options->keep_dir, "/tmp/b");
+  EXPECT_EQ(options->record, "-odd.rec");
+
+  options = parse({"x.rec", "-h"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->help);
+  EXPECT_EQ(options->record, "x.rec");
+  // Parsing twice in one process starts afresh.
+  options = parse({"--version"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->version);
+  EXPECT_FALSE(options->help);
+}
+
+TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--save-dir"}, "--save-dir needs a value"},
+      {{"--save-dir="}, "--save-dir needs a folder"},
+      {{"--save-dir", "a", "--save-dir=b"}, "--save-dir given twice"},
+      {{"--keep-records=a", "--keep-records", "a"}, "--keep-records given twice"},
+      {{"a.rec", "b.rec"}, "unexpected argument b.rec (one record file at most)"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse(c.args, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+sdl_window::WindowOptions with(std::string sdl_window::WindowOptions::*field,
+                               const std::string& value) {
+  sdl_window::WindowOptions options;
+  options.*field = value;
+  return options;
+}
+
+TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
+  using sdl_window::WindowOptions;
+  const struct {
+    WindowOptions options;
+    std::string error;
+  } cases[] = {
+      {with(&WindowOptions::save_dir, "/nonexistent"), "--save-dir /nonexistent: not a folder"},
+      {with(&WindowOptions::keep_dir, "/dev/null"), "--keep-records /dev/null: not a folder"},
+      {with(&WindowOptions::record, "/"), "/: cannot read: Is a directory"},
+      {with(&WindowOptions::record, "/dev/null"),
+       "/dev/null: line 1: the file ends after 0 codes; a record has 4096"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(sdl_window::session_options(c.options, &error));
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  const auto session = sdl_window::session_options(with(&WindowOptions::keep_dir, "/tmp"), &error);
+  ASSERT_TRUE(session) << error;
+  EXPECT_EQ(session->save_dir, ".");
+  EXPECT_EQ(session->keep_dir, "/tmp");
+  EXPECT_FALSE(session->start_record);
+}
+
+}  // namespace
