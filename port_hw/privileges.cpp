@@ -60,8 +60,8 @@ const char* leave_root(const Identity& to) {
   return status == 0 ? nullptr : change_id_step(status);
 }
 
-// A user who holds the port capability (and may run set-id) keeps the ids and loses the
-// capability.
+// A user who holds the port capability keeps the real ids, as effective and saved ids too,
+// and loses the capability.
 const char* leave_capability(const Identity& to) {
   if (setresgid(to.gid, to.gid, to.gid) != 0) return "setresgid";
   if (setresuid(to.uid, to.uid, to.uid) != 0) return "setresuid";
