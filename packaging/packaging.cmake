@@ -19,6 +19,9 @@ foreach(line IN LISTS changelog_lines)
     break()
   endif()
 endforeach()
+if(NOT maintainer)
+  message(FATAL_ERROR "packaging/changelog has no ' -- NAME <ADDRESS>  DATE' line")
+endif()
 
 # Manual pages, made from each program's --help and --version, so that they say what the
 # program does. help2man runs the programs: a cross build would need a way to run them.
