@@ -2,6 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cmath>
+
+#include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/equation.h"
 #include "app/state.h"
@@ -36,17 +40,67 @@ void BM_FullRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
+// What the up and down keys cost: the scale changes, the record does not.
+void BM_RedrawAfterScaleKey(benchmark::State& state) {
+  Picture picture;
+  redraw();
+  bool up = true;
+  for (auto _ : state) {
+    E_masshtab = up ? 1200.0f : 600.0f;
+    up = !up;
+    redraw();
+  }
+}
+BENCHMARK(BM_RedrawAfterScaleKey)->Unit(benchmark::kMicrosecond);
+
+// A redraw of a record the chart has not seen: two records in turn, told apart by one
+// sample (copying 16 KB in costs well under a microsecond).
+void BM_FullRedrawNewRecord(benchmark::State& state) {
+  Picture picture;
+  std::array<std::array<float, N_max>, 2> records;
+  for (auto& record : records) {
+    for (int16_t i = 0; i < N_max; ++i) record[i] = U[i];
+  }
+  records[1][100] = std::nextafter(records[1][100], 2.0f);
+  int which = 0;
+  for (auto _ : state) {
+    for (int16_t i = 0; i < N_max; ++i) U[i] = records[which][i];
+    which = 1 - which;
+    redraw();
+  }
+}
+BENCHMARK(BM_FullRedrawNewRecord)->Unit(benchmark::kMicrosecond);
+
+// What "r" costs on the simulated crate: the readout of a record with fresh noise, then the
+// full redraw.
+void BM_ReadoutAndRedraw(benchmark::State& state) {
+  Picture picture;
+  for (auto _ : state) {
+    read_data();
+    redraw();
+  }
+}
+BENCHMARK(BM_ReadoutAndRedraw)->Unit(benchmark::kMicrosecond);
+
 void BM_Plot(benchmark::State& state) {
   Picture picture;
   for (auto _ : state) plot();
 }
 BENCHMARK(BM_Plot)->Unit(benchmark::kMicrosecond);
 
-void BM_IntegralWholeRecord(benchmark::State& state) {
+// The sums of a record the chart has not seen: all 64 amplitudes, the rows side by side.
+void BM_ChartSums(benchmark::State& state) {
   Picture picture;
-  for (auto _ : state) benchmark::DoNotOptimize(integral(0, N_max, 1));
+  Row rows[7] = {{0, N_max}};
+  for (int r = 1; r < 7; ++r)
+    rows[r] = {static_cast<int16_t>(1 << (r - 1)), static_cast<int16_t>(N_max >> (r - 1))};
+  double amplitudes[64];
+  for (auto _ : state) {
+    row_amplitudes(rows, 7, amplitudes);
+    benchmark::DoNotOptimize(amplitudes);
+  }
 }
-BENCHMARK(BM_IntegralWholeRecord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChartSums)->Unit(benchmark::kMicrosecond);
 
 // From the entry function's first step to the first picture on the screen.
 void BM_StartUpToFirstPicture(benchmark::State& state) {
@@ -64,5 +118,56 @@ void BM_StartUpToFirstPicture(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartUpToFirstPicture)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "headless/drawing_trace.h"
+#include "raster/framebuffer.h"
+#include "screen/drawing.h"
+
+namespace {
+
+// The rasteriser alone, on the lines of the start-up picture.
+void BM_StartUpLines(benchmark::State& state) {
+  struct Line {
+    int x1, y1, x2, y2;
+  };
+  std::vector<Line> lines;
+  {
+    headless::HeadlessScreen screen;
+    use_screen(screen);
+    headless::DrawingTrace calls(picture_drawing());
+    use_drawing(calls);
+    reset_view_state();
+    norm_ksi_eta();
+    fill_test_signal();
+    int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    redraw();
+    use_drawing(picture_drawing());
+    std::istringstream in(calls.text());
+    for (std::string word; in >> word;) {
+      if (word == "line") {
+        Line l;
+        in >> l.x1 >> l.y1 >> l.x2 >> l.y2;
+        lines.push_back(l);
+      }
+    }
+  }
+  const size_t trace_from = lines.size() - (N_max - 1);
+  const size_t from = state.range(0) == 2 ? trace_from : 0;
+  const size_t to = state.range(0) == 1 ? trace_from : lines.size();
+  raster::Framebuffer picture;
+  for (auto _ : state) {
+    for (size_t i = from; i < to; ++i)
+      picture.line(lines[i].x1, lines[i].y1, lines[i].x2, lines[i].y2, 14);
+    benchmark::DoNotOptimize(picture.data());
+  }
+}
+BENCHMARK(BM_StartUpLines)->Unit(benchmark::kMicrosecond)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

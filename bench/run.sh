@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Measures camview: the benchmarks, the numpy peer side by side, and the idle CPU and peak
-# memory of camview in its window under Xvfb. Prints one summary at the end.
+# Measures camview in one run and prints every figure beside its goal:
+#   the window under Xvfb (bench/window_figures.sh),
+#   the render tool from outside (bench/render_blackbox.py),
+#   the redraw and the readout (Google Benchmark, build-bench/bench/camview_bench) beside
+#   the numpy peer (bench/numpy_amplitudes.py) in the same run.
+# Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -8,48 +12,114 @@ jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIEW_TESTS=OFF >/dev/null
-cmake --build build-bench --target camview_bench camview -j"$jobs" >/dev/null
+cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
+# The numpy peer just before and just after the benchmarks; the faster of the two is the
+# one camview is held against.
+build-bench/headless/camview-render --bars-csv "$out/start-up.csv"
+numpy_peer() {
+  # Debian's python3 has numpy; OpenBLAS settings of this workplace would only slow it.
+  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/numpy_amplitudes.py \
+    --bars-csv "$out/start-up.csv"
+}
+echo "== numpy peer ==" >&2
+numpy_peer >"$out/numpy-before.txt"
+echo "== benchmarks ==" >&2
 build-bench/bench/camview_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/bench.json"
-# Debian's python3 has numpy; OpenBLAS settings of this workplace would only slow it.
-env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/numpy_amplitudes.py >"$out/numpy.txt"
+echo "== numpy peer again ==" >&2
+numpy_peer >"$out/numpy-after.txt"
+echo "== render tool ==" >&2
+/usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render >"$out/render.txt"
+echo "== window under Xvfb ==" >&2
+bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_probe \
+  >"$out/window.txt" || echo "(window figures not measured)" >&2
 
-# camview idle in its window: CPU over several seconds, and its peak resident memory.
-idle=""
-if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1024x768x24 3>"$out/display" 2>/dev/null &
-  xvfb=$!
-  for _ in $(seq 50); do [[ -s "$out/display" ]] && break; sleep 0.1; done
-  DISPLAY=":$(cat "$out/display")" build-bench/sdl_window/camview </dev/null >/dev/null 2>&1 &
-  camview=$!
-  sleep 2
-  ticks() { awk '{print $14 + $15}' "/proc/$camview/stat"; }
-  before=$(ticks)
-  seconds=5
-  sleep "$seconds"
-  after=$(ticks)
-  hz=$(getconf CLK_TCK)
-  peak_kb=$(awk '/VmHWM/ {print $2}' "/proc/$camview/status")
-  kill "$camview" "$xvfb" 2>/dev/null || true
-  wait "$camview" "$xvfb" 2>/dev/null || true
-  idle=$(awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v kb="$peak_kb" \
-    'BEGIN { printf "idle_cpu_percent %.2f\npeak_memory_mib %.1f\n", 100 * t / hz / s, kb / 1024 }')
-fi
+/usr/bin/python3 - "$out" <<'PY'
+import json, os, platform, sys
 
-/usr/bin/python3 - "$out/bench.json" "$out/numpy.txt" <<'PY'
-import json, sys
-bench = json.load(open(sys.argv[1]))
-medians = {b["run_name"]: b["real_time"] for b in bench["benchmarks"] if b.get("aggregate_name") == "median"}
-numpy_us = float(open(sys.argv[2]).read().split()[1])
-print(f"machine: {bench['context'].get('num_cpus')} CPUs at {bench['context'].get('mhz_per_cpu')} MHz")
-for name, us in medians.items():
-    print(f"{name:28s} {us:9.1f} us (median)")
-print(f"{'numpy 64 amplitudes':28s} {numpy_us:9.1f} us (median)")
-redraw = medians.get("BM_FullRedraw")
-if redraw:
-    print(f"full redraw is {numpy_us / redraw:.1f} times faster than numpy's amplitudes alone")
+out = sys.argv[1]
+bench = json.load(open(os.path.join(out, "bench.json")))
+us = {b["run_name"]: b["real_time"] for b in bench["benchmarks"] if b.get("aggregate_name") == "median"}
+
+
+def figures(name):
+    values = {}
+    path = os.path.join(out, name)
+    if os.path.exists(path):
+        for line in open(path):
+            key, value = line.split()
+            values[key] = float(value)
+    return values
+
+
+before, after = figures("numpy-before.txt"), figures("numpy-after.txt")
+numpy = min(before, after, key=lambda f: f["numpy_amplitudes_median_us"])
+render = figures("render.txt")
+window = figures("window.txt")
+peer = numpy["numpy_amplitudes_median_us"]
+ctx = bench["context"]
+model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+print(f"machine: {model}, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, {platform.system()} {platform.release()}")
+print(f"numpy's 64 amplitudes (tables made once): {peer:.1f} us (before the benchmarks "
+      f"{before['numpy_amplitudes_median_us']:.1f} us, after {after['numpy_amplitudes_median_us']:.1f} us), within "
+      f"{numpy.get('numpy_vs_camview_max_difference', float('nan')):.2g} of camview's")
+print()
+rows = []
+
+
+def row(section, what, value, unit, goal_text, ok):
+    mark = "-" if ok is None else ("met" if ok else "MISSED")
+    rows.append((section, what, f"{value:.2f} {unit}" if value is not None else "not measured", goal_text, mark))
+
+
+def ratio_row(section, what, bench_name, limit):
+    t = us.get(bench_name)
+    if t is None:
+        row(section, what, None, "", "", None)
+        return
+    row(section, what, t, f"us = {t / peer:.2f} x numpy", f"<= {limit:.2g} x numpy", t / peer <= limit)
+
+
+def window_row(what, key, unit, limit):
+    v = window.get(key)
+    row("1", what, v, unit, f"<= {limit:g} {unit}" if limit is not None else "", None if v is None or limit is None else v <= limit)
+
+
+window_row("window: CPU per redrawing key, all threads", "window_cpu_per_key_ms", "ms", 2)
+window_row("window: resident memory", "window_resident_mib", "MiB", 40)
+window_row("window: threads", "window_threads", "", None)
+window_row("window: launch to first picture (median)", "window_launch_to_picture_median_ms", "ms", 80)
+window_row("window: key press to changed pixels (median)", "window_key_to_pixels_median_ms", "ms", 4)
+window_row("window: idle CPU", "window_idle_cpu_percent", "% of a core", 1)
+
+full = us.get("BM_FullRedraw")
+per = render.get("render_per_redraw_us")
+if per is not None and full:
+    row("2", "render tool: per redraw, black box", per, f"us = {per / full:.2f} x BM_FullRedraw", "<= 1.2 x BM_FullRedraw", per / full <= 1.2)
+for name in ("plain", "trace"):
+    few, many = render.get(f"render_peak_kib_{name}_2"), render.get(f"render_peak_kib_{name}_4000")
+    if few is not None:
+        growth = (many - few) / 1024
+        label = "without --trace" if name == "plain" else "with --trace"
+        row("2", f"render tool: peak memory after 4000 redraws minus after 2, {label}", growth,
+            f"MiB ({few / 1024:.1f} -> {many / 1024:.1f})", "<= 2 MiB", growth <= 2)
+
+row("3", "BM_FullRedraw (same record, same scale)", full, "us", "", None)
+ratio_row("3", "redraw after a scale key (3 times faster than numpy)", "BM_RedrawAfterScaleKey", 1 / 3)
+ratio_row("3", "full redraw of a new record", "BM_FullRedrawNewRecord", 0.6)
+ratio_row("3", '"r" on the simulated crate plus its redraw', "BM_ReadoutAndRedraw", 2)
+for name, what in (("BM_Plot", "plot alone (same record)"), ("BM_ReadData", "read_data alone"),
+                   ("BM_ChartSums", "the 64 amplitudes of a new record (the sums)"),
+                   ("BM_StartUpToFirstPicture", "start-up to the first picture (headless)")):
+    if name in us:
+        row("3", what, us[name], f"us = {us[name] / peer:.2f} x numpy", "", None)
+
+width = max(len(r[1]) for r in rows)
+vwidth = max(len(r[2]) for r in rows)
+print(f"{'':3s}{'figure':{width}s}  {'measured':{vwidth}s}  goal")
+for section, what, value, goal, mark in rows:
+    print(f"{section:3s}{what:{width}s}  {value:{vwidth}s}  {goal} {'' if mark == '-' else '(' + mark + ')'}")
 PY
-[[ -n "$idle" ]] && echo "$idle"

@@ -1,39 +1,51 @@
 #include "chart/bar.h"
 
 #include "screen/graphics.h"
-#include "view/projection.h"
+
+void bar_corners(float x0, float y0, float width_x, float width_y, float hight, float* x, float* y,
+                 float* z) {
+  const float x1 = x0 + width_x;
+  const float y1 = y0 + width_y;
+  const float xs[4] = {x0, x1, x0, x1};
+  const float ys[4] = {y0, y0, y1, y1};
+  for (int c = 0; c < 4; ++c) {
+    x[c] = x[c + 4] = xs[c];
+    y[c] = y[c + 4] = ys[c];
+    z[c] = hight;
+    z[c + 4] = 0;
+  }
+}
 
 namespace {
 
-// The four corners of one outline, each projected once.
-struct Outline {
-  ScreenPoint near, along_x, along_y, far;
-};
-
-Outline outline_at(float x0, float y0, float x1, float y1, float z) {
-  return {project(x0, y0, z), project(x1, y0, z), project(x0, y1, z), project(x1, y1, z)};
-}
+enum Corner { kNear, kAlongX, kAlongY, kFar };
 
 // In the corner order the picture depends on.
-void draw(const Outline& o) {
-  line_between(o.near, o.along_x);
-  line_between(o.near, o.along_y);
-  line_between(o.along_x, o.far);
-  line_between(o.along_y, o.far);
+void draw_outline(const ScreenPoint* o) {
+  line_between(o[kNear], o[kAlongX]);
+  line_between(o[kNear], o[kAlongY]);
+  line_between(o[kAlongX], o[kFar]);
+  line_between(o[kAlongY], o[kFar]);
 }
 
 }  // namespace
 
-void plot_bar(float x0, float y0, float width_x, float width_y, float hight) {
-  const float x1 = x0 + width_x;
-  const float y1 = y0 + width_y;
-  const Outline top = outline_at(x0, y0, x1, y1, hight);
-  const Outline floor = outline_at(x0, y0, x1, y1, 0);
-  draw(top);
+void draw_bar(const ScreenPoint* corners) {
+  const ScreenPoint* top = corners;
+  const ScreenPoint* floor = corners + 4;
+  draw_outline(top);
   setcolor(DARKGRAY);
-  draw(floor);
-  line_between(top.near, floor.near);
-  line_between(top.along_y, floor.along_y);
-  line_between(top.along_x, floor.along_x);
-  line_between(top.far, floor.far);
+  draw_outline(floor);
+  line_between(top[kNear], floor[kNear]);
+  line_between(top[kAlongY], floor[kAlongY]);
+  line_between(top[kAlongX], floor[kAlongX]);
+  line_between(top[kFar], floor[kFar]);
+}
+
+void plot_bar(float x0, float y0, float width_x, float width_y, float hight) {
+  float x[kBarCorners], y[kBarCorners], z[kBarCorners];
+  bar_corners(x0, y0, width_x, width_y, hight, x, y, z);
+  ScreenPoint corners[kBarCorners];
+  project_all(x, y, z, kBarCorners, corners);
+  draw_bar(corners);
 }

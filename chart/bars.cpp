@@ -1,5 +1,7 @@
 #include "chart/bars.h"
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/numeric.h"
@@ -13,7 +15,8 @@ int16_t bar_height(double I) {
 }
 
 // Where every bar stands and which window it measures; amplitudes and heights come later.
-std::vector<ChartBar> layout() {
+// It depends on constants alone.
+std::vector<ChartBar> make_layout() {
   std::vector<ChartBar> bars;
   float delta_N = N_max;
   const float width_y = 40.0f;
@@ -40,39 +43,51 @@ std::vector<ChartBar> layout() {
   return bars;
 }
 
-// Windows of one length have their sums run side by side (the full-record bar beside
-// row 1, each row's windows together); every amplitude is what integral gives alone.
-void measure(std::vector<ChartBar>& bars) {
-  std::vector<bool> done(bars.size(), false);
-  std::vector<Window> windows;
-  std::vector<size_t> which;
-  std::vector<long double> amplitudes;
-  for (size_t first = 0; first < bars.size(); ++first) {
-    if (done[first]) continue;
-    const int length = bars[first].N2 - bars[first].N1;
-    windows.clear();
-    which.clear();
-    for (size_t b = first; b < bars.size(); ++b) {
-      if (done[b] || bars[b].N2 - bars[b].N1 != length) continue;
-      windows.push_back({bars[b].N1, bars[b].k});
-      which.push_back(b);
-      done[b] = true;
-    }
-    amplitudes.resize(windows.size());
-    integrals(windows.data(), static_cast<int16_t>(length), static_cast<int>(windows.size()),
-              amplitudes.data());
-    for (size_t w = 0; w < which.size(); ++w) {
-      ChartBar& bar = bars[which[w]];
-      bar.I = static_cast<double>(amplitudes[w]);
-      bar.hight = bar_height(bar.I);
-    }
-  }
+const std::vector<ChartBar>& layout() {
+  static const std::vector<ChartBar> bars = make_layout();
+  return bars;
 }
+
+// The rows of the layout, in its order: each row's windows follow one another and tile
+// the record.
+std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
+  std::vector<Row> rows;
+  for (const ChartBar& bar : bars) {
+    if (bar.N1 == 0) rows.push_back({bar.k, static_cast<int16_t>(bar.N2 - bar.N1)});
+  }
+  return rows;
+}
+
+// The amplitudes before the scale depend on the record alone: they are kept, with a copy
+// of the record they came from, until the record changes. The scale is applied afterwards,
+// so a change of it shows at once.
+class Amplitudes {
+ public:
+  const double* of_current_record() {
+    const float* record = &U[0];
+    if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
+      const std::vector<Row> rows = rows_of(layout());
+      row_amplitudes(rows.data(), static_cast<int>(rows.size()), amplitudes_.data());
+      std::memcpy(seen_.data(), record, sizeof seen_);
+      valid_ = true;
+    }
+    return amplitudes_.data();
+  }
+
+ private:
+  bool valid_ = false;
+  std::array<float, N_max> seen_{};
+  std::vector<double> amplitudes_ = std::vector<double>(layout().size());
+};
 
 }  // namespace
 
 void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
-  std::vector<ChartBar> bars = layout();
-  measure(bars);
-  for (const ChartBar& bar : bars) visit(bar);
+  static Amplitudes amplitudes;
+  const double* unscaled = amplitudes.of_current_record();
+  for (ChartBar bar : layout()) {
+    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(*unscaled++));
+    bar.hight = bar_height(bar.I);
+    visit(bar);
+  }
 }

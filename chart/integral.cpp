@@ -2,77 +2,118 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "app/state.h"
 
 namespace {
 
-// The cosine and sine of every sample's angle for one harmonic. The angles depend on
-// nothing but k and the sample index, so each harmonic's table is made once.
-struct Angles {
-  std::vector<double> cos, sin;
-};
-
-const Angles& angles_of(int16_t k) {
-  static std::map<int16_t, Angles> tables;
-  auto [entry, made] = tables.try_emplace(k);
-  if (made) {
-    Angles& table = entry->second;
-    table.cos.resize(N_max);
-    table.sin.resize(N_max);
-    for (int16_t i = 0; i < N_max; ++i) {
-      const auto x = static_cast<double>(static_cast<float>(k * 2.0L * pi * i / N_max));
-      table.cos[i] = std::cos(x);
-      table.sin[i] = std::sin(x);
-    }
-  }
-  return entry->second;
+// The angle of sample i for harmonic k, as the 32-bit float the sums take the cosine and
+// sine of; it depends on nothing but k and i, so every table of them is made once.
+double angle(int16_t k, int16_t i) {
+  return static_cast<double>(static_cast<float>(k * 2.0L * pi * i / N_max));
 }
 
-}  // namespace
+// One term of a sum, stored as a double after every term exactly as the sum's own pass
+// would: the product and the sum are formed in x87 extended precision.
+inline void add_term(double& sum, long double u, double factor) {
+  sum = static_cast<double>(sum + u * factor);
+}
 
-namespace {
-
-// Up to this many windows' sums run side by side: their chains of roundings are
-// independent, so they overlap instead of waiting on each other.
-constexpr int side_by_side = 4;
-
-long double amplitude(double I_cos, double I_sin, int16_t length) {
+// The coefficients from the two sums, and their magnitude.
+double amplitude(double I_cos, double I_sin, int16_t length) {
   I_cos = static_cast<double>(2.0L * I_cos / length);
   I_sin = static_cast<double>(2.0L * I_sin / length);
-  const double I = std::sqrt(static_cast<double>(static_cast<long double>(I_cos) * I_cos +
-                                                 static_cast<long double>(I_sin) * I_sin));
-  return E_masshtab * static_cast<long double>(I);
+  return std::sqrt(static_cast<double>(static_cast<long double>(I_cos) * I_cos +
+                                       static_cast<long double>(I_sin) * I_sin));
+}
+
+// For every sample the cosine and sine of each row's angle, side by side: the sums of all
+// rows then run together through one sweep of the record, their chains of roundings
+// independent of each other.
+struct RowTable {
+  std::vector<int16_t> ks;
+  std::vector<double> factors;  // [i][2 * row]: cosine, sine
+};
+
+const RowTable& table_for(const Row* rows, int count) {
+  static RowTable table;
+  std::vector<int16_t> ks;
+  for (int r = 0; r < count; ++r) ks.push_back(rows[r].k);
+  if (table.ks != ks) {
+    table.ks = ks;
+    table.factors.resize(static_cast<size_t>(N_max) * 2 * count);
+    for (int16_t i = 0; i < N_max; ++i) {
+      for (int r = 0; r < count; ++r) {
+        const double x = angle(rows[r].k, i);
+        table.factors[(i * count + r) * 2] = std::cos(x);
+        table.factors[(i * count + r) * 2 + 1] = std::sin(x);
+      }
+    }
+  }
+  return table;
+}
+
+// The sums of samples from to to - 1, every row's current window at once.
+template <int R>
+void sweep(const float* u, const double* factors, int from, int to, double* sums) {
+  // A copy of its own, which nothing else can point at, stays put between terms.
+  double own[2 * R];
+  for (int s = 0; s < 2 * R; ++s) own[s] = sums[s];
+  for (int i = from; i < to; ++i) {
+    const long double sample = u[i];
+    const double* f = factors + i * 2 * R;
+    for (int s = 0; s < 2 * R; ++s) add_term(own[s], sample, f[s]);
+  }
+  for (int s = 0; s < 2 * R; ++s) sums[s] = own[s];
+}
+
+using Sweep = void (*)(const float*, const double*, int, int, double*);
+
+template <int... R>
+constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
+  Sweep found = nullptr;
+  ((count == R + 1 ? (found = sweep<R + 1>, 0) : 0), ...);
+  return found;
 }
 
 }  // namespace
 
-void integrals(const Window* windows, int16_t length, int count, long double* out) {
-  for (int first = 0; first < count; first += side_by_side) {
-    const int n = std::min(side_by_side, count - first);
-    const Window* group = windows + first;
-    const Angles* angles[side_by_side];
-    for (int w = 0; w < n; ++w) angles[w] = &angles_of(group[w].k);
-    // Each sum is rounded to a double after every term, exactly as a pass of its own would.
-    double I_cos[side_by_side] = {};
-    double I_sin[side_by_side] = {};
-    for (int16_t j = 0; j < length; ++j) {
-      for (int w = 0; w < n; ++w) {
-        const auto i = static_cast<int16_t>(group[w].N1 + j);
-        const long double u = U[i];
-        I_cos[w] = static_cast<double>(I_cos[w] + u * angles[w]->cos[i]);
-        I_sin[w] = static_cast<double>(I_sin[w] + u * angles[w]->sin[i]);
-      }
+void row_amplitudes(const Row* rows, int count, double* out) {
+  const RowTable& table = table_for(rows, count);
+  const Sweep run = sweep_for(count, std::make_integer_sequence<int, kMaxRows>{});
+  // Every element of the record lies in its array, so the sweep reads it directly.
+  const float* u = &U[0];
+  double* first_out[kMaxRows];
+  int written = 0;
+  for (int r = 0; r < count; ++r) {
+    first_out[r] = out + written;
+    written += N_max / rows[r].length;
+  }
+  double sums[2 * kMaxRows] = {};
+  int from = 0;
+  while (from < N_max) {
+    // Up to the next end of a window in any row.
+    int to = N_max;
+    for (int r = 0; r < count; ++r) {
+      to = std::min(to, (from / rows[r].length + 1) * rows[r].length);
     }
-    for (int w = 0; w < n; ++w) out[first + w] = amplitude(I_cos[w], I_sin[w], length);
+    run(u, table.factors.data(), from, to, sums);
+    for (int r = 0; r < count; ++r) {
+      if (to % rows[r].length != 0) continue;
+      first_out[r][to / rows[r].length - 1] =
+          amplitude(sums[2 * r], sums[2 * r + 1], rows[r].length);
+      sums[2 * r] = sums[2 * r + 1] = 0;
+    }
+    from = to;
   }
 }
 
 long double integral(int16_t N1, int16_t N2, int16_t k) {
-  const Window window{N1, k};
-  long double result;
-  integrals(&window, static_cast<int16_t>(N2 - N1), 1, &result);
-  return result;
+  double I_cos = 0, I_sin = 0;
+  for (int16_t i = N1; i < N2; ++i) add_term(I_cos, U[i], std::cos(angle(k, i)));
+  for (int16_t i = N1; i < N2; ++i) add_term(I_sin, U[i], std::sin(angle(k, i)));
+  return E_masshtab *
+         static_cast<long double>(amplitude(I_cos, I_sin, static_cast<int16_t>(N2 - N1)));
 }

@@ -6,12 +6,15 @@
 // N2 - 1 of U, unrounded. Needs 0 <= N1 < N2 <= N_max.
 long double integral(int16_t N1, int16_t N2, int16_t k);
 
-// One window of the record: samples N1 onward, tested for harmonic k.
-struct Window {
-  int16_t N1;
+// One row of the chart: windows of `length` samples that tile the record, each tested for
+// harmonic k.
+struct Row {
   int16_t k;
+  int16_t length;
 };
+inline constexpr int kMaxRows = 8;
 
-// integral for `count` windows of `length` samples each, into out[w]: each result is
-// exactly what integral gives for that window alone.
-void integrals(const Window* windows, int16_t length, int count, long double* out);
+// The amplitude of every window of every row, before the scale: integral for that window
+// is exactly E_masshtab times it. Row 0's windows first, in order, then row 1's, and so on.
+// Needs 1 <= count <= kMaxRows and every length dividing N_max.
+void row_amplitudes(const Row* rows, int count, double* out);

@@ -20,6 +20,23 @@
 
 namespace raster {
 
+// The same steps as BresenhamLine::walk for a line wholly on a row-major picture: from its
+// first pixel, major_len + 1 pixels, each major_step apart, the minor step taken where the
+// error term says.
+inline void step_through(uint8_t* pixel, int major_len, int minor_len, int major_step,
+                         int minor_step, uint8_t color) {
+  int error = 2 * minor_len - major_len;
+  for (int n = 0; n <= major_len; ++n) {
+    *pixel = color;
+    if (error > 0) {
+      pixel += minor_step;
+      error -= 2 * major_len;
+    }
+    error += 2 * minor_len;
+    pixel += major_step;
+  }
+}
+
 class BresenhamLine {
  public:
   // Inclusive range of step indices; empty when first > last.

@@ -31,25 +31,20 @@ void Framebuffer::plot(int x, int y, uint8_t color) {
 // The same line as BresenhamLine walks, for end points on the picture: nothing to clip, so
 // the steps go straight through the pixels.
 void Framebuffer::line_inside(int x1, int y1, int x2, int y2, uint8_t color) {
+  uint8_t* first = pixels_.data() + y1 * kWidth + x1;
   const int dx = x2 - x1;
   const int dy = y2 - y1;
-  const bool x_major = std::abs(dx) >= std::abs(dy);
-  const int major_len = std::abs(x_major ? dx : dy);
-  const int minor_len = std::abs(x_major ? dy : dx);
+  // A segment from a point to itself, a quarter of the waveform trace's: its one pixel.
+  if ((dx | dy) == 0) {
+    *first = color;
+    return;
+  }
   const int x_step = dx < 0 ? -1 : 1;
   const int y_step = dy < 0 ? -kWidth : kWidth;
-  const int major_step = x_major ? x_step : y_step;
-  const int minor_step = x_major ? y_step : x_step;
-  int index = y1 * kWidth + x1;
-  int error = 2 * minor_len - major_len;
-  for (int n = 0; n <= major_len; ++n) {
-    pixels_[index] = color;
-    if (error > 0) {
-      index += minor_step;
-      error -= 2 * major_len;
-    }
-    error += 2 * minor_len;
-    index += major_step;
+  if (std::abs(dx) >= std::abs(dy)) {
+    step_through(first, std::abs(dx), std::abs(dy), x_step, y_step, color);
+  } else {
+    step_through(first, std::abs(dy), std::abs(dx), y_step, x_step, color);
   }
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds camview and runs every test: once as built for use, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer; then fuzzes the whole program for a minute under both.
+# and UndefinedBehaviorSanitizer; then fuzzes the whole program and its parsers for two minutes under both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -18,5 +18,5 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-echo "== fuzz the whole program for 60 s under ASan and UBSan =="
+echo "== fuzz the whole program for 60 s and each parser for 15 s under ASan and UBSan =="
 fuzz/run.sh 60

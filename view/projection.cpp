@@ -85,3 +85,85 @@ void line_between(ScreenPoint from, ScreenPoint to) {
 void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
   line_between(project(x1, y1, z1), project(x2, y2, z2));
 }
+
+namespace {
+
+// Two points side by side (what SSE2 holds): the dot products in doubles where they are
+// provably exact, and the screen coordinates where the double sum is exact. A lane that
+// fails a check is projected alone, as project does.
+using Doubles = double __attribute__((vector_size(16)));
+using Floats = float __attribute__((vector_size(8)));
+using Ints = int32_t __attribute__((vector_size(8)));
+using Masks = int64_t __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+
+Doubles magnitude(Doubles v) {
+  return v < 0 ? -v : v;
+}
+
+// a + b rounded to a double, and whether that is the exact sum (Knuth's two-sum: its
+// error term is zero).
+Doubles exact_sum(Doubles a, Doubles b, Masks* exact) {
+  const Doubles sum = a + b;
+  const Doubles b_part = sum - a;
+  const Doubles error = (a - (sum - b_part)) + (b - b_part);
+  *exact &= error == 0;
+  return sum;
+}
+
+// The products of floats are exact as doubles; where both sums are exact as well, the
+// extended sum is that very number and its float is the double's float.
+Floats component(Doubles x, Doubles y, Doubles z, const float* b, Masks* exact) {
+  const Doubles p0 = x * double{b[0]};
+  const Doubles p1 = y * double{b[1]};
+  const Doubles p2 = z * double{b[2]};
+  return __builtin_convertvector(exact_sum(exact_sum(p1, p0, exact), p2, exact), Floats);
+}
+
+// screen_coordinate's fast path: 2^-14 <= |q| < 2^15 and a sum inside the 16-bit range.
+Ints coordinate(int16_t center, Floats q, Masks* exact) {
+  const Doubles wide = __builtin_convertvector(q, Doubles);
+  const Doubles size = magnitude(wide);
+  const Doubles sum = center + wide;
+  const Masks fits = (size >= 0x1p-14) & (size < 0x1p15) & (sum < INT16_MAX) & (sum > INT16_MIN);
+  *exact &= fits;
+  // Lanes that do not fit are never used, and are not converted either.
+  return __builtin_convertvector(fits ? sum : Doubles{}, Ints);
+}
+
+}  // namespace
+
+void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out) {
+  // Lanes that fail a check are left for the end, so the side-by-side loop never branches
+  // into the extended-precision path.
+  int alone[kLanes * 64];
+  int pending = 0;
+  auto project_pending = [&] {
+    for (int n = 0; n < pending; ++n)
+      out[alone[n]] = project(x[alone[n]], y[alone[n]], z[alone[n]]);
+    pending = 0;
+  };
+  int i = 0;
+  for (; i + kLanes <= count; i += kLanes) {
+    Floats fx, fy, fz;
+    __builtin_memcpy(&fx, x + i, sizeof fx);
+    __builtin_memcpy(&fy, y + i, sizeof fy);
+    __builtin_memcpy(&fz, z + i, sizeof fz);
+    const Doubles dx = __builtin_convertvector(fx, Doubles);
+    const Doubles dy = __builtin_convertvector(fy, Doubles);
+    const Doubles dz = __builtin_convertvector(fz, Doubles);
+    Masks exact = {-1, -1};
+    const Floats q0 = component(dx, dy, dz, ksi, &exact);
+    const Floats q1 = component(dx, dy, dz, eta, &exact);
+    const Ints sx = coordinate(x_center, q0, &exact);
+    const Ints sy = coordinate(y_center, q1, &exact);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      out[i + lane] = {static_cast<int16_t>(sx[lane]), static_cast<int16_t>(sy[lane])};
+      alone[pending] = i + lane;
+      pending += exact[lane] == 0 ? 1 : 0;
+    }
+    if (pending > kLanes * 63) project_pending();
+  }
+  project_pending();
+  for (; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
+}

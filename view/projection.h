@@ -21,3 +21,6 @@ ScreenPoint project(float x, float y, float z);
 // The centre plus a projected component, formed in extended precision and truncated.
 int16_t screen_coordinate(int16_t center, float q);
 void line_between(ScreenPoint from, ScreenPoint to);
+// project() for each of count points (x[i], y[i], z[i]), several side by side; the same
+// points, bit for bit.
+void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out);

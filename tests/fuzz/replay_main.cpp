@@ -1,5 +1,6 @@
-// fuzz_replay DIR...: runs every file in the given folders through the program as the fuzzer
-// would, so that the seeds and every crash found so far are replayed by the normal suite.
+// REPLAY DIR...: runs every file in the given folders through a fuzz target's entry as the
+// fuzzer would, so that the seeds and every crash found so far are replayed by the normal
+// suite. Linked with one target's entry each (the whole program, or one parser).
 // A crash or sanitizer report ends the run; the file's name is printed before it starts.
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_entry.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ std::vector<uint8_t> read_bytes(const fs::path& file) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: fuzz_replay DIR...\n");
+    std::fprintf(stderr, "usage: replay DIR...\n");
     return 2;
   }
   std::vector<fs::path> inputs;
@@ -39,24 +40,24 @@ int main(int argc, char** argv) {
       }
     }
     if (error) {
-      std::fprintf(stderr, "fuzz_replay: cannot read %s: %s\n", argv[i], error.message().c_str());
+      std::fprintf(stderr, "replay: cannot read %s: %s\n", argv[i], error.message().c_str());
       return 2;
     }
   }
   std::sort(inputs.begin(), inputs.end());
 
   for (const auto& input : inputs) {
-    std::fprintf(stderr, "fuzz_replay: %s\n", input.string().c_str());
+    std::fprintf(stderr, "replay: %s\n", input.string().c_str());
     const std::vector<uint8_t> bytes = read_bytes(input);
     try {
-      run_fuzz_input(bytes.data(), bytes.size());
+      LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
     } catch (const std::exception& e) {
       // The fuzzer counts an escaping exception as a crash: so does the replay.
-      std::fprintf(stderr, "fuzz_replay: %s: uncaught exception: %s\n", input.string().c_str(),
+      std::fprintf(stderr, "replay: %s: uncaught exception: %s\n", input.string().c_str(),
                    e.what());
       return 1;
     }
   }
-  std::fprintf(stderr, "fuzz_replay: %zu inputs replayed\n", inputs.size());
+  std::fprintf(stderr, "replay: %zu inputs replayed\n", inputs.size());
   return 0;
 }

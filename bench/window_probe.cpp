@@ -1,0 +1,215 @@
+// Watches camview's window on an X display through the DAMAGE extension and presses keys
+// through XTEST, so the times it reports are those of pixels arriving at the X server.
+//
+//   window_probe launch PROGRAM [ARGS...]
+//       starts PROGRAM and prints "pid P", "window W" and "launch_to_picture_ms T": from the
+//       start to the first time the window shows a picture (more than a few pixels not
+//       black). PROGRAM keeps running.
+//   window_probe keys WINDOW PID COUNT
+//       presses up and down in turn, COUNT times, each once the window has settled, and
+//       prints "key_to_pixels_median_ms T" (press to the first change of the window),
+//       "busy_seconds S" and "busy_ticks N" (PID's processor time, all threads, in clock
+//       ticks, over those S seconds), for the caller to take the idle share off.
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+[[noreturn]] void die(const char* what) {
+  std::fprintf(stderr, "window_probe: %s\n", what);
+  std::exit(1);
+}
+
+// Waits up to timeout_ms for an X event; false when none came.
+bool next_event(Display* display, XEvent* event, double timeout_ms) {
+  const auto start = Clock::now();
+  for (;;) {
+    if (XPending(display) > 0) {
+      XNextEvent(display, event);
+      return true;
+    }
+    const double left = timeout_ms - ms_since(start);
+    if (left <= 0) return false;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left) + 1);
+  }
+}
+
+// The pixels of a window that are not black; more than a few means the picture is there.
+long lit_pixels(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return 0;
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return 0;
+  long lit = 0;
+  for (int y = 0; y < attributes.height; ++y) {
+    for (int x = 0; x < attributes.width; ++x) lit += XGetPixel(image, x, y) != 0 ? 1 : 0;
+  }
+  XDestroyImage(image);
+  return lit;
+}
+
+bool x_failed = false;
+int note_x_error(Display*, XErrorEvent*) {
+  x_failed = true;
+  return 0;
+}
+
+// An ordinary window of the program's own: not an input-only or override-redirect helper.
+bool is_picture_window(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.c_class == InputOutput && !attributes.override_redirect &&
+         attributes.width >= 320;
+}
+
+int damage_event_base(Display* display) {
+  int event_base = 0, error_base = 0;
+  if (!XDamageQueryExtension(display, &event_base, &error_base)) die("no DAMAGE extension");
+  return event_base;
+}
+
+int launch(int argc, char** argv) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) die("cannot open the display");
+  XSetErrorHandler(note_x_error);
+  const int damage_notify = damage_event_base(display) + XDamageNotify;
+  const Window root = DefaultRootWindow(display);
+  XSelectInput(display, root, SubstructureNotifyMask);
+  XSync(display, False);
+
+  const auto start = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  (void)argc;
+  // SDL maps a short-lived window of its own first, so every window mapped is watched
+  // until one shows the picture.
+  Window window = 0;
+  while (window == 0) {
+    XEvent event;
+    if (!next_event(display, &event, 20000)) die("no picture within 20 s");
+    Window changed = 0;
+    if (event.type == MapNotify && is_picture_window(display, event.xmap.window)) {
+      x_failed = false;
+      XDamageCreate(display, event.xmap.window, XDamageReportNonEmpty);
+      XSync(display, False);
+      if (!x_failed) changed = event.xmap.window;
+    } else if (event.type == damage_notify) {
+      const auto* notify = reinterpret_cast<const XDamageNotifyEvent*>(&event);
+      x_failed = false;
+      XDamageSubtract(display, notify->damage, None, None);
+      changed = notify->drawable;
+    }
+    if (changed != 0 && lit_pixels(display, changed) > 1000) window = changed;
+  }
+  std::printf("pid %d\nwindow %lu\nlaunch_to_picture_ms %.2f\n", pid, window, ms_since(start));
+  XCloseDisplay(display);
+  return 0;
+}
+
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses and may hold spaces.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int n = 3; fields >> field; ++n) {
+    if (n == 14) utime = std::stol(field);
+    if (n == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+// Takes damage events until none has come for quiet_ms.
+void settle(Display* display, Damage damage, int damage_notify, double quiet_ms) {
+  XEvent event;
+  while (next_event(display, &event, quiet_ms)) {
+    if (event.type == damage_notify) XDamageSubtract(display, damage, None, None);
+  }
+}
+
+int keys(Window window, pid_t pid, int count) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) die("cannot open the display");
+  const int damage_notify = damage_event_base(display) + XDamageNotify;
+  int major = 0, minor = 0, event_base = 0, error_base = 0;
+  if (!XTestQueryExtension(display, &event_base, &error_base, &major, &minor)) die("no XTEST");
+  XRaiseWindow(display, window);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  XSync(display, False);
+  settle(display, damage, damage_notify, 200);
+
+  const KeyCode up = XKeysymToKeycode(display, XK_Up);
+  const KeyCode down = XKeysymToKeycode(display, XK_Down);
+  std::vector<double> latencies;
+  const long ticks_before = cpu_ticks(pid);
+  const auto start = Clock::now();
+  for (int n = 0; n < count; ++n) {
+    const KeyCode key = n % 2 == 0 ? up : down;
+    const auto pressed = Clock::now();
+    XTestFakeKeyEvent(display, key, True, CurrentTime);
+    XTestFakeKeyEvent(display, key, False, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    for (;;) {
+      if (!next_event(display, &event, 5000)) die("a key changed nothing within 5 s");
+      if (event.type == damage_notify) break;
+    }
+    latencies.push_back(ms_since(pressed));
+    XDamageSubtract(display, damage, None, None);
+    settle(display, damage, damage_notify, 30);
+  }
+  const double seconds = ms_since(start) / 1000;
+  const long ticks = cpu_ticks(pid) - ticks_before;
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("key_to_pixels_median_ms %.2f\nbusy_seconds %.3f\nbusy_ticks %ld\n",
+              latencies[latencies.size() / 2], seconds, ticks);
+  XDamageDestroy(display, damage);
+  XCloseDisplay(display);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "launch") == 0) return launch(argc - 2, argv + 2);
+  if (argc == 5 && std::strcmp(argv[1], "keys") == 0) {
+    return keys(std::strtoul(argv[2], nullptr, 0), static_cast<pid_t>(std::atoi(argv[3])),
+                std::max(1, std::atoi(argv[4])));
+  }
+  std::fprintf(stderr,
+               "usage: window_probe launch PROGRAM [ARGS...]\n"
+               "       window_probe keys WINDOW PID COUNT\n");
+  return 2;
+}

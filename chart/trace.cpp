@@ -1,0 +1,86 @@
+#include "chart/trace.h"
+
+#include <array>
+
+#include "app/numeric.h"
+#include "app/state.h"
+#include "screen/graphics.h"
+#include "view/projection.h"
+
+namespace {
+
+// z_max * U[i] / U_max / 2 in extended precision, truncated.
+int16_t exact_height(float u, float U_max) {
+  return trunc16(static_cast<long double>(z_max) * u / U_max / 2.0L);
+}
+
+using Doubles = double __attribute__((vector_size(16)));
+using Floats = float __attribute__((vector_size(8)));
+using Ints = int32_t __attribute__((vector_size(8)));
+using Masks = int64_t __attribute__((vector_size(16)));
+constexpr int kLanes = 2;
+
+// The largest |U[i]|. The largest of a set does not depend on the order it is looked at in,
+// so four samples are looked at side by side; no sample is ever NaN.
+float largest_magnitude(const float* u) {
+  using Four = float __attribute__((vector_size(16)));
+  Four largest = {};
+  for (int i = 0; i < N_max; i += 4) {
+    Four samples;
+    __builtin_memcpy(&samples, u + i, sizeof samples);
+    const Four magnitude = samples < 0 ? -samples : samples;
+    largest = largest < magnitude ? magnitude : largest;
+  }
+  float U_max = 0.0f;
+  for (int lane = 0; lane < 4; ++lane) U_max = U_max < largest[lane] ? largest[lane] : U_max;
+  return U_max;
+}
+
+// Every sample's height above mid-height. A double estimate, u times z_max / U_max / 2, is
+// off the extended quotient by less than 1e-13, so its truncation is the exact one unless
+// it lies closer than that to a whole number; only there is the exact quotient formed. An
+// all-zero record has no scale: its trace lies flat on the time axis.
+void heights(const float* u, float U_max, int16_t* z) {
+  if (U_max == 0.0f) {
+    for (int i = 0; i < N_max; ++i) z[i] = 0;
+    return;
+  }
+  const double per_volt = z_max / double{U_max} / 2.0;
+  constexpr double margin = 1e-9;
+  for (int i = 0; i < N_max; i += kLanes) {
+    Floats samples;
+    __builtin_memcpy(&samples, u + i, sizeof samples);
+    const Doubles estimate = __builtin_convertvector(samples, Doubles) * per_volt;
+    // |estimate| <= z_max / 2: every lane converts.
+    const Ints whole = __builtin_convertvector(estimate, Ints);
+    const Doubles fraction = estimate - __builtin_convertvector(whole, Doubles);
+    const Masks clear = ((fraction > margin) & (fraction < 1 - margin)) |
+                        ((fraction < -margin) & (fraction > margin - 1));
+    for (int lane = 0; lane < kLanes; ++lane) {
+      z[i + lane] =
+          clear[lane] != 0 ? static_cast<int16_t>(whole[lane]) : exact_height(u[i + lane], U_max);
+    }
+  }
+}
+
+}  // namespace
+
+// In passes: every height, then every point's projection, then the lines, each point
+// ending one line and starting the next.
+void trace() {
+  static_assert(N_max % 4 == 0);
+  std::array<int16_t, N_max> z;
+  heights(&U[0], largest_magnitude(&U[0]), z.data());
+  std::array<float, N_max> xs, ys, zs;
+  for (int16_t i = 0; i < N_max; ++i) {
+    // x_max * i / N_max is exact in floating point (N_max is a power of two), so its
+    // truncation is the integer quotient.
+    xs[i] = static_cast<float>(x_max * i / N_max);
+    ys[i] = 0;
+    zs[i] = static_cast<float>(z[i] + z_max / 2);
+  }
+  std::array<ScreenPoint, N_max> points;
+  project_all(xs.data(), ys.data(), zs.data(), N_max, points.data());
+  setcolor(YELLOW);
+  for (int16_t i = 1; i < N_max; ++i) line_between(points[i - 1], points[i]);
+}
