@@ -1,19 +1,89 @@
-# Installation and the Debian package: the programs, and a desktop entry for camview.
+# Installation and the Debian package: the programs, their manual pages, a desktop entry
+# for camview with its icon, and the package's copyright and changelog.
 include(GNUInstallDirs)
-foreach(program camview camview-render camview-hw)
-  if(TARGET ${program})
-    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${packaging_out})
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+
+# The changelog is the home of the release versions and of the maintainer.
+file(STRINGS ${packaging_dir}/changelog changelog_lines)
+list(GET changelog_lines 0 changelog_top)
+if(NOT changelog_top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog begins with '${changelog_top}': its first entry "
+                      "must be for version ${PROJECT_VERSION}")
+endif()
+foreach(line IN LISTS changelog_lines)
+  if(line MATCHES "^ -- (.+ <[^>]+>)  ")
+    set(maintainer "${CMAKE_MATCH_1}")
+    break()
   endif()
 endforeach()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/camview.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+if(NOT maintainer)
+  message(FATAL_ERROR "packaging/changelog has no ' -- NAME <ADDRESS>  DATE' line")
+endif()
+
+# Manual pages, made from each program's --help and --version, so that they say what the
+# program does. help2man runs the programs: a cross build would need a way to run them.
+find_program(HELP2MAN help2man REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(man_camview "show a CAMAC transient record as a 3-D time-frequency chart")
+set(man_camview-render "run camview headless with scripted keys and write the picture")
+set(man_camview-hw "run camview on the real CAMAC interface card")
+set(packaging_files)
+foreach(program camview camview-render camview-hw)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(page ${packaging_out}/${program}.1)
+  add_custom_command(
+    OUTPUT ${page}.gz
+    COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DGZIP=${GZIP}
+            -DPROGRAM=$<TARGET_FILE:${program}> "-DNAME=${man_${program}}"
+            -DINCLUDE=${packaging_dir}/man/${program}.h2m -DOUTPUT=${page}
+            -P ${packaging_dir}/man_page.cmake
+    DEPENDS ${program} ${packaging_dir}/man/${program}.h2m ${packaging_dir}/man_page.cmake
+    COMMENT "Making the manual page of ${program}"
+    VERBATIM)
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND packaging_files ${page}.gz)
+endforeach()
+
+# The icon is the start-up picture, as the render tool draws it.
+if(TARGET camview-render)
+  set(icon ${packaging_out}/camview.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND camview-render --png ${icon}
+    DEPENDS camview-render
+    COMMENT "Drawing the start-up picture for the icon"
+    VERBATIM)
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+  list(APPEND packaging_files ${icon})
+endif()
+
+set(changelog ${packaging_out}/changelog.gz)
+add_custom_command(
+  OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E copy ${packaging_dir}/changelog ${packaging_out}/changelog
+  COMMAND ${GZIP} -9nf ${packaging_out}/changelog
+  DEPENDS ${packaging_dir}/changelog
+  VERBATIM)
+list(APPEND packaging_files ${changelog})
+add_custom_target(camview_packaging_files ALL DEPENDS ${packaging_files})
+
+install(FILES ${packaging_dir}/camview.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_dir}/copyright ${changelog} DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME camview)
-set(CPACK_PACKAGE_CONTACT "camview developers <camview@localhost>")
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_CONTACT "${maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Transient-recorder readout and 3-D time-frequency chart for a CAMAC crate")
+set(CPACK_PACKAGE_DESCRIPTION_FILE ${packaging_dir}/description)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 include(CPack)

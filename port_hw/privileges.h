@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 
 struct Identity {
@@ -17,11 +18,18 @@ struct IdentityChoice {
   std::string message;  // why there is no one safe to become
 };
 
+// The primary group of the passwd entry for `uid`; none when there is no entry.
+std::optional<gid_t> primary_group_of(uid_t uid);
+using PrimaryGroupLookup = std::optional<gid_t> (*)(uid_t uid);
+
 // The user to go back to: the one who ran sudo (SUDO_UID, SUDO_GID, trusted only when
 // the real uid is root, as sudo leaves it), otherwise the real user. Root itself is
-// refused: the program would keep full privilege for nothing.
+// refused: the program would keep full privilege for nothing. The sudo user must have a
+// passwd entry (looked up through `primary_group`), and SUDO_GID must be that entry's
+// primary group and not the root group.
 IdentityChoice identity_to_keep(uid_t real_uid, gid_t real_gid, const char* sudo_uid,
-                                const char* sudo_gid);
+                                const char* sudo_gid,
+                                PrimaryGroupLookup primary_group = &primary_group_of);
 
 struct DropResult {
   bool ok = false;

@@ -1,0 +1,22 @@
+# Makes the gzipped manual page of one program with help2man, from its --help and
+# --version. help2man takes whatever a program prints, so the program must first answer
+# both with status 0, and without a display or a terminal: the build may have neither.
+# Usage: cmake -DHELP2MAN=path -DGZIP=path -DPROGRAM=path -DNAME=text -DINCLUDE=file.h2m -DOUTPUT=page.1 -P man_page.cmake
+foreach(option --help --version)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${PROGRAM} ${option}
+    INPUT_FILE /dev/null
+    OUTPUT_QUIET
+    ERROR_VARIABLE error
+    RESULT_VARIABLE status
+    TIMEOUT 60)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${PROGRAM} ${option} ended with status ${status}: ${error}")
+  endif()
+endforeach()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+          ${HELP2MAN} --no-info "--name=${NAME}" --include=${INCLUDE} --output=${OUTPUT} ${PROGRAM}
+  INPUT_FILE /dev/null
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${GZIP} -9nf ${OUTPUT} COMMAND_ERROR_IS_FATAL ANY)
