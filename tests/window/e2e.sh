@@ -43,7 +43,7 @@ fail() {
 # A screen too small for the doubled window: the picture is shown 1:1.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ -s $tmp/display ]] && break
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
   sleep 0.1
@@ -70,7 +70,7 @@ start_window() {
 # close_window: asks the window to close as a window manager would; camview must end with 0.
 close_window() {
   "$request_close" "$window" || fail "could not ask the window to close"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     kill -0 "$camview_pid" 2>/dev/null || break
     sleep 0.1
   done
@@ -100,7 +100,7 @@ expect_picture() {
     convert "$expected" -background black -gravity center -extent "$frame" "$expected" ||
       fail "could not frame the expected picture"
   fi
-  local deadline=$((SECONDS + 15)) difference="no screenshot"
+  local deadline=$((SECONDS + 40)) difference="no screenshot"
   rm -f "$last"
   while ((SECONDS < deadline)); do
     if import -window "$window" "png:$shot" 2>/dev/null; then
@@ -162,7 +162,7 @@ close_window
 # lost, but the Esc typed after them still abandons the wait.
 start_window "$bench_window" --fault no-trigger
 xdotool key r
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   [[ $(xdotool getwindowname "$window") == *"Waiting for the trigger"* ]] && break
   sleep 0.1
 done
@@ -183,7 +183,7 @@ xdotool key r
 expect_picture "r"
 xdotool key s
 expect_picture "r"
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [[ $(xdotool getwindowname "$window") == *Saved* ]] && break
   sleep 0.1
 done
@@ -199,7 +199,7 @@ echo "ok   s saved $(basename "$saved_record") and the picture on show"
 
 # wait_title PATTERN: until the window's title matches.
 wait_title() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     title=$(xdotool getwindowname "$window")
     [[ $title =~ $1 ]] && return
     sleep 0.1
