@@ -24,10 +24,32 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The umask can only be read by setting it; reading it once, before any threads write files,
+// keeps that brief change from racing another thread's file creation.
 mode_t default_file_mode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+  }();
+  return mode;
+}
+
+// Makes a rename in `folder` last through a machine stop. File systems that cannot sync a
+// folder (EINVAL, EROFS) are left as they are.
+int sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int e = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  if (e == EINVAL || e == EROFS) e = 0;
+  return e;
+}
+
+// Standard output, or a path that names the same file as it.
+bool stat_output(const std::string& path, struct stat* st) {
+  if (path == "-") return ::fstat(STDOUT_FILENO, st) == 0;
+  return ::stat(path.c_str(), st) == 0;
 }
 
 // Moves `from` to `to` without ever replacing a file already at `to`.
@@ -66,7 +88,8 @@ bool OutputFile::open(const std::string& path, Replace replace) {
   if (path.empty() || path.back() == '/') return fail(EISDIR);
   struct stat existing {};
   if (replace == Replace::kNever && ::lstat(path.c_str(), &existing) == 0) return fail(EEXIST);
-  if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
     if (S_ISDIR(existing.st_mode)) return fail(EISDIR);
     // A device or a pipe (/dev/stdout, a FIFO) is written as it is, never replaced.
     direct_ = true;
@@ -77,7 +100,9 @@ bool OutputFile::open(const std::string& path, Replace replace) {
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return fail(errno);
   temp_path_ = pattern;
-  if (::fchmod(fd, default_file_mode()) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
+  // A replaced file keeps its permissions: a private file stays private.
+  const mode_t mode = exists ? existing.st_mode & 0777 : default_file_mode();
+  if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
     const int e = errno;
     ::close(fd);
     return fail(e);
@@ -133,6 +158,10 @@ bool OutputFile::commit() {
   }
   temp_path_.clear();
   finished_ = false;
+  // The file is in place by now; a folder that could not be synced is still reported, as the
+  // rename may not survive a machine stop.
+  if (const int sync_error = sync_folder(folder_of(path_)); sync_error != 0)
+    return fail(sync_error);
   return true;
 }
 
@@ -158,12 +187,13 @@ std::string write_file(const std::string& path, std::string_view bytes, Replace 
 }
 
 bool same_output(const std::string& a, const std::string& b) {
-  if (a == "-" || b == "-") return a == b;
+  if (a == b) return true;
   struct stat sa {
   }, sb{};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) {
+  if (stat_output(a, &sa) && stat_output(b, &sb)) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   }
+  if (a == "-" || b == "-") return false;
   return canonical_output(a) == canonical_output(b);
 }
 

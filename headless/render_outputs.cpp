@@ -126,6 +126,7 @@ bool writes_to_stdout(const RenderOptions& options) {
 
 bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
   stop_recording();
+  temporaries.clear();
   files_.clear();
   options_ = &options;
   for (const OutputSpec& spec : kOutputs) {

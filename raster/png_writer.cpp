@@ -91,11 +91,12 @@ std::string write_png(files::OutputFile& out, const Framebuffer& fb, int scale) 
   return "cannot write " + out.path() + ": " + sink.message;
 }
 
-std::string save_png(const std::string& path, const Framebuffer& fb, int scale) {
+std::string save_png(const std::string& path, const Framebuffer& fb, int scale,
+                     files::Replace replace) {
   // A scale that cannot be written leaves not even a temporary file.
   if (std::string problem = scale_problem(scale); !problem.empty()) return problem;
   files::OutputFile out;
-  if (!out.open(path)) return out.error();
+  if (!out.open(path, replace)) return out.error();
   std::string error = write_png(out, fb, scale);
   if (error.empty() && !out.commit()) error = out.error();
   return error;

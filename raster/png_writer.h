@@ -3,11 +3,8 @@
 
 #include <string>
 
+#include "files/output_file.h"
 #include "raster/framebuffer.h"
-
-namespace files {
-class OutputFile;
-}
 
 namespace raster {
 
@@ -21,7 +18,8 @@ std::string write_png(files::OutputFile& out, const Framebuffer& fb, int scale);
 
 // The whole file: written to a temporary file beside `path` that takes its name only when
 // complete, so a failure leaves the file that was there as it was. Empty on success, else
-// the reason.
-std::string save_png(const std::string& path, const Framebuffer& fb, int scale);
+// the reason. With Replace::kNever a file already at `path` is kept and the save fails.
+std::string save_png(const std::string& path, const Framebuffer& fb, int scale,
+                     files::Replace replace = files::Replace::kAllowed);
 
 }  // namespace raster

@@ -22,10 +22,6 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-std::string at_line(std::int64_t line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
-}
-
 std::string too_long() {
   return "the file is longer than " + std::to_string(kMaxRecordBytes) +
          " bytes, far more than a record holds";
@@ -71,6 +67,10 @@ std::string quoted_token(std::string_view token, bool quoted) {
     shown += " (cut; " + std::to_string(token.size()) + " bytes)";
   }
   return shown;
+}
+
+std::string at_line(std::int64_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
 }
 
 std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {

@@ -34,6 +34,9 @@ struct Codes {
   std::vector<Comment> comments;     // the first kMaxComments
 };
 
+// A message about one line of a file: "line 7: <what>".
+std::string at_line(std::int64_t line, const std::string& what);
+
 // Parses the bytes of a whole file. Nothing on failure, with *error naming the line
 // ("line 7: ...").
 std::optional<Codes> parse_codes(std::string_view bytes, std::string* error);

@@ -1,6 +1,5 @@
 #include "records/record_file.h"
 
-
 #include "records/codes_reader.h"
 #include "records/record_header.h"
 
@@ -13,10 +12,6 @@ constexpr std::string_view kRecordKind = "record";
 // A comment's text, as the codes reader keeps it after the "#": " name: value".
 std::string fact_prefix(std::string_view name) {
   return " " + std::string(name) + ": ";
-}
-
-std::string at_line(std::int64_t line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
 }
 
 // The digits of text[from, from + count).

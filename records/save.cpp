@@ -1,6 +1,7 @@
 #include "records/save.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "files/output_file.h"
 #include "records/shown_record.h"
@@ -26,15 +27,26 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The first stem free for both the record and the picture from the n-th name on, as a path
+// without extension, with its number in *n; empty when none is left.
+std::string free_base(const std::string& folder, std::chrono::system_clock::time_point time,
+                      int* n) {
+  const std::string stem = file_stem(time);
+  for (; *n <= kMaxNamesPerStem; ++*n) {
+    const std::string base = in_folder(folder, *n == 1 ? stem : stem + "-" + std::to_string(*n));
+    if (!exists(base + kRecordExtension) && !exists(base + kPictureExtension)) return base;
+  }
+  return {};
+}
+
 // Writes the record under the first stem free for both the record and the picture, and
 // returns that stem's path (without extension); empty, with *error, on failure.
 std::string write_record(const std::string& folder, const Record& record,
                          std::chrono::system_clock::time_point time, std::string* error) {
   const std::string text = record_text(record);
-  const std::string stem = file_stem(time);
-  for (int n = 1; n <= kMaxNamesPerStem; ++n) {
-    const std::string base = in_folder(folder, n == 1 ? stem : stem + "-" + std::to_string(n));
-    if (exists(base + kRecordExtension) || exists(base + kPictureExtension)) continue;
+  for (int n = 1;; ++n) {
+    const std::string base = free_base(folder, time, &n);
+    if (base.empty()) break;
     files::OutputFile out;
     if (out.open(base + kRecordExtension, files::Replace::kNever) && out.write(text) &&
         out.commit()) {
@@ -45,18 +57,7 @@ std::string write_record(const std::string& folder, const Record& record,
     *error = out.error();
     return {};
   }
-  *error = "cannot write " + in_folder(folder, stem) + ": no free name";
-  return {};
-}
-
-// A name free for the picture alone, when there is no record to sit beside.
-std::string free_picture_base(const std::string& folder,
-                              std::chrono::system_clock::time_point time) {
-  const std::string stem = file_stem(time);
-  for (int n = 1; n <= kMaxNamesPerStem; ++n) {
-    const std::string base = in_folder(folder, n == 1 ? stem : stem + "-" + std::to_string(n));
-    if (!exists(base + kRecordExtension) && !exists(base + kPictureExtension)) return base;
-  }
+  *error = "cannot write " + in_folder(folder, file_stem(time)) + ": no free name";
   return {};
 }
 
@@ -84,14 +85,19 @@ SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time
     base = write_record(folder, *record, now, &error);
     if (base.empty()) return {"Nothing saved: " + error, false};
   } else {
-    base = free_picture_base(folder, now);
+    int n = 1;
+    base = free_base(folder, now, &n);
     if (base.empty()) return {"Nothing saved: no free name in " + folder, false};
   }
   const std::string picture = base + kPictureExtension;
-  const std::string error = save_picture_png(picture, 1);
+  // Never over a picture that appeared since the name was found free.
+  const std::string error = save_picture_png(picture, 1, files::Replace::kNever);
   if (record) {
     if (!error.empty()) {
-      return {"Saved " + base + kRecordExtension + "; the picture was not: " + error, false};
+      // The record was made just now, under a name that was free: a failed save takes it
+      // back, so the folder is left as it was.
+      ::unlink((base + kRecordExtension).c_str());
+      return {"Nothing saved: " + error, false};
     }
     return {"Saved " + base + kRecordExtension + " and " + picture, true};
   }

@@ -152,8 +152,8 @@ int16_t getmaxy() {
   return raster::kHeight - 1;
 }
 
-std::string save_picture_png(const std::string& path, int scale) {
-  return raster::save_png(path, picture, scale);
+std::string save_picture_png(const std::string& path, int scale, files::Replace replace) {
+  return raster::save_png(path, picture, scale, replace);
 }
 
 int kbhit() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "raster/png_writer.h"  // files::Replace, which the picture's save passes on
 #include "raster/point.h"
 
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* driver_path);
@@ -45,8 +46,9 @@ void wait_notice(const char* text);
 
 // Writes the picture as it stands to `path` as a PNG, each pixel a scale x scale block
 // (1 to 16), through a temporary file that replaces the old one only when complete. Empty
-// on success, else the reason.
-std::string save_picture_png(const std::string& path, int scale);
+// on success, else the reason. With Replace::kNever a file already there is kept instead.
+std::string save_picture_png(const std::string& path, int scale,
+                             files::Replace replace = files::Replace::kAllowed);
 
 // Forgets a pending graphics result, the drawing colour and the picture, as at start-up,
 // and sends the drawing to the picture alone (the selected backend stays selected).

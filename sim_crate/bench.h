@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "camac/port_io.h"
-#include "sim_crate/codes_file.h"
 #include "sim_crate/recorder.h"
 #include "sim_crate/signal.h"
 #include "sim_crate/sim_card.h"

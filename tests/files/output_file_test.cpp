@@ -1,5 +1,6 @@
 #include "files/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -69,6 +70,21 @@ TEST_F(OutputFileTest, AppearsWholeOnlyWhenCommitted) {
   }
   EXPECT_EQ(read(target), "new text");
   EXPECT_EQ(entries(), 1u);
+}
+
+// A private file stays private when it is replaced; a new one gets the umask's mode.
+TEST_F(OutputFileTest, AReplacedFileKeepsItsMode) {
+  const auto target = path("private.rec");
+  put(target, "old");
+  fs::permissions(target, static_cast<fs::perms>(0600));
+  ASSERT_EQ(files::write_file(target, "new"), "");
+  EXPECT_EQ(read(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0600));
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_EQ(files::write_file(path("fresh.rec"), "new"), "");
+  EXPECT_EQ(fs::status(path("fresh.rec")).permissions(), static_cast<fs::perms>(0666 & ~mask));
 }
 
 // A full disk, made with a file-size limit in a child: the write fails, says why, and the
@@ -174,6 +190,29 @@ TEST_F(OutputFileTest, SameOutputSeesThroughSpellings) {
       {"-", path("a"), false},
   };
   for (const auto& c : cases) EXPECT_EQ(files::same_output(c.x, c.y), c.same) << c.x << " " << c.y;
+}
+
+// "-" and the paths that reach standard output name one stream, whatever it is: here a
+// file, in a child whose standard output was sent there.
+TEST_F(OutputFileTest, SameOutputKnowsStandardOutputByItsFile) {
+  const auto target = path("stdout.txt");
+  put(target, "");
+  put(path("other"), "");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(target.c_str(), O_WRONLY);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0) ::_exit(2);
+    // /proc/self/fd/1 is what /dev/stdout links to.
+    const bool right =
+        files::same_output("-", "/proc/self/fd/1") && files::same_output("/proc/self/fd/1", "-") &&
+        files::same_output("-", target) && files::same_output("/proc/self/fd/1", target) &&
+        !files::same_output("-", path("other")) && !files::same_output("-", path("missing"));
+    ::_exit(right ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

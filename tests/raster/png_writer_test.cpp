@@ -138,6 +138,13 @@ TEST_F(PngWriter, AFailedRewriteKeepsTheOldFile) {
   std::stringstream after;
   after << std::ifstream(file, std::ios::binary).rdbuf();
   EXPECT_EQ(after.str(), before.str());
+
+  // Asked never to replace, it keeps the file that is there.
+  EXPECT_EQ(save_png(file, fb_, 2, files::Replace::kNever),
+            "cannot write " + file + ": File exists");
+  std::stringstream kept;
+  kept << std::ifstream(file, std::ios::binary).rdbuf();
+  EXPECT_EQ(kept.str(), before.str());
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 

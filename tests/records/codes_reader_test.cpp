@@ -37,6 +37,51 @@ class EndlessBuf : public std::streambuf {
   std::size_t served_ = 0;
 };
 
+// `count` codes 0, 1, 2, ... written ten to a line.
+std::string codes_text(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::to_string(i) + (i % 10 == 9 ? "\n" : " ");
+  return text;
+}
+
+TEST(CodesReader, TakesAnyWhitespaceAndTheWholeSixteenBitRange) {
+  const std::string text = "\n  0007\t65535\r\n\n0 \r\n" + codes_text(4093) + "\n\n";
+  std::string error;
+  const auto read = records::parse_codes(text, &error);
+  ASSERT_TRUE(read) << error;
+  ASSERT_EQ(read->codes.size(), 4096u);
+  EXPECT_EQ(read->codes[0], 7);
+  EXPECT_EQ(read->codes[1], 65535);
+  EXPECT_EQ(read->codes[2], 0);
+  EXPECT_EQ(read->codes[4095], 4092);
+}
+
+TEST(CodesReader, RefusesAnythingElseNamingTheLine) {
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"1 2\n3\nabc\n", "line 3: \"abc\" is not a code (a whole number 0 to 65535)"},
+      {"-1", "line 1: \"-1\" is not a code (a whole number 0 to 65535)"},
+      {"+1", "line 1: \"+1\" is not a code (a whole number 0 to 65535)"},
+      {"1\n1.5", "line 2: \"1.5\" is not a code (a whole number 0 to 65535)"},
+      {"0x10", "line 1: \"0x10\" is not a code (a whole number 0 to 65535)"},
+      {"12,13", "line 1: \"12,13\" is not a code (a whole number 0 to 65535)"},
+      {"7\n65536", "line 2: 65536 is out of range (codes are 0 to 65535)"},
+      {"99999999999999999999999",
+       "line 1: 99999999999999999999999 is out of range (codes are 0 to 65535)"},
+      {codes_text(4095), "line 410: the file ends after 4095 codes; a record has 4096"},
+      {codes_text(4097), "line 410: more than 4096 codes"},
+      {"", "line 1: the file ends after 0 codes; a record has 4096"},
+      {codes_text(4096) + "x", "line 410: \"x\" is not a code (a whole number 0 to 65535)"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(records::parse_codes(c.text, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(CodesReader, SkipsCommentsWholeLinesAndTails) {
   const std::string text = "# a header\n  # indented\n1 # one\n2#two\n" + codes_lines(4094, 3);
   std::string error;

@@ -4,6 +4,9 @@
 #include "records/record_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include "headless/headless_screen.h"
 #include "records/save.h"
 #include "records/shown_record.h"
+#include "screen/graphics.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -169,6 +173,39 @@ TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
   std::string path;
   EXPECT_EQ(records::keep_record(missing, sample_record(), &path),
             "cannot write " + missing + "/camview-20261222-143937.rec: No such file or directory");
+  EXPECT_TRUE(names().empty());
+}
+
+// The record is written first; when the picture then fails (here a full disk, made with a
+// file-size limit in a child that the record fits under and the picture does not), the
+// record goes too and the message says why.
+TEST_F(SaveTest, APictureThatFailsTakesTheRecordWithIt) {
+  records::show_record(sample_record());
+  // Noise does not compress: the picture becomes far larger than the record.
+  uint32_t seed = 12345;
+  for (int16_t y = 0; y < 480; ++y) {
+    for (int16_t x = 0; x < 640; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      setcolor(static_cast<int16_t>((seed >> 16) % 16));
+      line(x, y, x, y);
+    }
+  }
+  const std::string dir = dir_.string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const records::SaveResult result = records::save_shown(dir, now_);
+    const bool said =
+        !result.complete && result.message == "Nothing saved: cannot write " + dir +
+                                                  "/camview-20261222-143937.png: File too large";
+    ::_exit(said ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(names().empty());
 }
 
