@@ -123,8 +123,14 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
     *error = "cannot read " + name + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::erase(text, '\n');
-  return text;
+  // Line breaks are layout, also a CR LF one; a CR elsewhere is the Enter key.
+  std::string keys;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      continue;
+    keys += text[i];
+  }
+  return keys;
 }
 
 }  // namespace headless

@@ -2,11 +2,11 @@
 
 #include <getopt.h>
 
-#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <string_view>
 
+#include "cli/option_text.h"
 #include "headless/key_script.h"
 #include "raster/png_writer.h"
 #include "report/figure.h"
@@ -23,7 +23,7 @@ const char* const render_usage =
     "                      <up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN>,\n"
     "                      <lt> for a literal < (case-insensitive)\n"
     "  --keys-file FILE    the key script from a file (- for standard input, at most 1 MiB;\n"
-    "                      its line breaks are not keys)\n"
+    "                      its line breaks, LF or CR LF, are not keys)\n"
     "  --png FILE          the screen as PNG\n"
     "  --scale N           PNG enlargement, nearest-neighbour (1 to 16, default 1)\n"
     "  --svg FILE          the screen as SVG lines and text\n"
@@ -62,7 +62,7 @@ namespace {
 // What an option does with its value (empty for an option without one).
 using Apply = bool (*)(std::string_view value, RenderOptions& options, std::string* error);
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;
   bool takes_value;
   bool repeatable;
@@ -156,7 +156,7 @@ bool set_version(std::string_view, RenderOptions& options, std::string*) {
 
 // Every option, in the order --help lists them. A new option is one line here (and one in
 // the usage text).
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"keys", true, false, set_keys},
     {"keys-file", true, false, set_file<&RenderOptions::keys_file>},
     {"png", true, false, set_file<&RenderOptions::png>},
@@ -176,32 +176,13 @@ constexpr OptionSpec kOptions[] = {
     {"help", false, false, set_help, 'h'},
     {"version", false, false, set_version},
 };
-constexpr int kFirstOptionCode = 256;  // getopt_long's codes for the table, above any char
 
 // The table's entry for a code getopt_long returned.
 size_t index_of(int code) {
   for (size_t i = 0; i < std::size(kOptions); ++i) {
     if (kOptions[i].short_name != 0 && kOptions[i].short_name == code) return i;
   }
-  return static_cast<size_t>(code - kFirstOptionCode);
-}
-
-// Says why getopt_long refused the argument `text`.
-std::string refused(std::string_view text) {
-  const std::string_view name = text.substr(0, text.find('='));
-  int prefix_of = 0;
-  for (const OptionSpec& spec : kOptions) {
-    const std::string full = std::string("--") + spec.name;
-    if (full == name) return full + " takes no value";
-    if (name.size() > 2 && full.starts_with(name)) ++prefix_of;
-  }
-  return (prefix_of > 1 ? "ambiguous option " : "unknown option ") + std::string(name);
-}
-
-// "--svg", "-h", but not "-" (standard output) or "-1".
-bool looks_like_an_option(std::string_view value) {
-  return value.starts_with("--") || (value.size() > 1 && value[0] == '-' &&
-                                     std::isalpha(static_cast<unsigned char>(value[1])));
+  return static_cast<size_t>(code - cli::kFirstLongCode);
 }
 
 // Cross-option rules, once every option is known.
@@ -229,11 +210,11 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
 
   std::vector<option> long_options;
   std::string short_options = ":";  // a missing value is told apart from an unknown option
-  for (const OptionSpec& spec : kOptions) {
-    const int code = kFirstOptionCode + static_cast<int>(&spec - kOptions);
+  for (const OptionEntry& entry : kOptions) {
+    const int code = cli::kFirstLongCode + static_cast<int>(&entry - kOptions);
     long_options.push_back(
-        {spec.name, spec.takes_value ? required_argument : no_argument, nullptr, code});
-    if (spec.short_name != 0) short_options += spec.short_name;
+        {entry.name, entry.takes_value ? required_argument : no_argument, nullptr, code});
+    if (entry.short_name != 0) short_options += entry.short_name;
   }
   long_options.push_back({});
   int given[std::size(kOptions)] = {};
@@ -247,9 +228,7 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
     if (code == -1) break;
     const std::string_view arg = args[optind - 1] != nullptr ? args[optind - 1] : "";
     if (code == '?') {
-      *error = optopt > 0 && optopt < kFirstOptionCode
-                   ? "unknown option -" + std::string(1, static_cast<char>(optopt))
-                   : refused(arg);
+      *error = cli::refused(optopt, arg, long_options.data());
       return std::nullopt;
     }
     if (code == ':') {
@@ -257,28 +236,27 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
       return std::nullopt;
     }
     const size_t index = index_of(code);
-    const OptionSpec& spec = kOptions[index];
-    const std::string name = std::string("--") + spec.name;
-    if (++given[index] > 1 && !spec.repeatable) {
+    const OptionEntry& entry = kOptions[index];
+    const std::string name = std::string("--") + entry.name;
+    if (++given[index] > 1 && !entry.repeatable) {
       *error = name + " is given twice";
       return std::nullopt;
     }
-    const std::string_view value = spec.takes_value ? optarg : "";
+    const std::string_view value = entry.takes_value ? optarg : "";
     // "--png --svg": the value was meant to be an option. "--png=-x" says it is a value.
-    if (spec.takes_value && optarg == args[optind - 1] && looks_like_an_option(value)) {
-      *error = name + " needs a value, not the option-like " + std::string(value) + " (write " +
-               name + "=" + std::string(value) + " if that is meant)";
+    if (entry.takes_value && optarg == args[optind - 1] && cli::looks_like_an_option(value)) {
+      *error = cli::option_like_value(name, value);
       return std::nullopt;
     }
     std::string why;
-    if (!spec.apply(value, options, &why)) {
+    if (!entry.apply(value, options, &why)) {
       *error = name + ": " + why;
       return std::nullopt;
     }
   }
   if (optind < argc) options.record = args[optind++];
   if (optind < argc) {
-    *error = "unexpected argument " + std::string(args[optind]) + " (one record file at most)";
+    *error = cli::unexpected_argument(args[optind]);
     return std::nullopt;
   }
   const auto was_given = [&given](std::string_view name) {

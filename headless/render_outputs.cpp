@@ -23,38 +23,40 @@ struct RunResult {
   const DisplayList* drawn;  // when the SVG was asked for
 };
 
-using Fill = bool (*)(const RunResult& run, files::OutputFile& out);
+// Writes an output into `out`: empty, or why it could not ("cannot write F: ...").
+using Fill = std::string (*)(const RunResult& run, files::OutputFile& out);
 
-struct OutputSpec {
+struct OutputEntry {
   const char* option;
   OutputPath path;
   Fill fill;  // null for an output written as the run goes
 };
 
-bool fill_png(const RunResult& run, files::OutputFile& out) {
-  return raster::write_png(out, screen_picture(), run.options.scale.value_or(raster::kMinPngScale))
-      .empty();
+std::string fill_png(const RunResult& run, files::OutputFile& out) {
+  return raster::write_png(out, screen_picture(), run.options.scale.value_or(raster::kMinPngScale));
 }
 
-bool fill_svg(const RunResult& run, files::OutputFile& out) {
-  return run.drawn != nullptr && write_svg(out, *run.drawn).empty();
+std::string fill_svg(const RunResult& run, files::OutputFile& out) {
+  if (run.drawn == nullptr) return "cannot write " + out.path() + ": no drawing was recorded";
+  return write_svg(out, *run.drawn);
 }
 
-bool fill_csv(const RunResult&, files::OutputFile& out) {
-  return out.write(report::samples_csv());
+std::string fill_csv(const RunResult&, files::OutputFile& out) {
+  return out.write(report::samples_csv()) ? std::string() : out.error();
 }
 
-bool fill_bars_csv(const RunResult&, files::OutputFile& out) {
-  return out.write(report::bars_csv());
+std::string fill_bars_csv(const RunResult&, files::OutputFile& out) {
+  return out.write(report::bars_csv()) ? std::string() : out.error();
 }
 
-bool fill_report(const RunResult& run, files::OutputFile& out) {
+std::string fill_report(const RunResult& run, files::OutputFile& out) {
   std::string error;
-  return report::write_figure(out, *report::figure_format_of(run.options.report), &error);
+  if (report::write_figure(out, *report::figure_format_of(run.options.report), &error)) return {};
+  return error.empty() ? "cannot write " + out.path() + ": it could not be made" : error;
 }
 
 // Every output camview-render can write. A new one is a line here, with its option.
-const OutputSpec kOutputs[] = {
+const OutputEntry kOutputs[] = {
     {"--png", &RenderOptions::png, fill_png},                 // the picture's pixels
     {"--svg", &RenderOptions::svg, fill_svg},                 // its lines and texts
     {"--trace", &RenderOptions::trace, nullptr},              // every drawing call, as made
@@ -118,8 +120,8 @@ std::string clashing_outputs(const RenderOptions& options) {
 }
 
 bool writes_to_stdout(const RenderOptions& options) {
-  for (const OutputSpec& spec : kOutputs) {
-    if (options.*spec.path == "-") return true;
+  for (const OutputEntry& entry : kOutputs) {
+    if (options.*entry.path == "-") return true;
   }
   return false;
 }
@@ -129,8 +131,8 @@ bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
   temporaries.clear();
   files_.clear();
   options_ = &options;
-  for (const OutputSpec& spec : kOutputs) {
-    const std::string& path = options.*spec.path;
+  for (const OutputEntry& entry : kOutputs) {
+    const std::string& path = options.*entry.path;
     if (path.empty()) {
       files_.push_back(nullptr);
       continue;
@@ -188,10 +190,12 @@ bool RenderOutputs::finish(std::string* error) {
     for (size_t i = 0; i < files_.size(); ++i) {
       files::OutputFile* file = files_[i].get();
       if (file == nullptr || (file->path() == "-") != to_stdout) continue;
-      const bool filled = kOutputs[i].fill == nullptr || kOutputs[i].fill(run, *file);
-      if (!file->finish() || !filled) {
-        *error =
-            file->ok() ? "cannot write " + file->path() + ": it could not be made" : file->error();
+      const std::string why = kOutputs[i].fill == nullptr ? "" : kOutputs[i].fill(run, *file);
+      if (!file->finish() || !why.empty()) {
+        // The file's own failure (a full disk) first: the fill's reason may only echo it.
+        *error = !file->ok()   ? file->error()
+                 : why.empty() ? "cannot write " + file->path() + ": it could not be made"
+                               : why;
         stop_recording();
         files_.clear();
         return false;

@@ -12,6 +12,13 @@ bool KeyQueue::push(uint8_t byte) {
   return true;
 }
 
+bool KeyQueue::push_key(const uint8_t* bytes, std::size_t count) {
+  if (count == 1) return push(bytes[0]);  // an Esc in a full buffer may still be noted
+  if (count > kCapacity - count_) return false;
+  for (std::size_t i = 0; i < count; ++i) push(bytes[i]);
+  return true;
+}
+
 uint8_t KeyQueue::pop() {
   if (count_ == 0) return 0;
   const uint8_t byte = bytes_[head_];

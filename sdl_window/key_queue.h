@@ -19,6 +19,9 @@ class KeyQueue {
   std::size_t size() const { return count_; }
   // False when the buffer was full and the byte was dropped.
   bool push(uint8_t byte);
+  // A key's bytes (an extended key is 0 and its scan code), all or none: false, none
+  // pushed, when they do not all fit.
+  bool push_key(const uint8_t* bytes, std::size_t count);
   // The oldest byte, taken out; 0 from an empty buffer.
   uint8_t pop();
   // Removes the oldest byte equal to `byte`, keeping the others in order; false if none.

@@ -231,7 +231,7 @@ void SdlScreen::handle_event(const SDL_Event& event) {
   }
   const auto bytes = translator_.translate(event);
   if (close_requested_) return;
-  for (const uint8_t byte : bytes) keys_.push(byte);
+  keys_.push_key(bytes.data(), bytes.size());
 }
 
 void SdlScreen::request_close() {
@@ -254,7 +254,12 @@ void SdlScreen::show() {
       repaint_all_ || placement_ != sdl_window::place_picture(surface->w, surface->h)
           ? paint_all(surface)
           : paint_changes(surface);
-  if (!painted) return;
+  if (!painted) {
+    // The picture kept as shown may already be the latest while the window is not: only a
+    // whole repaint is sure to mend it.
+    repaint_all_ = true;
+    return;
+  }
   repaint_all_ = exposed_ = false;
   latest_shown_ = true;
 }

@@ -6,13 +6,16 @@
 #include <cstdio>
 
 #include "app/exit_status.h"
+#include "cli/option_text.h"
 #include "records/record_file.h"
 
 namespace sdl_window {
 
 namespace {
 
-enum Option { kHelp = 'h', kVersion = 1000, kSaveDir, kKeepRecords };
+// -h is a short option; the long ones have codes above any character, so that optopt tells
+// them apart.
+enum Option { kShortHelp = 'h', kHelp = cli::kFirstLongCode, kVersion, kSaveDir, kKeepRecords };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kHelp},
@@ -28,8 +31,13 @@ bool is_folder(const std::string& path) {
 }
 
 // A value once only: a second --save-dir is more likely a slip than a change of mind.
-bool set_once(const char* name, const char* value, bool* seen, std::string* target,
+// `separate`: the value was the next argument, not after "=".
+bool set_once(const char* name, const char* value, bool separate, bool* seen, std::string* target,
               std::string* error) {
+  if (separate && cli::looks_like_an_option(value)) {
+    *error = cli::option_like_value(std::string("--") + name, value);
+    return false;
+  }
   if (*seen) {
     *error = std::string("--") + name + " given twice";
     return false;
@@ -55,7 +63,9 @@ std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, s
     int index = 0;
     const int c = getopt_long(argc, argv, ":h", kLongOptions, &index);
     if (c == -1) break;
+    const bool separate = optarg != nullptr && optarg == argv[optind - 1];
     switch (c) {
+      case kShortHelp:
       case kHelp:
         options.help = true;
         break;
@@ -63,12 +73,12 @@ std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, s
         options.version = true;
         break;
       case kSaveDir:
-        if (!set_once("save-dir", optarg, &save_dir_seen, &options.save_dir, error)) {
+        if (!set_once("save-dir", optarg, separate, &save_dir_seen, &options.save_dir, error)) {
           return std::nullopt;
         }
         break;
       case kKeepRecords:
-        if (!set_once("keep-records", optarg, &keep_dir_seen, &options.keep_dir, error)) {
+        if (!set_once("keep-records", optarg, separate, &keep_dir_seen, &options.keep_dir, error)) {
           return std::nullopt;
         }
         break;
@@ -76,14 +86,13 @@ std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, s
         *error = std::string(argv[optind - 1]) + " needs a value";
         return std::nullopt;
       default:
-        *error = "unknown option " +
-                 (optopt != 0 ? std::string("-") + char(optopt) : std::string(argv[optind - 1]));
+        *error = cli::refused(optopt, argv[optind - 1], kLongOptions);
         return std::nullopt;
     }
   }
   if (optind < argc) options.record = argv[optind++];
   if (optind < argc) {
-    *error = "unexpected argument " + std::string(argv[optind]) + " (one record file at most)";
+    *error = cli::unexpected_argument(argv[optind]);
     return std::nullopt;
   }
   return options;

@@ -32,6 +32,23 @@ TEST(KeyQueueTest, DropsKeysTypedIntoAFullBuffer) {
   EXPECT_EQ(drain(queue), std::string(KeyQueue::kCapacity, 'a'));
 }
 
+// An extended key is 0 and its scan code: with one place left, half of it would leave a
+// stray 0 that joins the next key's byte.
+TEST(KeyQueueTest, AKeyOfTwoBytesGoesInWholeOrNotAtAll) {
+  KeyQueue queue;
+  for (std::size_t i = 0; i < KeyQueue::kCapacity - 1; ++i) queue.push('a');
+  const uint8_t up[] = {0, 72};
+  EXPECT_FALSE(queue.push_key(up, 2));
+  EXPECT_EQ(queue.size(), KeyQueue::kCapacity - 1);
+  const uint8_t b[] = {'b'};
+  EXPECT_TRUE(queue.push_key(b, 1));
+  EXPECT_EQ(drain(queue), std::string(KeyQueue::kCapacity - 1, 'a') + "b");
+
+  for (std::size_t i = 0; i < KeyQueue::kCapacity - 2; ++i) queue.push('a');
+  EXPECT_TRUE(queue.push_key(up, 2));
+  EXPECT_EQ(drain(queue), std::string(KeyQueue::kCapacity - 2, 'a') + std::string("\0H", 2));
+}
+
 TEST(KeyQueueTest, TakeRemovesTheFirstMatchOnlyAndKeepsTheRestInOrder) {
   KeyQueue queue;
   for (std::size_t i = 0; i < KeyQueue::kCapacity - 3; ++i) queue.push('.');
@@ -52,6 +69,9 @@ TEST(KeyQueueTest, AnEscIntoAFullBufferIsSeenOnlyDuringAWait) {
 
   queue.watch_escape(true);
   EXPECT_FALSE(queue.push(sdl_window::kEscape));
+  EXPECT_TRUE(queue.take_escape());
+  const uint8_t escape[] = {sdl_window::kEscape};  // as the window pushes a key
+  EXPECT_FALSE(queue.push_key(escape, 1));
   EXPECT_TRUE(queue.take_escape());
   EXPECT_FALSE(queue.take_escape());
   EXPECT_EQ(queue.size(), KeyQueue::kCapacity);

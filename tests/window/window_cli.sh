@@ -28,6 +28,9 @@ for program in "$1" ${2:+"$2"}; do
   check "$program" 2 "Try '$name --help'." --bogus
   check "$program" 2 "$name: --save-dir given twice" --save-dir . --save-dir=.
   check "$program" 2 "$name: unexpected argument b" a b
+  check "$program" 2 "$name: --version takes no value" --version=1
+  check "$program" 2 "$name: --save-dir needs a value, not the option-like --keep-records" \
+    --save-dir --keep-records /tmp
 done
 check "$1" 2 "camview: /nonexistent.rec: cannot read: No such file or directory" /nonexistent.rec
 check "$1" 2 "camview: --keep-records /nonexistent: not a folder" --keep-records /nonexistent

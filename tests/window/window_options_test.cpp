@@ -31,6 +31,12 @@ TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
   EXPECT_EQ(options->keep_dir, "/tmp/b");
   EXPECT_EQ(options->record, "-odd.rec");
 
+  // After "=" an option-like folder is meant; "-" and "-1" are no options.
+  options = parse({"--save-dir=--odd", "--keep-records", "-1"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->save_dir, "--odd");
+  EXPECT_EQ(options->keep_dir, "-1");
+
   options = parse({"x.rec", "-h"}, &error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->help);
@@ -54,6 +60,17 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--save-dir", "a", "--save-dir=b"}, "--save-dir given twice"},
       {{"--keep-records=a", "--keep-records", "a"}, "--keep-records given twice"},
       {{"a.rec", "b.rec"}, "unexpected argument b.rec (one record file at most)"},
+      // A value given to an option without one names that option, not a stray character.
+      {{"--version=1"}, "--version takes no value"},
+      {{"--help=x"}, "--help takes no value"},
+      {{"-hx"}, "unknown option -x"},
+      // The folder forgotten: the next option is not taken as its name.
+      {{"--save-dir", "--keep-records", "/tmp"},
+       "--save-dir needs a value, not the option-like --keep-records (write "
+       "--save-dir=--keep-records if that is meant)"},
+      {{"--keep-records", "-h"},
+       "--keep-records needs a value, not the option-like -h (write --keep-records=-h if that "
+       "is meant)"},
   };
   for (const auto& c : cases) {
     std::string error;
