@@ -1,7 +1,8 @@
 #pragma once
 // Output files written whole or not at all. The bytes go to a temporary file beside the
 // target, which takes the target's name only once everything is written, flushed and
-// synced; until then, and after any failure, the file that was there stays as it was.
+// synced, and the folder is synced after the rename; until then, and after any failure, the
+// file that was there stays as it was. A replaced file keeps its permissions.
 // A symlink at the target is replaced, never followed. "-" is standard output, and a
 // device or a pipe (/dev/stdout, a FIFO) is written in place; both are checked at every
 // write.
@@ -35,7 +36,8 @@ class OutputFile {
   // with error() saying why, when any write or this step failed.
   bool finish();
   // Finishes (unless that was done) and renames into place. False, with error() saying why, when
-  // any write or this step failed; then the target is untouched.
+  // any write or this step failed; then the target is untouched, save when only the folder's
+  // sync after the rename failed: the new file is in place but may not last a machine stop.
   bool commit();
 
   bool ok() const { return error_.empty(); }
@@ -66,7 +68,7 @@ std::string write_file(const std::string& path, std::string_view bytes,
                        Replace replace = Replace::kAllowed);
 
 // True when two output paths would name the same file (the same path spelled two ways,
-// a link to it, or standard output twice).
+// a link to it, or "-" and a path that reaches the file standard output writes to).
 bool same_output(const std::string& a, const std::string& b);
 
 }  // namespace files
