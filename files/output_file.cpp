@@ -69,6 +69,13 @@ std::string canonical_output(const std::string& path) {
   return std::string(resolved) + "/" + name_of(path);
 }
 
+// True for a name in /dev or /proc (through whatever links lead there): the names there
+// stand for devices and open files, and are not the program's to replace.
+bool in_system_folder(const std::string& path) {
+  const std::string folder = canonical_output(path);
+  return folder.starts_with("/dev/") || folder.starts_with("/proc/");
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -89,9 +96,11 @@ bool OutputFile::open(const std::string& path, Replace replace) {
   struct stat existing {};
   if (replace == Replace::kNever && ::lstat(path.c_str(), &existing) == 0) return fail(EEXIST);
   const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    if (S_ISDIR(existing.st_mode)) return fail(EISDIR);
-    // A device or a pipe (/dev/stdout, a FIFO) is written as it is, never replaced.
+  if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+  if ((exists && !S_ISREG(existing.st_mode)) || in_system_folder(path)) {
+    // A device or a pipe (a FIFO, /dev/null) is written as it is, never replaced; so is
+    // whatever /dev/stdout or /proc/self/fd/1 stands for, even a regular file, since
+    // replacing the name would replace the system's own link.
     direct_ = true;
     stream_ = std::fopen(path.c_str(), "wb");
     return stream_ != nullptr || fail(errno);

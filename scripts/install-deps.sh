@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [run|test]   (test adds what the tests need)
 set -euo pipefail
 
-run_packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libcairo2-dev
+run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcairo2-dev
               libcap-ng-dev help2man console-setup-linux)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy

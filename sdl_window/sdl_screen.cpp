@@ -7,6 +7,7 @@
 
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
+#include "sdl_window/x11_errors.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ int16_t SdlScreen::open() {
         "\" video driver)";
     return fail(kNoVideo, text.c_str());
   }
+  if (std::strcmp(driver, "x11") == 0) pass_over_late_wakeups();
 
   int scale = 1;
   SDL_Rect usable{};

@@ -166,6 +166,31 @@ TEST_F(OutputFileTest, ASymlinkIsReplacedNotFollowed) {
   EXPECT_EQ(read(elsewhere), "precious");
 }
 
+// With standard output sent to a regular file (as root, too), /dev/stdout and its kin are
+// written through, and the system's own links stay links.
+TEST_F(OutputFileTest, StandardOutputsNamesAreWrittenThroughNotReplaced) {
+  const auto log = path("log");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, 1);
+    const bool wrote = files::write_file("/dev/stdout", "one ").empty() &&
+                       files::write_file("/proc/self/fd/1", "two").empty();
+    ::_exit(wrote ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  if (!fs::is_symlink("/dev/stdout") && ::geteuid() == 0) {  // put back what a fault broke
+    fs::remove("/dev/stdout");
+    fs::create_symlink("/proc/self/fd/1", "/dev/stdout");
+  }
+  EXPECT_EQ(read(log), "two");  // each write opens the file afresh, as a shell's > does
+  EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(OutputFileTest, DevicesAreWrittenInPlaceAndChecked) {
   EXPECT_EQ(files::write_file("/dev/full", std::string(100000, 'x')),
             "cannot write /dev/full: No space left on device");
