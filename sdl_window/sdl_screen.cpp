@@ -70,6 +70,9 @@ int16_t SdlScreen::open() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An ordinary window on the desktop, not a game that wants the compositor out of its way.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Before SDL_Init: SDL's X11 driver keeps the handler it finds and puts it back when it
+  // closes its connections, which is when a late wake-up's error arrives.
+  pass_over_late_wakeups();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(kNoVideo, SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (is_invisible_driver(driver)) {
@@ -78,7 +81,6 @@ int16_t SdlScreen::open() {
         "\" video driver)";
     return fail(kNoVideo, text.c_str());
   }
-  if (std::strcmp(driver, "x11") == 0) pass_over_late_wakeups();
 
   int scale = 1;
   SDL_Rect usable{};

@@ -5,5 +5,5 @@
 // the window closes, that message can reach the server after the window is gone, and the
 // X library's default answer to the BadWindow error is to end the process with status 1.
 // The error is harmless then, so it is passed over; every other X error goes on to the
-// handler that was there before. Call after SDL_Init, when SDL's video driver is "x11".
+// handler that was there before. Call before SDL_Init; without an X display it does nothing.
 void pass_over_late_wakeups();
