@@ -11,7 +11,9 @@ constexpr std::string_view kRecordKind = "record";
 
 // A comment's text, as the codes reader keeps it after the "#": " name: value".
 std::string fact_prefix(std::string_view name) {
-  return " " + std::string(name) + ": ";
+  std::string prefix = " ";
+  prefix.append(name).append(": ");
+  return prefix;
 }
 
 // The digits of text[from, from + count).
