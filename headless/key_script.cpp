@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "files/input_file.h"
 
 namespace headless {
 
@@ -99,30 +99,17 @@ std::optional<std::string> parse_key_script(std::string_view script, std::string
 }
 
 std::optional<std::string> read_key_script_file(const std::string& path, std::string* error) {
-  const bool standard_input = path == "-";
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> owned(
-      standard_input ? nullptr : std::fopen(path.c_str(), "rb"), &std::fclose);
-  std::FILE* file = standard_input ? stdin : owned.get();
-  const std::string name = standard_input ? "standard input" : path;
-  if (file == nullptr) {
-    *error = "cannot read " + name + ": " + std::strerror(errno);
+  const std::string name = path == "-" ? "standard input" : path;
+  const files::BoundedInput input = files::read_bounded(path, kMaxKeyScriptFile);
+  if (input.error != 0) {
+    *error = "cannot read " + name + ": " + std::strerror(input.error);
     return std::nullopt;
   }
-  std::string text;
-  char chunk[4096];
-  for (;;) {
-    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    text.append(chunk, got);
-    if (text.size() > kMaxKeyScriptFile) {
-      *error = name + " holds more than " + std::to_string(kMaxKeyScriptFile) + " bytes of keys";
-      return std::nullopt;
-    }
-    if (got < sizeof chunk) break;
-  }
-  if (std::ferror(file)) {
-    *error = "cannot read " + name + ": " + std::strerror(errno);
+  if (input.too_long) {
+    *error = name + " holds more than " + std::to_string(kMaxKeyScriptFile) + " bytes of keys";
     return std::nullopt;
   }
+  const std::string& text = input.bytes;
   // Line breaks are layout, also a CR LF one; a CR elsewhere is the Enter key.
   std::string keys;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -1,12 +1,11 @@
 #include "records/codes_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#include "files/input_file.h"
 
 namespace records {
 
@@ -127,48 +126,17 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
   return read;
 }
 
-std::optional<Codes> read_codes(std::istream& in, std::string* error) {
-  std::string bytes;
-  char chunk[8192];
-  errno = 0;
-  while (bytes.size() <= kMaxRecordBytes && in) {
-    in.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-  }
-  if (in.bad()) {
-    *error = errno != 0 ? cannot_read(errno) : "cannot read: the stream failed";
-    return std::nullopt;
-  }
-  return parse_codes(bytes, error);
-}
-
 std::optional<std::string> read_file_bounded(const std::string& path, std::string* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    *error = cannot_read(errno);
+  files::BoundedInput input = files::read_bounded(path, kMaxRecordBytes);
+  if (input.error != 0) {
+    *error = cannot_read(input.error);
     return std::nullopt;
   }
-  // One byte past the bound shows that the file is too long without reading the rest.
-  std::string bytes(kMaxRecordBytes + 1, '\0');
-  std::size_t size = 0;
-  while (size < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      *error = cannot_read(errno);
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  bytes.resize(size);
-  if (size > kMaxRecordBytes) {
+  if (input.too_long) {
     *error = too_long();
     return std::nullopt;
   }
-  return bytes;
+  return std::move(input.bytes);
 }
 
 std::optional<Codes> read_codes_file(const std::string& path, std::string* error) {

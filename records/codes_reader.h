@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,10 +39,6 @@ std::string at_line(std::int64_t line, const std::string& what);
 // Parses the bytes of a whole file. Nothing on failure, with *error naming the line
 // ("line 7: ...").
 std::optional<Codes> parse_codes(std::string_view bytes, std::string* error);
-
-// Reads at most kMaxRecordBytes (and one more, to see the file is longer) and parses them.
-// A stream that fails to read gives "cannot read: <reason>".
-std::optional<Codes> read_codes(std::istream& in, std::string* error);
 
 // The bytes of a file, at most kMaxRecordBytes of them: "cannot read: <the system's reason>"
 // when it cannot be opened or read (a directory, for one), and a refusal when it is longer.

@@ -3,11 +3,15 @@
 
 #include "records/codes_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sstream>
-#include <streambuf>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -20,20 +24,36 @@ std::string codes_lines(int count, int first = 0) {
 }
 
 // An endless stream of one byte that counts what it hands out, like /dev/zero.
-class EndlessBuf : public std::streambuf {
+// Feeds a FIFO with `byte` for as long as anyone reads it, counting what it wrote.
+class EndlessPipe {
  public:
-  explicit EndlessBuf(char byte) { chunk_.assign(4096, byte); }
-  std::size_t served() const { return served_; }
-
- protected:
-  int_type underflow() override {
-    served_ += chunk_.size();
-    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
-    return traits_type::to_int_type(chunk_[0]);
+  explicit EndlessPipe(char byte) {
+    char folder[] = "/tmp/camview-fifo-XXXXXX";
+    dir_ = ::mkdtemp(folder);
+    path_ = dir_ + "/codes";
+    ::mkfifo(path_.c_str(), 0600);
+    writer_ = std::thread([this, byte] {
+      const int fd = ::open(path_.c_str(), O_WRONLY);
+      const std::string chunk(4096, byte);
+      while (::write(fd, chunk.data(), chunk.size()) > 0) served_ += chunk.size();
+      ::close(fd);
+    });
+  }
+  ~EndlessPipe() {
+    if (writer_.joinable()) writer_.join();
+    ::unlink(path_.c_str());
+    ::rmdir(dir_.c_str());
+  }
+  const std::string& path() const { return path_; }
+  // What was written, once the reader has closed its end.
+  std::size_t served() {
+    writer_.join();
+    return served_;
   }
 
  private:
-  std::string chunk_;
+  std::string dir_, path_;
+  std::thread writer_;
   std::size_t served_ = 0;
 };
 
@@ -135,13 +155,14 @@ TEST(CodesReader, EchoesBadTokensCutAndEscaped) {
 }
 
 TEST(CodesReader, StopsReadingAnEndlessStreamAtTheBound) {
+  ::signal(SIGPIPE, SIG_IGN);  // the writer learns of the closed pipe from its write
   for (const char byte : {'\0', '7', ' ', '\n', '#'}) {
-    EndlessBuf endless(byte);
-    std::istream in(&endless);
+    EndlessPipe endless(byte);
     std::string error;
-    EXPECT_FALSE(records::read_codes(in, &error));
+    EXPECT_FALSE(records::read_codes_file(endless.path(), &error));
     EXPECT_EQ(error, "the file is longer than 1048576 bytes, far more than a record holds");
-    EXPECT_LE(endless.served(), kMaxRecordBytes + 2 * 8192);
+    // Once the reader stops, the writer fills at most the pipe's buffer and is refused.
+    EXPECT_LE(endless.served(), kMaxRecordBytes + 2 * 8192 + 65536);
   }
 }
 

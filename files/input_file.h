@@ -1,0 +1,19 @@
+#pragma once
+// Input files read with a bound, so that a device, an endless pipe or a huge file costs no
+// more than the bound: the reading stops one byte past it.
+
+#include <cstddef>
+#include <string>
+
+namespace files {
+
+struct BoundedInput {
+  std::string bytes;      // what was read, at most the bound
+  int error = 0;          // errno when the file could not be opened or read, else 0
+  bool too_long = false;  // the file holds more than the bound
+};
+
+// The bytes of `path` ("-" is standard input), at most `max_bytes` of them.
+BoundedInput read_bounded(const std::string& path, std::size_t max_bytes);
+
+}  // namespace files
