@@ -11,7 +11,7 @@
 namespace {
 
 int16_t bar_height(double I) {
-  return trunc16(I / 5.0L);
+  return trunc16(I / static_cast<long double>(kAmplitudePerHeight));
 }
 
 // Where every bar stands and which window it measures; amplitudes and heights come later.

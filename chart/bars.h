@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <functional>
 
+// A bar stands trunc(I / kAmplitudePerHeight) scene units high; I is the amplitude in volts
+// times E_masshtab.
+inline constexpr double kAmplitudePerHeight = 5.0;
+
 struct ChartBar {
   int16_t row;     // 0 for the full-record bar, then 1 to 6
   int16_t k;       // harmonic, cycles per record

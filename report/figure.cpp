@@ -11,6 +11,7 @@
 
 #include "acquire/crate_modules.h"
 #include "app/state.h"
+#include "chart/bars.h"
 #include "report/figure_scene.h"
 #include "report/figure_style.h"
 #include "report/measured_bars.h"
@@ -27,10 +28,6 @@ constexpr double kGap = 20;  // between the chart and the legend
 constexpr double kTitleBlock = 40;
 constexpr double kEntry = 14;  // one line of the legend
 constexpr double kSwatch = 9;
-
-// A bar stands trunc(integral / 5) scene units high, and integral is the amplitude in volts
-// times E_masshtab.
-constexpr double kAmplitudePerHeight = 5.0;
 
 std::string title() {
   switch (record_info.source) {
