@@ -19,9 +19,66 @@ void Framebuffer::plot(int x, int y, uint8_t color) {
   pixels_[y * kWidth + x] = color & kColorMask;
 }
 
+namespace {
+
+// Sets the count bytes from p, count being least or least + 1, with words of a size no
+// larger than least: as many whole words as fit in least, and one more ending at the last
+// byte, overlapping the others. No loop over single bytes, and for the runs of a line the
+// same stores each time.
+template <typename Word>
+void fill_words(uint8_t* p, int count, int least, uint64_t color_bytes) {
+  const auto word = static_cast<Word>(color_bytes);
+  constexpr int size = sizeof(Word);
+  for (int n = 0; n + size <= least; n += size) std::memcpy(p + n, &word, size);
+  std::memcpy(p + count - size, &word, size);
+}
+
+// Sets the pixels of a line for for_each_line_run, choosing how to set a line's runs once
+// a line, so that the loop over its runs holds no choice but the run's length.
+struct LineDrawer {
+  uint8_t* pixels;
+  uint8_t c;
+
+  void one(int at) { pixels[at] = c; }
+
+  template <typename Walk>
+  void runs(int step, int q, Walk&& walk) {
+    if (step != 1 && step != -1) {
+      walk([&](int first, int count, int) {
+        for (int n = 0; n < count; ++n, first += step) pixels[first] = c;
+      });
+    } else if (q >= 8) {
+      row_runs<uint64_t>(step, walk);
+    } else if (q >= 4) {
+      row_runs<uint32_t>(step, walk);
+    } else if (q >= 2) {
+      row_runs<uint16_t>(step, walk);
+    } else {
+      row_runs<uint8_t>(step, walk);
+    }
+  }
+
+  // Runs along a row, in words of this size; the first and last runs of a line can be
+  // shorter than a word.
+  template <typename Word, typename Walk>
+  void row_runs(int step, Walk& walk) {
+    const uint64_t bytes = c * uint64_t{0x0101010101010101};
+    walk([&](int first, int count, int least) {
+      uint8_t* row = pixels + (step > 0 ? first : first - count + 1);
+      if (least >= static_cast<int>(sizeof(Word))) {
+        fill_words<Word>(row, count, least, bytes);
+      } else {
+        for (int n = 0; n < count; ++n) row[n] = c;
+      }
+    });
+  }
+};
+
+}  // namespace
+
 void Framebuffer::line(int x1, int y1, int x2, int y2, uint8_t color) {
-  const uint8_t c = color & kColorMask;
-  for_each_line_pixel(x1, y1, x2, y2, [&](int at) { pixels_[at] = c; });
+  LineDrawer draw{pixels_.data(), static_cast<uint8_t>(color & kColorMask)};
+  for_each_line_run(x1, y1, x2, y2, draw);
 }
 
 void Framebuffer::fill(const uint32_t* offsets, size_t count, uint8_t color) {

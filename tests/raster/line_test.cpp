@@ -8,6 +8,7 @@
 
 #include "raster/bresenham.h"
 #include "raster/framebuffer.h"
+#include "raster/line_pixels.h"
 
 namespace raster {
 namespace {
@@ -70,11 +71,21 @@ Pixels clipped(const Line& l) {
   return out;
 }
 
-// The clipped walk gives exactly the visible pixels of the full line, in order, and steps over
-// nothing else: its span is as long as the pixel list, whatever the line's full length.
+Pixels through_line_pixels(const Line& l) {
+  Pixels out;
+  for_each_line_pixel(l.x1, l.y1, l.x2, l.y2,
+                      [&](int at) { out.emplace_back(at % kWidth, at / kWidth); });
+  return out;
+}
+
+// The clipped walk, and the rasteriser that draws and gathers, give exactly the visible
+// pixels of the full line, in order; the clipped walk steps over nothing else: its span is
+// as long as the pixel list, whatever the line's full length.
 void expect_matches_reference(const Line& l) {
   const Pixels expected = reference_visible(l);
   EXPECT_EQ(clipped(l), expected) << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
+  EXPECT_EQ(through_line_pixels(l), expected)
+      << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
   const BresenhamLine line(l.x1, l.y1, l.x2, l.y2);
   EXPECT_EQ(line.visible(kWidth, kHeight).size(), static_cast<int64_t>(expected.size()));
 }
@@ -117,6 +128,32 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RandomLines,
                          [](const testing::TestParamInfo<RandomRange>& info) {
                            return info.param.name;
                          });
+
+// Every line of up to 64 pixels each way from the corners and the middle: the rasteriser
+// sets runs of pixels in words, chosen by the line's slope and length, and a word one byte
+// too long or too short shows only in such a line. The whole picture is compared, so a
+// store off the line shows too.
+TEST(Line, EveryShortLineFromCornersAndMiddleMatchesReference) {
+  Framebuffer fb;
+  std::vector<uint8_t> expected(kWidth * kHeight, 0);
+  const std::pair<int, int> starts[] = {
+      {0, 0}, {kWidth - 1, 0}, {0, kHeight - 1}, {kWidth - 1, kHeight - 1}, {320, 240}};
+  for (const auto& [x, y] : starts) {
+    for (int dx = -64; dx <= 64; ++dx) {
+      for (int dy = -64; dy <= 64; ++dy) {
+        const Line l{x, y, x + dx, y + dy};
+        const Pixels pixels = reference_visible(l);
+        fb.line(l.x1, l.y1, l.x2, l.y2, 7);
+        for (const auto& [px, py] : pixels) expected[py * kWidth + px] = 7;
+        ASSERT_EQ(std::vector<uint8_t>(fb.data(), fb.data() + kWidth * kHeight), expected)
+            << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
+        ASSERT_EQ(through_line_pixels(l), pixels);
+        fb.line(l.x1, l.y1, l.x2, l.y2, 0);
+        for (const auto& [px, py] : pixels) expected[py * kWidth + px] = 0;
+      }
+    }
+  }
+}
 
 TEST(Line, FarOffEndPointsMatchReference) {
   const int lo = INT16_MIN;
