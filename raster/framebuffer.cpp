@@ -41,6 +41,19 @@ struct LineDrawer {
 
   void one(int at) { pixels[at] = c; }
 
+  // Setting a slot again costs less than a mispredicted test of the count: only the few
+  // longer lines test twice.
+  void short_line(int first, const int16_t* offsets, int count) {
+    uint8_t* p = pixels + first;
+    p[offsets[0]] = c;
+    p[offsets[1]] = c;
+    if (count <= 2) return;
+    p[offsets[2]] = c;
+    p[offsets[3]] = c;
+    if (count <= 4) return;
+    for (int n = 4; n < kShortLine; ++n) p[offsets[n]] = c;
+  }
+
   template <typename Walk>
   void runs(int step, int q, Walk&& walk) {
     if (step != 1 && step != -1) {
