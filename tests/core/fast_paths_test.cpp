@@ -55,6 +55,9 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
       {"harmonic 16",
        [](int i) { return static_cast<float>(0.7 * std::cos(2 * M_PI * 16 * i / 4096)); }},
       {"one sample", [](int i) { return i == 1000 ? -1.5f : 0.0f; }},
+      // The mean's sums round here: each small sample is lost against the large ones.
+      {"mean that rounds", [](int i) { return i % 2 == 0 ? 3.0f : 0x1p-45f; }},
+      {"mean that rounds, small first", [](int i) { return i < 2048 ? 0x1p-45f : 3.0f; }},
       {"all zero", [](int) { return 0.0f; }},
   };
   for (const auto& [name, sample] : records) {
