@@ -46,7 +46,8 @@ class SimCard final : public PortIo {
     std::array<Module*, kLastStation + 1> modules{};  // index 0 unused
   };
 
-  void run_cycle();
+  // Out of line, so the accesses that only latch a byte need no stack frame.
+  [[gnu::noinline]] void run_cycle();
   void crate_command(Crate& crate, uint8_t command);
   Module* module_at(Crate& crate, uint8_t station);
 
