@@ -66,18 +66,16 @@ void heights(const float* u, float U_max, int16_t* z) {
 
 // In passes: every height, then every point's projection.
 void project_trace(std::array<ScreenPoint, N_max>& points) {
-  static_assert(N_max % 4 == 0);
   std::array<int16_t, N_max> z;
   heights(&U[0], largest_magnitude(&U[0]), z.data());
-  std::array<float, N_max> xs, ys, zs;
+  std::array<int16_t, N_max> xs;
   for (int16_t i = 0; i < N_max; ++i) {
     // x_max * i / N_max is exact in floating point (N_max is a power of two), so its
     // truncation is the integer quotient.
-    xs[i] = static_cast<float>(x_max * i / N_max);
-    ys[i] = 0;
-    zs[i] = static_cast<float>(z[i] + z_max / 2);
+    xs[i] = static_cast<int16_t>(x_max * i / N_max);
+    z[i] = static_cast<int16_t>(z[i] + z_max / 2);
   }
-  project_all(xs.data(), ys.data(), zs.data(), N_max, points.data());
+  project_xz_lattice(xs.data(), z.data(), N_max, x_max, z_max, points.data());
 }
 
 // The trace's points depend on the record and the view alone, not on the scale: they are
