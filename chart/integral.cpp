@@ -132,12 +132,18 @@ bool mean_is_exact(const float* u) {
   return highest < 255 && (lowest == 255 || highest - lowest < 17);
 }
 
-// The exact sum of a mean's window, in eight independent parts.
+// The exact sum of a mean's window, in independent parts side by side.
 double exact_window_sum(const float* u, int length) {
-  double parts[8] = {};
-  for (int i = 0; i < length; ++i) parts[i % 8] += u[i];
-  double sum = 0;
-  for (const double part : parts) sum += part;
+  using Pair = double __attribute__((vector_size(16)));
+  Pair low = {}, high = {};
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    low += Pair{u[i], u[i + 1]};
+    high += Pair{u[i + 2], u[i + 3]};
+  }
+  const Pair parts = low + high;
+  double sum = parts[0] + parts[1];
+  for (; i < length; ++i) sum += u[i];
   return sum;
 }
 
