@@ -4,10 +4,20 @@
 
 #include <cstdint>
 
+#include "camac/port_io.h"
+
 namespace camac {
 
-void port_out(uint16_t port, uint8_t value);
-uint8_t port_in(uint16_t port);
+// The port selected with use_port_io; before that, one that throws at every access.
+extern PortIo* selected_port_io;
+
+// Inline, as every byte of every cycle passes here.
+inline void port_out(uint16_t port, uint8_t value) {
+  selected_port_io->out(port, value);
+}
+inline uint8_t port_in(uint16_t port) {
+  return selected_port_io->in(port);
+}
 
 // Writes the crate register: crate 0-3 from the low two bits of `crate`.
 void select_crate(int16_t crate);

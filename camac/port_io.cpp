@@ -8,29 +8,29 @@
 
 namespace {
 
-PortIo* selected = nullptr;
-
 // Reaching the bus before a card was chosen is a wiring mistake in the program.
 [[noreturn]] void no_port_io(const std::string& access) {
   throw std::logic_error(std::string(kNoPortIoSelected) + ": " + access);
 }
 
-}  // namespace
+// Stands behind the ports until one is selected, so an access needs no check of its own.
+class NoPortIo final : public PortIo {
+ public:
+  void out(uint16_t port, uint8_t value) override { no_port_io(camac::out_line(port, value)); }
+  uint8_t in(uint16_t port) override { no_port_io(camac::in_line(port)); }
+};
 
-void use_port_io(PortIo& io) {
-  selected = &io;
-}
+// Ready before any code runs, whatever the order the program's statics start in.
+constinit NoPortIo no_port_selected;
+
+}  // namespace
 
 namespace camac {
 
-void port_out(uint16_t port, uint8_t value) {
-  if (selected == nullptr) no_port_io(out_line(port, value));
-  selected->out(port, value);
-}
-
-uint8_t port_in(uint16_t port) {
-  if (selected == nullptr) no_port_io(in_line(port));
-  return selected->in(port);
-}
+constinit PortIo* selected_port_io = &no_port_selected;
 
 }  // namespace camac
+
+void use_port_io(PortIo& io) {
+  camac::selected_port_io = &io;
+}

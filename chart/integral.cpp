@@ -1,6 +1,7 @@
 #include "chart/integral.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -80,7 +81,10 @@ constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
 
 }  // namespace
 
-void row_amplitudes(const Row* rows, int count, double* out) {
+namespace {
+
+// The windows of every row summed in one sweep of the record.
+void sweep_rows(const Row* rows, int count, double* out) {
   const RowTable& table = table_for(rows, count);
   const Sweep run = sweep_for(count, std::make_integer_sequence<int, kMaxRows>{});
   // Every element of the record lies in its array, so the sweep reads it directly.
@@ -108,6 +112,56 @@ void row_amplitudes(const Row* rows, int count, double* out) {
     }
     from = to;
   }
+}
+
+// For the mean (k = 0) every cosine is 1 and every sine 0: the terms are the samples
+// themselves, and the sine sum of finite samples stays +0. When the nonzero samples span
+// fewer than 17 binades, every one is a whole multiple of the last place of the smallest,
+// and no sum of 4096 of them reaches 2^53 of those places: every partial sum is exact, in
+// any order, and equals the one the rounded sums would reach.
+bool mean_is_exact(const float* u) {
+  // The binades from the exponent fields: 255 is an infinity or NaN, and a subnormal's 0
+  // stands below its true binade, which only makes the test stricter.
+  uint32_t lowest = 255, highest = 0;
+  for (int i = 0; i < N_max; ++i) {
+    const auto bits = std::bit_cast<uint32_t>(u[i]);
+    const uint32_t field = bits >> 23 & 0xFF;
+    highest = std::max(highest, field);
+    lowest = std::min(lowest, (bits & 0x7FFFFFFF) != 0 ? field : 255u);
+  }
+  return highest < 255 && (lowest == 255 || highest - lowest < 17);
+}
+
+// The exact sum of a mean's window, in independent parts side by side.
+double exact_window_sum(const float* u, int length) {
+  using Pair = double __attribute__((vector_size(16)));
+  Pair low = {}, high = {};
+  int i = 0;
+  for (; i + 4 <= length; i += 4) {
+    low += Pair{u[i], u[i + 1]};
+    high += Pair{u[i + 2], u[i + 3]};
+  }
+  const Pair parts = low + high;
+  double sum = parts[0] + parts[1];
+  for (; i < length; ++i) sum += u[i];
+  return sum;
+}
+
+}  // namespace
+
+void row_amplitudes(const Row* rows, int count, double* out) {
+  const float* u = &U[0];
+  // The mean, when it needs no rounding, is summed apart: the sweep of the other rows then
+  // carries two chains of roundings fewer.
+  if (count > 1 && rows[0].k == 0 && mean_is_exact(u)) {
+    const int16_t length = rows[0].length;
+    for (int from = 0; from < N_max; from += length) {
+      *out++ = amplitude(exact_window_sum(u + from, length), 0.0, length);
+    }
+    sweep_rows(rows + 1, count - 1, out);
+    return;
+  }
+  sweep_rows(rows, count, out);
 }
 
 long double integral(int16_t N1, int16_t N2, int16_t k) {

@@ -1,6 +1,7 @@
 #include "chart/trace.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "app/numeric.h"
@@ -14,12 +15,6 @@ namespace {
 int16_t exact_height(float u, float U_max) {
   return trunc16(static_cast<long double>(z_max) * u / U_max / 2.0L);
 }
-
-using Doubles = double __attribute__((vector_size(16)));
-using Floats = float __attribute__((vector_size(8)));
-using Ints = int32_t __attribute__((vector_size(8)));
-using Masks = int64_t __attribute__((vector_size(16)));
-constexpr int kLanes = 2;
 
 // The largest |U[i]|. The largest of a set does not depend on the order it is looked at in,
 // so four samples are looked at side by side; no sample is ever NaN.
@@ -48,36 +43,30 @@ void heights(const float* u, float U_max, int16_t* z) {
   }
   const double per_volt = z_max / double{U_max} / 2.0;
   constexpr double margin = 1e-9;
-  for (int i = 0; i < N_max; i += kLanes) {
-    Floats samples;
-    __builtin_memcpy(&samples, u + i, sizeof samples);
-    const Doubles estimate = __builtin_convertvector(samples, Doubles) * per_volt;
-    // |estimate| <= z_max / 2: every lane converts.
-    const Ints whole = __builtin_convertvector(estimate, Ints);
-    const Doubles fraction = estimate - __builtin_convertvector(whole, Doubles);
-    const Masks clear = ((fraction > margin) & (fraction < 1 - margin)) |
-                        ((fraction < -margin) & (fraction > margin - 1));
-    for (int lane = 0; lane < kLanes; ++lane) {
-      z[i + lane] =
-          clear[lane] != 0 ? static_cast<int16_t>(whole[lane]) : exact_height(u[i + lane], U_max);
-    }
+  for (int i = 0; i < N_max; ++i) {
+    const double estimate = u[i] * per_volt;
+    // |estimate| <= z_max / 2: it converts, truncated toward zero.
+    const auto whole = static_cast<int32_t>(estimate);
+    const double fraction = std::fabs(estimate - whole);
+    z[i] = static_cast<int16_t>(whole);
+    if (!(fraction > margin && fraction < 1 - margin)) [[unlikely]]
+      z[i] = exact_height(u[i], U_max);
   }
 }
 
 // In passes: every height, then every point's projection.
 void project_trace(std::array<ScreenPoint, N_max>& points) {
-  static_assert(N_max % 4 == 0);
   std::array<int16_t, N_max> z;
   heights(&U[0], largest_magnitude(&U[0]), z.data());
-  std::array<float, N_max> xs, ys, zs;
-  for (int16_t i = 0; i < N_max; ++i) {
-    // x_max * i / N_max is exact in floating point (N_max is a power of two), so its
-    // truncation is the integer quotient.
-    xs[i] = static_cast<float>(x_max * i / N_max);
-    ys[i] = 0;
-    zs[i] = static_cast<float>(z[i] + z_max / 2);
-  }
-  project_all(xs.data(), ys.data(), zs.data(), N_max, points.data());
+  for (int16_t& height : z) height = static_cast<int16_t>(height + z_max / 2);
+  // x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
+  // is the integer quotient.
+  static const std::array<int16_t, N_max> xs = [] {
+    std::array<int16_t, N_max> x;
+    for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(x_max * i / N_max);
+    return x;
+  }();
+  project_xz_lattice(xs.data(), z.data(), N_max, x_max, z_max, points.data());
 }
 
 // The trace's points depend on the record and the view alone, not on the scale: they are

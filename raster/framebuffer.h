@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "raster/point.h"
+
 namespace raster {
 
 inline constexpr int kWidth = 640;
@@ -29,6 +31,8 @@ class Framebuffer {
   // drawn are exactly those of the unclipped line that fall inside, and far-off end points
   // cost no long loop.
   void line(int x1, int y1, int x2, int y2, uint8_t color);
+  // The count - 1 lines from each point to the next, exactly as line() one after another.
+  void lines_through(const Point* points, size_t count, uint8_t color);
   // Sets the pixels at these row-major offsets, each below kWidth * kHeight.
   void fill(const uint32_t* offsets, size_t count, uint8_t color);
   // Text in the 8 x 8 font, top-left corner of the first cell at (x, y), 8 pixels a

@@ -15,8 +15,7 @@ void PolylinePixels::draw(const Point* points, size_t count, uint8_t color, Fram
   if (!holds(points, count)) {
     points_.assign(points, points + count);
     gathered_ = false;
-    for (size_t i = 1; i < count; ++i)
-      picture.line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, color);
+    picture.lines_through(points, count, color);
     return;
   }
   if (!gathered_) gather(points, count);

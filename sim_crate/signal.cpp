@@ -13,14 +13,13 @@ namespace {
 constexpr std::mt19937::result_type kFixedSeed = 583;
 constexpr double kBurstAmplitudeCodes = 200.0;  // 1 V
 
-// One draw of the noise, -3 to 3 codes, peaked at 0. Only the generator's raw output is
-// used (its sequence is fixed by the standard, unlike the distributions'), so a fixed seed
-// gives the same record everywhere.
-int noise_codes(std::mt19937& noise) {
-  const auto first = static_cast<int>(noise() >> 30);
-  const auto second = static_cast<int>(noise() >> 30);
-  return first + second - 3;
-}
+// The noise of a sample is the sum of two 2-bit fields of the generator's raw output
+// less 3: -3 to 3 codes, peaked at 0. Only the raw output is used (its sequence is fixed
+// by the standard, unlike the distributions'), so a fixed seed gives the same record
+// everywhere. One 32-bit draw holds the fields of eight samples, lowest bits first.
+constexpr int kSamplesPerDraw = 8;
+constexpr uint32_t kLowFields = 0x33333333;  // the first field of each sample's four bits
+static_assert(kRecordLength % kSamplesPerDraw == 0);
 
 }  // namespace
 
@@ -41,15 +40,26 @@ Record burst_codes() {
   return codes;
 }
 
+// Fresh noise needs a seed from outside once: the generator's stream then gives every
+// record its own noise without the cost of a new seed for each.
 Signal::Signal(NoiseSeeding seeding)
-    : seeding_(seeding), noise_(kFixedSeed), clean_(burst_codes()) {}
+    : noise_(seeding == NoiseSeeding::kFixed ? kFixedSeed : std::random_device{}()),
+      clean_(burst_codes()) {}
 
 Record Signal::digitise() {
   if (held_) return *held_;
-  if (seeding_ == NoiseSeeding::kFreshEachRecord) noise_.seed(std::random_device{}());
+  std::array<int, kRecordLength> noise;
+  for (int first = 0; first < kRecordLength; first += kSamplesPerDraw) {
+    const auto draw = static_cast<uint32_t>(noise_());
+    // The two fields of every sample added at once: each 4-bit group then holds 0 to 6.
+    const uint32_t sums = (draw & kLowFields) + (draw >> 2 & kLowFields);
+    for (int k = 0; k < kSamplesPerDraw; ++k) {
+      noise[first + k] = static_cast<int>(sums >> (4 * k) & 0xF) - 3;
+    }
+  }
   Record codes;
   for (int i = 0; i < kRecordLength; ++i) {
-    codes[i] = static_cast<uint16_t>(std::clamp(clean_[i] + noise_codes(noise_), 0, kMaxCode));
+    codes[i] = static_cast<uint16_t>(std::clamp(clean_[i] + noise[i], 0, kMaxCode));
   }
   return codes;
 }

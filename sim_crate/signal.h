@@ -38,7 +38,6 @@ class Signal {
   Record digitise();
 
  private:
-  NoiseSeeding seeding_;
   std::mt19937 noise_;
   Record clean_;
   std::optional<Record> held_;

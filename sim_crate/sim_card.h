@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "camac/port_io.h"
+#include "camac/registers.h"
 #include "sim_crate/crate_controller.h"
 #include "sim_crate/module.h"
 
@@ -20,7 +21,7 @@ class PortFault : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
-class SimCard : public PortIo {
+class SimCard final : public PortIo {
  public:
   static constexpr int kCrates = 4;
   static constexpr int kLastStation = 23;  // normal stations 1-23; 0 is the controller
@@ -45,24 +46,16 @@ class SimCard : public PortIo {
     std::array<Module*, kLastStation + 1> modules{};  // index 0 unused
   };
 
-  void run_cycle();
-  void crate_command(Crate& crate);
+  // Out of line, so the accesses that only latch a byte need no stack frame.
+  [[gnu::noinline]] void run_cycle();
+  void crate_command(Crate& crate, uint8_t command);
   Module* module_at(Crate& crate, uint8_t station);
 
-  // Written by the driver, latched until written again.
-  uint8_t write_high_ = 0;
-  uint8_t write_low_ = 0;
-  uint8_t a_ = 0;
-  uint8_t f_ = 0;
-  uint8_t n_ = 0;
-  uint8_t command_ = 0;
-  uint8_t crate_ = 0;
+  uint8_t& reg(uint16_t port) { return registers_[port - camac::kFirstPort]; }
 
-  // Set by the last cycle.
-  uint8_t response_ = 0;
-  uint8_t read_high_ = 0;
-  uint8_t read_low_ = 0;
-  bool ready_ = false;
+  // Every register of the card by its place in the card's ports: the ones the driver
+  // writes hold what it wrote last, the ones it reads what the last cycle left there.
+  std::array<uint8_t, camac::kPortCount> registers_{};
 
   bool never_ready_ = false;
   std::array<Crate, kCrates> crates_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -134,9 +135,35 @@ TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
   EXPECT_EQ(record_read(), first);
 }
 
-TEST_F(BenchReadoutTest, FreshNoiseChangesFromReadoutToReadout) {
+TEST(FixedNoise, SpansMinusThreeToThreePeakedAtZero) {
+  sim::Signal signal(sim::NoiseSeeding::kFixed);
+  const sim::Record clean = sim::burst_codes();
+  std::array<int, 7> counts{};
+  for (int record = 0; record < 2; ++record) {
+    const sim::Record codes = signal.digitise();
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const int noise = codes[i] - clean[i];
+      ASSERT_LE(std::abs(noise), 3) << "sample " << i;
+      ++counts[static_cast<size_t>(noise + 3)];
+    }
+  }
+  // The sum of two values 0 to 3: 1, 2, 3, 4, 3, 2, 1 in 16.
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_GT(counts[k], 0) << k;
+    EXPECT_LT(counts[k], counts[k + 1]) << k;
+    EXPECT_GT(counts[k + 3], counts[k + 4]) << k;
+  }
+  EXPECT_GT(counts[6], 0);
+}
+
+TEST_F(BenchReadoutTest, FreshNoiseChangesFromReadoutToReadoutAndFromBenchToBench) {
   ASSERT_EQ(read_data(), 1);
   const std::vector<uint16_t> first = record_read();
+  ASSERT_EQ(read_data(), 1);
+  EXPECT_NE(record_read(), first);
+
+  sim::Bench other;
+  use_port_io(other.card());
   ASSERT_EQ(read_data(), 1);
   EXPECT_NE(record_read(), first);
 }

@@ -1,5 +1,6 @@
 // The chart's fast paths against the plain computation, bit for bit: the amplitudes of all
-// rows at once and kept while the record stands, the points projected side by side.
+// rows at once and kept while the record stands, the points projected side by side or
+// from terms looked up.
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,9 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
       {"harmonic 16",
        [](int i) { return static_cast<float>(0.7 * std::cos(2 * M_PI * 16 * i / 4096)); }},
       {"one sample", [](int i) { return i == 1000 ? -1.5f : 0.0f; }},
+      // The mean's sums round here: each small sample is lost against the large ones.
+      {"mean that rounds", [](int i) { return i % 2 == 0 ? 3.0f : 0x1p-45f; }},
+      {"mean that rounds, small first", [](int i) { return i < 2048 ? 0x1p-45f : 3.0f; }},
       {"all zero", [](int) { return 0.0f; }},
   };
   for (const auto& [name, sample] : records) {
@@ -157,6 +161,40 @@ TEST(ProjectAll, SameAsProjectForEveryPoint) {
     project_all(x.data(), y.data(), z.data(), count, points.data());
     for (int i = 0; i < count; ++i) {
       const ScreenPoint alone = project(x[i], y[i], z[i]);
+      ASSERT_EQ(points[i].x, alone.x) << "view " << view << " point " << i;
+      ASSERT_EQ(points[i].y, alone.y) << "view " << view << " point " << i;
+    }
+  }
+  reset_program_state();
+}
+
+// Points of the lattice y = 0 land where project puts each alone: in ordinary views, with
+// a basis component zero or too small for the looked-up sums to be exact, and with centres
+// so far out that the sums leave the 16-bit range.
+TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
+  reset_program_state();
+  std::mt19937 random(2048);
+  std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> center(-32768, 32767);
+  constexpr int16_t x_range = 400, z_range = 220;
+  constexpr int count = 999;  // odd
+  std::vector<int16_t> x(count), z(count);
+  std::vector<ScreenPoint> points(count);
+  for (int view = 0; view < 300; ++view) {
+    for (float& c : ksi) c = component(random);
+    for (float& c : eta) c = component(random);
+    if (view % 7 == 1) ksi[0] = 0.0f;
+    if (view % 7 == 2) eta[2] = std::ldexp(component(random), -20);
+    if (view % 7 == 3) ksi[2] = 0x1p-14f;
+    x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
+    y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
+    for (int i = 0; i < count; ++i) {
+      x[i] = static_cast<int16_t>(random() % (x_range + 1));
+      z[i] = static_cast<int16_t>(i == 0 ? z_range : random() % (z_range + 1));
+    }
+    project_xz_lattice(x.data(), z.data(), count, x_range, z_range, points.data());
+    for (int i = 0; i < count; ++i) {
+      const ScreenPoint alone = project(x[i], 0, z[i]);
       ASSERT_EQ(points[i].x, alone.x) << "view " << view << " point " << i;
       ASSERT_EQ(points[i].y, alone.y) << "view " << view << " point " << i;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,20 @@ std::vector<Point> random_points(size_t count, int low, int high, unsigned seed)
   std::vector<Point> points;
   for (size_t i = 0; i < count; ++i)
     points.push_back({static_cast<int16_t>(coord(rng)), static_cast<int16_t>(coord(rng))});
+  return points;
+}
+
+// Short steps, as the waveform trace takes: some longer than a look-up covers, some across
+// the picture's edges.
+std::vector<Point> random_walk(size_t count, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> step(-8, 8);
+  std::vector<Point> points{{2, 2}};
+  while (points.size() < count) {
+    const Point last = points.back();
+    points.push_back({static_cast<int16_t>(std::clamp(last.x + step(rng), -3, kWidth + 2)),
+                      static_cast<int16_t>(std::clamp(last.y + step(rng), -3, kHeight + 2))});
+  }
   return points;
 }
 
@@ -49,11 +64,9 @@ Pixels through_runs(PolylinePixels& runs, const std::vector<Point>& points, uint
 // whether the lines stay on the picture or run off it, and whatever run came before.
 TEST(PolylinePixels, SamePictureAsLineByLine) {
   const std::vector<std::vector<Point>> runs_of_points = {
-      random_points(4096, 0, 479, 1),
-      random_points(500, -40, 680, 2),
-      random_points(50, INT16_MIN, INT16_MAX, 3),
-      random_points(1, 0, 479, 4),
-      {}};
+      random_points(4096, 0, 479, 1),  random_walk(20000, 6),
+      random_points(500, -40, 680, 2), random_points(50, INT16_MIN, INT16_MAX, 3),
+      random_points(1, 0, 479, 4),     {}};
   PolylinePixels runs;
   for (const auto& points : runs_of_points) {
     const Pixels expected = line_by_line(points, 14);
