@@ -52,7 +52,7 @@ struct LineDrawer {
     p[offsets[2]] = c;
     p[offsets[3]] = c;
     if (count <= 4) return;
-    for (int n = 4; n < kShortLine; ++n) p[offsets[n]] = c;
+    for (int n = 4; n <= kShortReach; ++n) p[offsets[n]] = c;
   }
 
   template <typename Walk>

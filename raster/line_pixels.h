@@ -8,6 +8,7 @@
 
 #include "raster/bresenham.h"
 #include "raster/framebuffer.h"
+#include "raster/short_lines.h"
 
 namespace raster {
 
@@ -15,8 +16,8 @@ namespace raster {
 // the row-major picture: from the first pixel, major_len + 1 pixels, each major_step apart,
 // the minor step taken where the error term says.
 template <typename Visit>
-constexpr void step_through(int at, int major_len, int minor_len, int major_step, int minor_step,
-                            Visit&& visit) {
+void step_through(int at, int major_len, int minor_len, int major_step, int minor_step,
+                  Visit&& visit) {
   int error = 2 * minor_len - major_len;
   for (int n = 0; n <= major_len; ++n) {
     visit(at);
@@ -69,43 +70,9 @@ void run_through(int at, int major_len, int minor_len, int major_step, int minor
 // Lines whose runs are mostly single pixels cost less pixel by pixel.
 inline constexpr int kShortestRun = 2;
 
-// A line less than kShortLine pixels long each way, as most segments of the waveform trace
-// are, takes its pixels from a table: stepping through a few pixels costs a mispredicted
-// branch or two for the error test and the end, and a trace like noise gives the branch
-// predictor nothing to learn. For each direction (x and y falling or not) and each |dx|
-// and |dy|, the offsets of the line's pixels from its first, in order, and in the slots past
-// its last pixel that pixel again, so that a caller may set all slots.
-inline constexpr int kShortLine = 8;
-struct ShortLines {
-  int16_t offsets[2][2][kShortLine][kShortLine][kShortLine];  // [x falls][y falls][dy][dx]
-};
-inline constexpr ShortLines kShortLines = [] {
-  ShortLines table{};
-  for (int x_falls = 0; x_falls < 2; ++x_falls) {
-    for (int y_falls = 0; y_falls < 2; ++y_falls) {
-      for (int dy = 0; dy < kShortLine; ++dy) {
-        for (int dx = 0; dx < kShortLine; ++dx) {
-          const int x_step = x_falls ? -1 : 1;
-          const int y_step = y_falls ? -kWidth : kWidth;
-          int16_t* slots = table.offsets[x_falls][y_falls][dy][dx];
-          int n = 0;
-          const auto put = [&](int at) { slots[n++] = static_cast<int16_t>(at); };
-          if (dx >= dy) {
-            step_through(0, dx, dy, x_step, y_step, put);
-          } else {
-            step_through(0, dy, dx, y_step, x_step, put);
-          }
-          for (; n < kShortLine; ++n) slots[n] = slots[n - 1];
-        }
-      }
-    }
-  }
-  return table;
-}();
-
 // Hands each pixel of the line that lies on the picture to pixels, from the first point's
 // side: pixels.one(at) for a pixel at offset at = y * kWidth + x, pixels.short_line(first,
-// offsets, count) for a line of count pixels at first + offsets[n] (see kShortLines), and
+// offsets, count) for a line of count pixels at first + offsets[n] (see ShortLine), and
 // for a line set a run at a time pixels.runs(major_step, q, walk), where walk(run) calls run as
 // run_through does and q is the count of all but the first and last run, or one less: a setter of
 // runs can pick its way of setting them once a line. Coordinates beyond 16 bits could overflow the
@@ -120,8 +87,10 @@ void for_each_line_run(int x1, int y1, int x2, int y2, Pixels& pixels) {
     const int first = y1 * kWidth + x1;
     const int dx = std::abs(x2 - x1);
     const int dy = std::abs(y2 - y1);
-    if ((dx | dy) < kShortLine) {
-      pixels.short_line(first, kShortLines.offsets[x2 < x1][y2 < y1][dy][dx], std::max(dx, dy) + 1);
+    // Stepping through a few pixels costs a mispredicted branch or two for the error test
+    // and the end, and a trace like noise gives the branch predictor nothing to learn.
+    if (dx <= kShortReach && dy <= kShortReach) {
+      pixels.short_line(first, short_line(x2 - x1, y2 - y1).offsets.data(), std::max(dx, dy) + 1);
       return;
     }
     const int x_step = x2 < x1 ? -1 : 1;

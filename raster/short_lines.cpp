@@ -1,5 +1,7 @@
 #include "raster/short_lines.h"
 
+#include <cstdlib>
+
 #include "raster/framebuffer.h"
 #include "raster/line_pixels.h"
 
@@ -9,17 +11,21 @@ namespace {
 
 constexpr int kSide = detail::kShortSide;
 
-// Each line drawn once by the rasteriser itself, from a start far enough from every edge.
+// Each line stepped through once by the rasteriser's own steps.
 std::array<ShortLine, kSide * kSide> make_table() {
   std::array<ShortLine, kSide * kSide> table{};
-  constexpr int x0 = kShortReach, y0 = kShortReach;
-  constexpr int first = y0 * kWidth + x0;
   for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
     for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
       ShortLine& line = table[(dy + kShortReach) * kSide + dx + kShortReach];
       int n = 0;
-      for_each_line_pixel(x0, y0, x0 + dx, y0 + dy,
-                          [&](int at) { line.offsets[n++] = static_cast<int16_t>(at - first); });
+      const auto put = [&](int at) { line.offsets[n++] = static_cast<int16_t>(at); };
+      const int x_step = dx < 0 ? -1 : 1;
+      const int y_step = dy < 0 ? -kWidth : kWidth;
+      if (std::abs(dx) >= std::abs(dy)) {
+        step_through(0, std::abs(dx), std::abs(dy), x_step, y_step, put);
+      } else {
+        step_through(0, std::abs(dy), std::abs(dx), y_step, x_step, put);
+      }
       for (; n <= kShortReach; ++n) line.offsets[n] = line.offsets[n - 1];
     }
   }
