@@ -46,13 +46,14 @@ struct LineDrawer {
   // longer lines test twice.
   void short_line(int first, const int16_t* offsets, int count) {
     uint8_t* p = pixels + first;
-    p[offsets[0]] = c;
-    p[offsets[1]] = c;
+    const uint8_t color = c;  // in a register: a store through p could change c
+    p[offsets[0]] = color;
+    p[offsets[1]] = color;
     if (count <= 2) return;
-    p[offsets[2]] = c;
-    p[offsets[3]] = c;
+    p[offsets[2]] = color;
+    p[offsets[3]] = color;
     if (count <= 4) return;
-    for (int n = 4; n <= kShortReach; ++n) p[offsets[n]] = c;
+    for (int n = 4; n <= kShortReach; ++n) p[offsets[n]] = color;
   }
 
   template <typename Walk>

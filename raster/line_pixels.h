@@ -70,13 +70,37 @@ void run_through(int at, int major_len, int minor_len, int major_step, int minor
 // Lines whose runs are mostly single pixels cost less pixel by pixel.
 inline constexpr int kShortestRun = 2;
 
+// A line wholly on the picture and longer than a short line, from the pixel at first.
+// Kept out of line so that a short line, most of the calls, pays for none of the registers
+// that this needs; pixels is a copy, whose members can stay in registers.
+template <typename Pixels>
+[[gnu::noinline]] void long_line_runs(int first, int dx, int dy, int x_step, int y_step,
+                                      Pixels pixels) {
+  const bool x_major = dx >= dy;
+  const int major_len = x_major ? dx : dy;
+  const int minor_len = x_major ? dy : dx;
+  const int major_step = x_major ? x_step : y_step;
+  const int minor_step = x_major ? y_step : x_step;
+  if (major_len < kShortestRun * minor_len) {
+    step_through(first, major_len, minor_len, major_step, minor_step,
+                 [&](int at) { pixels.one(at); });
+  } else if (minor_len == 0) {
+    pixels.runs(major_step, major_len + 1,
+                [&](auto&& run) { run(first, major_len + 1, major_len + 1); });
+  } else {
+    pixels.runs(major_step, major_len / minor_len, [&](auto&& run) {
+      run_through(first, major_len, minor_len, major_step, minor_step, run);
+    });
+  }
+}
+
 // Hands each pixel of the line that lies on the picture to pixels, from the first point's
 // side: pixels.one(at) for a pixel at offset at = y * kWidth + x, pixels.short_line(first,
-// offsets, count) for a line of count pixels at first + offsets[n] (see ShortLine), and
-// for a line set a run at a time pixels.runs(major_step, q, walk), where walk(run) calls run as
-// run_through does and q is the count of all but the first and last run, or one less: a setter of
-// runs can pick its way of setting them once a line. Coordinates beyond 16 bits could overflow the
-// exact step arithmetic: such a line has no pixels.
+// offsets, count) for a line of count pixels at first + offsets[n] (see ShortLine), and for
+// a line set a run at a time pixels.runs(major_step, q, walk), where walk(run) calls run as
+// run_through does and q is the count of all but the first and last run, or one less: a
+// setter of runs can pick its way of setting them once a line. Coordinates beyond 16 bits
+// could overflow the exact step arithmetic: such a line has no pixels.
 template <typename Pixels>
 void for_each_line_run(int x1, int y1, int x2, int y2, Pixels& pixels) {
   constexpr auto on_picture = [](int x, int y) {
@@ -89,27 +113,10 @@ void for_each_line_run(int x1, int y1, int x2, int y2, Pixels& pixels) {
     const int dy = std::abs(y2 - y1);
     // Stepping through a few pixels costs a mispredicted branch or two for the error test
     // and the end, and a trace like noise gives the branch predictor nothing to learn.
-    if (dx <= kShortReach && dy <= kShortReach) {
+    if (dx <= kShortReach && dy <= kShortReach) [[likely]] {
       pixels.short_line(first, short_line(x2 - x1, y2 - y1).offsets.data(), std::max(dx, dy) + 1);
-      return;
-    }
-    const int x_step = x2 < x1 ? -1 : 1;
-    const int y_step = y2 < y1 ? -kWidth : kWidth;
-    const bool x_major = dx >= dy;
-    const int major_len = x_major ? dx : dy;
-    const int minor_len = x_major ? dy : dx;
-    const int major_step = x_major ? x_step : y_step;
-    const int minor_step = x_major ? y_step : x_step;
-    if (major_len < kShortestRun * minor_len) {
-      step_through(first, major_len, minor_len, major_step, minor_step,
-                   [&](int at) { pixels.one(at); });
-    } else if (minor_len == 0) {
-      pixels.runs(major_step, major_len + 1,
-                  [&](auto&& run) { run(first, major_len + 1, major_len + 1); });
     } else {
-      pixels.runs(major_step, major_len / minor_len, [&](auto&& run) {
-        run_through(first, major_len, minor_len, major_step, minor_step, run);
-      });
+      long_line_runs(first, dx, dy, x2 < x1 ? -1 : 1, y2 < y1 ? -kWidth : kWidth, pixels);
     }
     return;
   }
