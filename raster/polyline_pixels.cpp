@@ -1,6 +1,8 @@
 #include "raster/polyline_pixels.h"
 
+#include <bit>
 #include <cstring>
+#include <utility>
 
 #include "raster/line_pixels.h"
 
@@ -25,19 +27,18 @@ void PolylinePixels::draw(const Point* points, size_t count, uint8_t color, Fram
 void PolylinePixels::gather(const Point* points, size_t count) {
   points_.assign(points, points + count);
   gathered_ = true;
-  offsets_.clear();
   for (size_t i = 1; i < count; ++i) {
     for_each_line_pixel(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, [&](int at) {
-      uint64_t& word = taken_[static_cast<size_t>(at) / 64];
-      const uint64_t bit = uint64_t{1} << (at % 64);
-      if ((word & bit) == 0) {
-        word |= bit;
-        offsets_.push_back(static_cast<uint32_t>(at));
-      }
+      taken_[static_cast<size_t>(at) / 64] |= uint64_t{1} << (at % 64);
     });
   }
-  // Only the words that were set need clearing for the next gathering.
-  for (const uint32_t at : offsets_) taken_[at / 64] = 0;
+  // The pixels in the picture's order, which setting them walks through the memory once;
+  // each word read is cleared for the next gathering.
+  offsets_.clear();
+  for (size_t word = 0; word < taken_.size(); ++word) {
+    for (uint64_t bits = std::exchange(taken_[word], 0); bits != 0; bits &= bits - 1)
+      offsets_.push_back(static_cast<uint32_t>(word * 64 + std::countr_zero(bits)));
+  }
 }
 
 }  // namespace raster

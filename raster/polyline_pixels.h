@@ -32,7 +32,7 @@ class PolylinePixels {
   std::vector<Point> points_;
   bool gathered_ = false;
   std::vector<uint32_t> offsets_;
-  // One bit a pixel of the picture: already among offsets_.
+  // One bit a pixel of the picture, set while gathering: among the pixels.
   std::vector<uint64_t> taken_ = std::vector<uint64_t>(kWidth * kHeight / 64);
 };
 
