@@ -97,27 +97,9 @@ void Framebuffer::line(int x1, int y1, int x2, int y2, uint8_t color) {
 }
 
 void Framebuffer::lines_through(const Point* points, size_t count, uint8_t color) {
-  const uint8_t c = color & kColorMask;
-  constexpr auto on_picture = [](Point p) {
-    return p.x >= 0 && p.x < kWidth && p.y >= 0 && p.y < kHeight;
-  };
-  constexpr auto short_reach = [](int d) { return d >= -kShortReach && d <= kShortReach; };
-  for (size_t i = 1; i < count; ++i) {
-    const Point from = points[i - 1], to = points[i];
-    const int dx = to.x - from.x, dy = to.y - from.y;
-    if (short_reach(dx) && short_reach(dy) && on_picture(from) && on_picture(to)) [[likely]] {
-      uint8_t* first = pixels_.data() + from.y * kWidth + from.x;
-      // The offsets in two registers, which the pixels' bytes cannot alias.
-      uint64_t words[2];
-      static_assert(sizeof words == sizeof(ShortLine::offsets));
-      std::memcpy(words, short_line(dx, dy).offsets.data(), sizeof words);
-      for (const uint64_t word : words) {
-        for (int shift = 0; shift < 64; shift += 16) first[static_cast<int16_t>(word >> shift)] = c;
-      }
-    } else {
-      line(from.x, from.y, to.x, to.y, c);
-    }
-  }
+  LineDrawer draw{pixels_.data(), static_cast<uint8_t>(color & kColorMask)};
+  for (size_t i = 1; i < count; ++i)
+    for_each_line_run(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, draw);
 }
 
 void Framebuffer::fill(const uint32_t* offsets, size_t count, uint8_t color) {

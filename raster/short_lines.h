@@ -1,11 +1,14 @@
 #pragma once
-// The pixels of every short line, worked out once. A line wholly on the picture sets the
-// same pixels wherever it starts, relative to its first one, so a line whose far end lies
-// within kShortReach pixels of its start in both x and y can be set by looking them up:
+// The pixels of every short line, worked out when the program is built. A line wholly on the
+// picture sets the same pixels wherever it starts, relative to its first one, so a line whose far
+// end lies within kShortReach pixels of its start in both x and y can be set by looking them up:
 // the waveform trace is thousands of such lines of one to a few pixels.
 
 #include <array>
 #include <cstdint>
+
+#include "raster/framebuffer.h"
+#include "raster/line_steps.h"
 
 namespace raster {
 
@@ -18,13 +21,38 @@ struct ShortLine {
 };
 
 namespace detail {
+
 inline constexpr int kShortSide = 2 * kShortReach + 1;
-extern const std::array<ShortLine, kShortSide * kShortSide> short_lines;
+
+// Each line stepped through once by the rasteriser's own steps, when the program is built.
+constexpr std::array<ShortLine, kShortSide * kShortSide> make_short_lines() {
+  constexpr auto magnitude = [](int v) { return v < 0 ? -v : v; };
+  std::array<ShortLine, kShortSide * kShortSide> table{};
+  for (int dy = -kShortReach; dy <= kShortReach; ++dy) {
+    for (int dx = -kShortReach; dx <= kShortReach; ++dx) {
+      ShortLine& line = table[(dy + kShortReach) * kShortSide + dx + kShortReach];
+      int n = 0;
+      const auto put = [&](int at) { line.offsets[n++] = static_cast<int16_t>(at); };
+      const int x_step = dx < 0 ? -1 : 1;
+      const int y_step = dy < 0 ? -kWidth : kWidth;
+      if (magnitude(dx) >= magnitude(dy)) {
+        step_through(0, magnitude(dx), magnitude(dy), x_step, y_step, put);
+      } else {
+        step_through(0, magnitude(dy), magnitude(dx), y_step, x_step, put);
+      }
+      for (; n <= kShortReach; ++n) line.offsets[n] = line.offsets[n - 1];
+    }
+  }
+  return table;
+}
+
+inline constexpr std::array<ShortLine, kShortSide* kShortSide> kShortLines = make_short_lines();
+
 }  // namespace detail
 
 // Needs |dx| <= kShortReach and |dy| <= kShortReach.
-inline const ShortLine& short_line(int dx, int dy) {
-  return detail::short_lines[(dy + kShortReach) * detail::kShortSide + dx + kShortReach];
+constexpr const ShortLine& short_line(int dx, int dy) {
+  return detail::kShortLines[(dy + kShortReach) * detail::kShortSide + dx + kShortReach];
 }
 
 }  // namespace raster
