@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -145,7 +146,9 @@ TEST(Line, EveryShortLineFromCornersAndMiddleMatchesReference) {
         const Pixels pixels = reference_visible(l);
         fb.line(l.x1, l.y1, l.x2, l.y2, 7);
         for (const auto& [px, py] : pixels) expected[py * kWidth + px] = 7;
-        ASSERT_EQ(std::vector<uint8_t>(fb.data(), fb.data() + kWidth * kHeight), expected)
+        // Compared in place: a copy of the picture for each of 80,000 lines costs more than
+        // all the drawing.
+        ASSERT_EQ(std::memcmp(fb.data(), expected.data(), expected.size()), 0)
             << l.x1 << "," << l.y1 << " - " << l.x2 << "," << l.y2;
         ASSERT_EQ(through_line_pixels(l), pixels);
         fb.line(l.x1, l.y1, l.x2, l.y2, 0);
