@@ -20,15 +20,15 @@ void PolylinePixels::draw(const Point* points, size_t count, uint8_t color, Fram
     picture.lines_through(points, count, color);
     return;
   }
-  if (!gathered_) gather(points, count);
+  if (!gathered_) gather();
   picture.fill(offsets_.data(), offsets_.size(), color);
 }
 
-void PolylinePixels::gather(const Point* points, size_t count) {
-  points_.assign(points, points + count);
+void PolylinePixels::gather() {
   gathered_ = true;
-  for (size_t i = 1; i < count; ++i) {
-    for_each_line_pixel(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, [&](int at) {
+  for (size_t i = 1; i < points_.size(); ++i) {
+    const Point from = points_[i - 1], to = points_[i];
+    for_each_line_pixel(from.x, from.y, to.x, to.y, [&](int at) {
       taken_[static_cast<size_t>(at) / 64] |= uint64_t{1} << (at % 64);
     });
   }

@@ -22,13 +22,11 @@ class PolylinePixels {
 
   // Whether these are the points of the run last drawn.
   bool holds(const Point* points, size_t count) const;
-  // Gathers the pixels of the count - 1 lines from each point to the next.
-  void gather(const Point* points, size_t count);
-
-  const uint32_t* offsets() const { return offsets_.data(); }
-  size_t size() const { return offsets_.size(); }
 
  private:
+  // Gathers the pixels of the lines from each of points_ to the next.
+  void gather();
+
   std::vector<Point> points_;
   bool gathered_ = false;
   std::vector<uint32_t> offsets_;
