@@ -38,19 +38,24 @@ struct RowTable {
   std::vector<double> factors;  // [i][2 * row]: cosine, sine
 };
 
+// One table for each set of rows asked for: the chart asks for two, with and without the
+// mean, as its records allow the mean to be summed apart or not.
 const RowTable& table_for(const Row* rows, int count) {
-  static RowTable table;
+  static std::vector<RowTable> tables;
   std::vector<int16_t> ks;
   for (int r = 0; r < count; ++r) ks.push_back(rows[r].k);
-  if (table.ks != ks) {
-    table.ks = ks;
-    table.factors.resize(static_cast<size_t>(N_max) * 2 * count);
-    for (int16_t i = 0; i < N_max; ++i) {
-      for (int r = 0; r < count; ++r) {
-        const double x = angle(rows[r].k, i);
-        table.factors[(i * count + r) * 2] = std::cos(x);
-        table.factors[(i * count + r) * 2 + 1] = std::sin(x);
-      }
+  for (const RowTable& table : tables) {
+    if (table.ks == ks) return table;
+  }
+  // Any other caller's sets are made again when asked for; only a few are kept.
+  if (tables.size() == 4) tables.erase(tables.begin());
+  RowTable& table = tables.emplace_back(RowTable{ks, {}});
+  table.factors.resize(static_cast<size_t>(N_max) * 2 * count);
+  for (int16_t i = 0; i < N_max; ++i) {
+    for (int r = 0; r < count; ++r) {
+      const double x = angle(rows[r].k, i);
+      table.factors[(i * count + r) * 2] = std::cos(x);
+      table.factors[(i * count + r) * 2 + 1] = std::sin(x);
     }
   }
   return table;
@@ -78,10 +83,6 @@ constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
   ((count == R + 1 ? (found = sweep<R + 1>, 0) : 0), ...);
   return found;
 }
-
-}  // namespace
-
-namespace {
 
 // The windows of every row summed in one sweep of the record.
 void sweep_rows(const Row* rows, int count, double* out) {
