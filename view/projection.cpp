@@ -179,7 +179,7 @@ struct LatticeAxis {
     for (int v = 0; v <= x_range; ++v) of_x[v] = v * double{b[0]};
     for (int v = 0; v <= z_range; ++v) of_z[v] = v * double{b[2]};
     // Both terms are whole multiples of the smaller last place of b[0] and b[2]; from
-    // 2^-14 on that is 2^-37 or more, and sums below 2^15 are then exact in 53 bits, as is
+    // 2^-14 on that is 2^-37 or more, and sums below 2^14 are then exact in 53 bits, as is
     // the centre plus the float of one. Then the double sum is the extended one, and its
     // truncation is screen_coordinate's.
     const auto coarse = [](float c) { return c == 0.0f || std::fabs(c) >= 0x1p-14f; };
