@@ -1,7 +1,6 @@
 #include "view/projection.h"
 
 #include <cmath>
-#include <vector>
 
 #include "app/numeric.h"
 #include "app/state.h"
@@ -171,32 +170,18 @@ void project_all(const float* x, const float* y, const float* z, int count, Scre
 
 namespace {
 
-// One screen coordinate of the points of a lattice: the contribution of each x and of each
-// z to the dot product with b, exact as doubles (a whole number times a float).
-struct LatticeAxis {
-  LatticeAxis(const float* b, int16_t x_range, int16_t z_range, int16_t centre)
-      : of_x(x_range + 1), of_z(z_range + 1), center(centre) {
-    for (int v = 0; v <= x_range; ++v) of_x[v] = v * double{b[0]};
-    for (int v = 0; v <= z_range; ++v) of_z[v] = v * double{b[2]};
-    // Both terms are whole multiples of the smaller last place of b[0] and b[2]; from
-    // 2^-14 on that is 2^-37 or more, and sums below 2^14 are then exact in 53 bits, as is
-    // the centre plus the float of one. Then the double sum is the extended one, and its
-    // truncation is screen_coordinate's.
-    const auto coarse = [](float c) { return c == 0.0f || std::fabs(c) >= 0x1p-14f; };
-    const double largest =
-        (x_range * std::fabs(double{b[0]}) + z_range * std::fabs(double{b[2]})) * (1 + 0x1p-20);
-    always_exact = coarse(b[0]) && coarse(b[2]) && largest < 0x1p14 &&
-                   std::abs(center) + largest + 1 < INT16_MAX;
-  }
-  std::vector<double> of_x, of_z;
-  int16_t center;
-  bool always_exact;
-
-  int16_t at(int16_t x, int16_t z) const {
-    const auto q = static_cast<float>(of_x[x] + of_z[z]);
-    return static_cast<int16_t>(center + double{q});
-  }
-};
+// Whether one screen coordinate of every point of the lattice is its double sum, truncated.
+// A whole number below 2^15 times a float is exact as a double. Both terms are whole
+// multiples of the smaller last place of b[0] and b[2]; from 2^-14 on that is 2^-37 or
+// more, and sums below 2^14 are then exact in 53 bits, as is the centre plus the float of
+// one. Then the double sum is the extended one, and its truncation is screen_coordinate's.
+bool lattice_sums_exact(const float* b, int16_t x_range, int16_t z_range, int16_t center) {
+  const auto coarse = [](float c) { return c == 0.0f || std::fabs(c) >= 0x1p-14f; };
+  const double largest =
+      (x_range * std::fabs(double{b[0]}) + z_range * std::fabs(double{b[2]})) * (1 + 0x1p-20);
+  return coarse(b[0]) && coarse(b[2]) && largest < 0x1p14 &&
+         std::abs(center) + largest + 1 < INT16_MAX;
+}
 
 }  // namespace
 
@@ -204,11 +189,19 @@ void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x
                         int16_t z_range, ScreenPoint* out) {
   // With y = 0 a dot product is x * b[0] + z * b[2]: the y term is a zero, which changes no
   // sum but perhaps its sign, and a zero of either sign lands on the centre.
-  const LatticeAxis along_ksi(ksi, x_range, z_range, x_center);
-  const LatticeAxis along_eta(eta, x_range, z_range, y_center);
-  if (!along_ksi.always_exact || !along_eta.always_exact) {
+  if (!lattice_sums_exact(ksi, x_range, z_range, x_center) ||
+      !lattice_sums_exact(eta, x_range, z_range, y_center)) {
     for (int i = 0; i < count; ++i) out[i] = project(x[i], 0, z[i]);
     return;
   }
-  for (int i = 0; i < count; ++i) out[i] = {along_ksi.at(x[i], z[i]), along_eta.at(x[i], z[i])};
+  const double ksi_x = ksi[0], ksi_z = ksi[2], eta_x = eta[0], eta_z = eta[2];
+  const double ksi_center = x_center, eta_center = y_center;
+  // No branch and no call: the compiler takes several points side by side.
+  for (int i = 0; i < count; ++i) {
+    const double xi = x[i], zi = z[i];
+    const auto q0 = static_cast<float>(xi * ksi_x + zi * ksi_z);
+    const auto q1 = static_cast<float>(xi * eta_x + zi * eta_z);
+    out[i].x = static_cast<int16_t>(static_cast<int32_t>(ksi_center + double{q0}));
+    out[i].y = static_cast<int16_t>(static_cast<int32_t>(eta_center + double{q1}));
+  }
 }
