@@ -32,25 +32,41 @@ float largest_magnitude(const float* u) {
   return U_max;
 }
 
-// Every sample's height above mid-height. A double estimate, u times z_max / U_max / 2, is
-// off the extended quotient by less than 1e-13, so its truncation is the exact one unless
-// it lies closer than that to a whole number; only there is the exact quotient formed. An
-// all-zero record has no scale: its trace lies flat on the time axis.
+// Every sample's height above the floor of the box: mid-height plus its own. A double
+// estimate of its own, u times z_max / U_max / 2, is off the extended quotient by less than
+// 1e-13 (two roundings of 2^-53 on a value of at most z_max / 2). The test: the fraction
+// the truncation drops, without its sign, lies less than 1/2 - margin from 1/2, for a
+// margin of 1e-9 (the test's own roundings come to at most 2^-53). Then the estimate lies
+// farther than 1e-13 from both whole numbers around it, the extended quotient lies between
+// them too, and it truncates as the estimate does. The first pass has no branch, so the
+// compiler takes several samples side by side: it sets each height from its estimate or,
+// where the test fails, marks it by putting it far below the floor. The second pass forms
+// the exact quotient for the marked samples alone. An all-zero record has no scale: its
+// trace lies flat on the time axis.
 void heights(const float* u, float U_max, int16_t* z) {
   if (U_max == 0.0f) {
-    for (int i = 0; i < N_max; ++i) z[i] = 0;
+    for (int i = 0; i < N_max; ++i) z[i] = z_max / 2;
     return;
   }
   const double per_volt = z_max / double{U_max} / 2.0;
   constexpr double margin = 1e-9;
+  constexpr double mid_height = z_max / 2, marked = -4.0 * z_max;
   for (int i = 0; i < N_max; ++i) {
     const double estimate = u[i] * per_volt;
     // |estimate| <= z_max / 2: it converts, truncated toward zero.
     const auto whole = static_cast<int32_t>(estimate);
-    const double fraction = std::fabs(estimate - whole);
-    z[i] = static_cast<int16_t>(whole);
-    if (!(fraction > margin && fraction < 1 - margin)) [[unlikely]]
-      z[i] = exact_height(u[i], U_max);
+    const double off_middle = std::fabs(std::fabs(estimate - whole) - 0.5);
+    z[i] = static_cast<int16_t>(whole + mid_height + (off_middle < 0.5 - margin ? 0.0 : marked));
+  }
+  // Few samples are marked, if any: eight heights at a time are looked at for a mark, the
+  // sign bit of any of them.
+  for (int i = 0; i < N_max; i += 8) {
+    uint64_t signs[2];
+    std::memcpy(signs, z + i, sizeof signs);
+    if (((signs[0] | signs[1]) & 0x8000'8000'8000'8000) == 0) continue;
+    for (int j = i; j < i + 8; ++j) {
+      if (z[j] < 0) z[j] = static_cast<int16_t>(exact_height(u[j], U_max) + z_max / 2);
+    }
   }
 }
 
@@ -58,7 +74,6 @@ void heights(const float* u, float U_max, int16_t* z) {
 void project_trace(std::array<ScreenPoint, N_max>& points) {
   std::array<int16_t, N_max> z;
   heights(&U[0], largest_magnitude(&U[0]), z.data());
-  for (int16_t& height : z) height = static_cast<int16_t>(height + z_max / 2);
   // x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
   // is the integer quotient.
   static const std::array<int16_t, N_max> xs = [] {
