@@ -20,12 +20,10 @@ namespace {
 
 enum Corner { kNear, kAlongX, kAlongY, kFar };
 
-// In the corner order the picture depends on.
-void draw_outline(const ScreenPoint* o) {
-  line_between(o[kNear], o[kAlongX]);
-  line_between(o[kNear], o[kAlongY]);
-  line_between(o[kAlongX], o[kFar]);
-  line_between(o[kAlongY], o[kFar]);
+// The ends of an outline's four lines, in the order the picture depends on.
+void outline_ends(const ScreenPoint* o, ScreenPoint* ends) {
+  const Corner order[8] = {kNear, kAlongX, kNear, kAlongY, kAlongX, kFar, kAlongY, kFar};
+  for (int n = 0; n < 8; ++n) ends[n] = o[order[n]];
 }
 
 }  // namespace
@@ -33,13 +31,18 @@ void draw_outline(const ScreenPoint* o) {
 void draw_bar(const ScreenPoint* corners) {
   const ScreenPoint* top = corners;
   const ScreenPoint* floor = corners + 4;
-  draw_outline(top);
+  ScreenPoint ends[16];
+  outline_ends(top, ends);
+  lines_between(ends, 4);
   setcolor(DARKGRAY);
-  draw_outline(floor);
-  line_between(top[kNear], floor[kNear]);
-  line_between(top[kAlongY], floor[kAlongY]);
-  line_between(top[kAlongX], floor[kAlongX]);
-  line_between(top[kFar], floor[kFar]);
+  // The floor's outline, then the vertical edges, all in grey.
+  outline_ends(floor, ends);
+  const Corner edges[4] = {kNear, kAlongY, kAlongX, kFar};
+  for (int n = 0; n < 4; ++n) {
+    ends[8 + 2 * n] = top[edges[n]];
+    ends[9 + 2 * n] = floor[edges[n]];
+  }
+  lines_between(ends, 8);
 }
 
 void plot_bar(float x0, float y0, float width_x, float width_y, float hight) {

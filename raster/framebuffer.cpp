@@ -102,6 +102,12 @@ void Framebuffer::lines_through(const Point* points, size_t count, uint8_t color
     for_each_line_run(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, draw);
 }
 
+void Framebuffer::lines_between(const Point* ends, size_t count, uint8_t color) {
+  LineDrawer draw{pixels_.data(), static_cast<uint8_t>(color & kColorMask)};
+  for (size_t n = 0; n < count; ++n)
+    for_each_line_run(ends[2 * n].x, ends[2 * n].y, ends[2 * n + 1].x, ends[2 * n + 1].y, draw);
+}
+
 void Framebuffer::fill(const uint32_t* offsets, size_t count, uint8_t color) {
   const uint8_t c = color & kColorMask;
   for (size_t i = 0; i < count; ++i) pixels_[offsets[i]] = c;

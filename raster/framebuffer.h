@@ -33,6 +33,8 @@ class Framebuffer {
   void line(int x1, int y1, int x2, int y2, uint8_t color);
   // The count - 1 lines from each point to the next, exactly as line() one after another.
   void lines_through(const Point* points, size_t count, uint8_t color);
+  // The count lines from ends[2n] to ends[2n + 1], exactly as line() one after another.
+  void lines_between(const Point* ends, size_t count, uint8_t color);
   // Sets the pixels at these row-major offsets, each below kWidth * kHeight.
   void fill(const uint32_t* offsets, size_t count, uint8_t color);
   // Text in the 8 x 8 font, top-left corner of the first cell at (x, y), 8 pixels a

@@ -25,6 +25,12 @@ class Drawing {
     for (size_t i = 1; i < count; ++i)
       line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, color);
   }
+  // The count lines from ends[2n] to ends[2n + 1], as line() one after another; a
+  // recorder writes each of them down.
+  virtual void lines_between(const raster::Point* ends, size_t count, uint8_t color) {
+    for (size_t n = 0; n < count; ++n)
+      line(ends[2 * n].x, ends[2 * n].y, ends[2 * n + 1].x, ends[2 * n + 1].y, color);
+  }
   // The screen is being closed.
   virtual void close() = 0;
 };

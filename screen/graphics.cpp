@@ -34,6 +34,9 @@ class PictureDrawing : public Drawing {
   void lines_through(const raster::Point* points, size_t count, uint8_t c) override {
     last_run_.draw(points, count, c, picture);
   }
+  void lines_between(const raster::Point* ends, size_t count, uint8_t c) override {
+    picture.lines_between(ends, count, c);
+  }
   void close() override {}
 
  private:
@@ -136,6 +139,11 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 void lines_through(const ScreenPoint* points, size_t count) {
   screen("line");
   drawing->lines_through(points, count, color);
+  unshown = true;
+}
+void lines_between(const ScreenPoint* ends, size_t count) {
+  screen("line");
+  drawing->lines_between(ends, count, color);
   unshown = true;
 }
 void outtextxy(int16_t x, int16_t y, const char* text) {

@@ -23,6 +23,9 @@ using ScreenPoint = raster::Point;
 // The count - 1 lines from each point to the next, in the current colour: the same as
 // line() for each pair in turn, and listed so by a recorder, but passed on in one call.
 void lines_through(const ScreenPoint* points, size_t count);
+// The count lines from ends[2n] to ends[2n + 1], in the current colour: the same as line()
+// for each in turn, and listed so by a recorder, but passed on in one call.
+void lines_between(const ScreenPoint* ends, size_t count);
 void outtextxy(int16_t x, int16_t y, const char* text);
 int16_t getmaxx();
 int16_t getmaxy();

@@ -119,6 +119,17 @@ TEST_P(RandomLines, MatchReferencePixelForPixel) {
     color = color % 15 + 1;
   }
   EXPECT_EQ(std::vector<uint8_t>(fb.data(), fb.data() + kWidth * kHeight), expected);
+
+  // The same lines passed on in one call, in one colour.
+  std::vector<Point> ends;
+  for (const Line& l : lines) {
+    ends.push_back({static_cast<int16_t>(l.x1), static_cast<int16_t>(l.y1)});
+    ends.push_back({static_cast<int16_t>(l.x2), static_cast<int16_t>(l.y2)});
+  }
+  Framebuffer one_by_one, together;
+  for (const Line& l : lines) one_by_one.line(l.x1, l.y1, l.x2, l.y2, 9);
+  together.lines_between(ends.data(), lines.size(), 9);
+  EXPECT_EQ(std::memcmp(together.data(), one_by_one.data(), kWidth * kHeight), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, RandomLines,
