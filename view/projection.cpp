@@ -1,6 +1,7 @@
 #include "view/projection.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/numeric.h"
 #include "app/state.h"
@@ -194,14 +195,17 @@ void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x
     for (int i = 0; i < count; ++i) out[i] = project(x[i], 0, z[i]);
     return;
   }
-  const double ksi_x = ksi[0], ksi_z = ksi[2], eta_x = eta[0], eta_z = eta[2];
-  const double ksi_center = x_center, eta_center = y_center;
-  // No branch and no call: the compiler takes several points side by side.
+  // Each x and each z adds a fixed product to both dot products, ksi's and eta's side by
+  // side; a point's pair of sums is then one addition, rounded to floats and truncated in
+  // one step each.
+  std::vector<Doubles> of_x(x_range + 1), of_z(z_range + 1);
+  const Doubles b_x = {ksi[0], eta[0]}, b_z = {ksi[2], eta[2]};
+  for (int v = 0; v <= x_range; ++v) of_x[v] = v * b_x;
+  for (int v = 0; v <= z_range; ++v) of_z[v] = v * b_z;
+  const Doubles center = {static_cast<double>(x_center), static_cast<double>(y_center)};
   for (int i = 0; i < count; ++i) {
-    const double xi = x[i], zi = z[i];
-    const auto q0 = static_cast<float>(xi * ksi_x + zi * ksi_z);
-    const auto q1 = static_cast<float>(xi * eta_x + zi * eta_z);
-    out[i].x = static_cast<int16_t>(static_cast<int32_t>(ksi_center + double{q0}));
-    out[i].y = static_cast<int16_t>(static_cast<int32_t>(eta_center + double{q1}));
+    const Floats q = __builtin_convertvector(of_x[x[i]] + of_z[z[i]], Floats);
+    const Ints p = __builtin_convertvector(center + __builtin_convertvector(q, Doubles), Ints);
+    out[i] = {static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1])};
   }
 }
