@@ -38,7 +38,9 @@ float largest_magnitude(const float* u) {
 // the truncation drops, without its sign, lies less than 1/2 - margin from 1/2, for a
 // margin of 1e-9 (the test's own roundings come to at most 2^-53). Then the estimate lies
 // farther than 1e-13 from both whole numbers around it, the extended quotient lies between
-// them too, and it truncates as the estimate does. The first pass has no branch, so the
+// them too, and it truncates as the estimate does. So does an estimate below 1/2 in size,
+// whose quotient lies below 1 in size as well and truncates to 0: the zero samples, all
+// of a quiet channel's record, need no exact quotient. The first pass has no branch, so the
 // compiler takes several samples side by side: it sets each height from its estimate or,
 // where the test fails, marks it by putting it far below the floor. The second pass forms
 // the exact quotient for the marked samples alone. An all-zero record has no scale: its
@@ -56,7 +58,8 @@ void heights(const float* u, float U_max, int16_t* z) {
     // |estimate| <= z_max / 2: it converts, truncated toward zero.
     const auto whole = static_cast<int32_t>(estimate);
     const double off_middle = std::fabs(std::fabs(estimate - whole) - 0.5);
-    z[i] = static_cast<int16_t>(whole + mid_height + (off_middle < 0.5 - margin ? 0.0 : marked));
+    const bool plain = off_middle < 0.5 - margin || std::fabs(estimate) < 0.5;
+    z[i] = static_cast<int16_t>(whole + mid_height + (plain ? 0.0 : marked));
   }
   // Few samples are marked, if any: eight heights at a time are looked at for a mark, the
   // sign bit of any of them.

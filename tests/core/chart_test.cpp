@@ -136,6 +136,19 @@ TEST(StartUpChart, ScaleStaysWithinNormalFloats) {
 
 namespace {
 
+// The trace's lines, as the drawing trace lists them, of a plot of the record in U.
+std::vector<std::string> trace_lines_of_plot() {
+  headless::HeadlessScreen screen;
+  use_screen(screen);
+  headless::DrawingTrace calls(picture_drawing());
+  use_drawing(calls);
+  plot();
+  std::vector<std::string> lines;
+  std::istringstream in(calls.text());
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return {lines.end() - (N_max - 1), lines.end()};
+}
+
 // Samples that land within a hair of a whole height: the trace must truncate the exact
 // extended-precision quotient, whatever shortcut it takes.
 TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
@@ -154,15 +167,7 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
   }
   U[0] = U_max;
   for (int16_t i = 1; i < 200; i += 2) U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
-  headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace calls(picture_drawing());
-  use_drawing(calls);
-  plot();
-  std::vector<std::string> lines;
-  std::istringstream in(calls.text());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
+  const std::vector<std::string> trace = trace_lines_of_plot();
   // Heights worked out by hand where they matter most: the edge samples land exactly on
   // 15, 30 and 60; elsewhere the plain extended-precision quotient is the reference.
   const int16_t edge_heights[] = {15, 30, 60};
@@ -174,6 +179,26 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
     const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z + z_max / 2);
     const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
     ASSERT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i] << " z " << z;
+  }
+}
+
+// Heights of one, either way, where the plain double quotient falls short of the exact
+// extended one: a small estimate is not always safe to truncate.
+TEST(Trace, HeightsOfOneTakeTheExactQuotient) {
+  reset_program_state();
+  norm_ksi_eta();
+  const float U_max = 0x1.000964p-1f;
+  const float one = 0x1.29efp-8f;  // 220 * one / U_max / 2 is 1 in extended precision
+  for (int16_t i = 0; i < N_max; ++i) U[i] = 0.0f;
+  U[0] = U_max;
+  U[1] = one;
+  U[2] = -one;
+  const std::vector<std::string> trace = trace_lines_of_plot();
+  for (int16_t i = 1; i <= 2; ++i) {
+    const int16_t z = (i == 1 ? 1 : -1) + z_max / 2;
+    const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z);
+    const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
+    EXPECT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i];
   }
 }
 
