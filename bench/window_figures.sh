@@ -8,7 +8,7 @@
 set -euo pipefail
 camview=$1
 probe=$2
-launches=5
+launches=9
 keys=200
 idle_seconds=5
 
