@@ -15,6 +15,13 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIE
 cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# camview's benchmarks and the render tool run on one CPU, the same for both, so that the
+# black box is held against the benchmark under the same conditions: on a shared machine the
+# CPUs differ by half from one another and from minute to minute, and a process that moves
+# between them refills its caches. The numpy peer runs where the system puts it, and the
+# faster of its two runs counts.
+cpu=$(/usr/bin/python3 -c 'import os; print(max(os.sched_getaffinity(0)))')
+pinned=(taskset -c "$cpu")
 
 # The numpy peer just before and just after the benchmarks; the faster of the two is the
 # one camview is held against.
@@ -27,17 +34,18 @@ numpy_peer() {
 echo "== numpy peer ==" >&2
 numpy_peer >"$out/numpy-before.txt"
 echo "== benchmarks ==" >&2
-build-bench/bench/camview_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
+"${pinned[@]}" build-bench/bench/camview_bench --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
   --benchmark_format=json >"$out/bench.json"
 echo "== numpy peer again ==" >&2
 numpy_peer >"$out/numpy-after.txt"
 echo "== render tool ==" >&2
-/usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render >"$out/render.txt"
+"${pinned[@]}" /usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render \
+  >"$out/render.txt"
 echo "== window under Xvfb ==" >&2
 bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_probe \
   >"$out/window.txt" || echo "(window figures not measured)" >&2
 
-/usr/bin/python3 - "$out" <<'PY'
+/usr/bin/python3 - "$out" "$cpu" <<'PY'
 import json, os, platform, sys
 
 out = sys.argv[1]
@@ -63,6 +71,7 @@ peer = numpy["numpy_amplitudes_median_us"]
 ctx = bench["context"]
 model = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
 print(f"machine: {model}, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz, {platform.system()} {platform.release()}")
+print(f"camview's benchmarks and the render tool ran on CPU {sys.argv[2]}")
 print(f"numpy's 64 amplitudes (tables made once): {peer:.1f} us (before the benchmarks "
       f"{before['numpy_amplitudes_median_us']:.1f} us, after {after['numpy_amplitudes_median_us']:.1f} us), within "
       f"{numpy.get('numpy_vs_camview_max_difference', float('nan')):.2g} of camview's")
@@ -98,7 +107,9 @@ window_row("window: idle CPU", "window_idle_cpu_percent", "% of a core", 1)
 full = us.get("BM_FullRedraw")
 per = render.get("render_per_redraw_us")
 if per is not None and full:
-    row("2", "render tool: per redraw, black box", per, f"us = {per / full:.2f} x BM_FullRedraw", "<= 1.2 x BM_FullRedraw", per / full <= 1.2)
+    wall = render.get("render_per_redraw_wall_us", float("nan"))
+    row("2", "render tool: per redraw, black box, processor time", per,
+        f"us = {per / full:.2f} x BM_FullRedraw (wall {wall:.1f} us)", "<= 1.2 x BM_FullRedraw", per / full <= 1.2)
 for name in ("plain", "trace"):
     few, many = render.get(f"render_peak_kib_{name}_2"), render.get(f"render_peak_kib_{name}_4000")
     if few is not None:
