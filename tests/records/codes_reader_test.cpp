@@ -23,7 +23,6 @@ std::string codes_lines(int count, int first = 0) {
   return text;
 }
 
-// An endless stream of one byte that counts what it hands out, like /dev/zero.
 // Feeds a FIFO with `byte` for as long as anyone reads it, counting what it wrote.
 class EndlessPipe {
  public:
