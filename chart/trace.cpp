@@ -46,13 +46,14 @@ float largest_magnitude(const float* u) {
 // the exact quotient for the marked samples alone. An all-zero record has no scale: its
 // trace lies flat on the time axis.
 void heights(const float* u, float U_max, int16_t* z) {
+  constexpr int16_t mid_height = z_max / 2;
   if (U_max == 0.0f) {
-    for (int i = 0; i < N_max; ++i) z[i] = z_max / 2;
+    for (int i = 0; i < N_max; ++i) z[i] = mid_height;
     return;
   }
   const double per_volt = z_max / double{U_max} / 2.0;
   constexpr double margin = 1e-9;
-  constexpr double mid_height = z_max / 2, marked = -4.0 * z_max;
+  constexpr double marked = -4.0 * z_max;
   for (int i = 0; i < N_max; ++i) {
     const double estimate = u[i] * per_volt;
     // |estimate| <= z_max / 2: it converts, truncated toward zero.
@@ -68,7 +69,7 @@ void heights(const float* u, float U_max, int16_t* z) {
     std::memcpy(signs, z + i, sizeof signs);
     if (((signs[0] | signs[1]) & 0x8000'8000'8000'8000) == 0) continue;
     for (int j = i; j < i + 8; ++j) {
-      if (z[j] < 0) z[j] = static_cast<int16_t>(exact_height(u[j], U_max) + z_max / 2);
+      if (z[j] < 0) z[j] = static_cast<int16_t>(exact_height(u[j], U_max) + mid_height);
     }
   }
 }
