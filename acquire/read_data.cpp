@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <optional>
 
-#include "acquire/crate_modules.h"
+#include "state/crate_modules.h"
 #include "acquire/poll_wait.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/camac.h"
 #include "camac/registers.h"
 #include "screen/graphics.h"

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "acquire/crate_modules.h"
+#include "state/crate_modules.h"
 #include "app/equation.h"
-#include "app/exit_status.h"
+#include "state/exit_status.h"
 #include "app/session.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/plot.h"
-#include "records/shown_record.h"
+#include "app/shown_record.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 #include "view/pan.h"

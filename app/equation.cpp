@@ -5,10 +5,9 @@
 
 #include "acquire/read_data.h"
 #include "app/record_commands.h"
-#include "app/state.h"
-#include "chart/plot.h"
+#include "state/state.h"
+#include "chart/redraw.h"
 #include "screen/graphics.h"
-#include "view/frame.h"
 
 namespace {
 
@@ -20,11 +19,6 @@ void rescale(float factor) {
 }
 
 }  // namespace
-
-void redraw() {
-  clear_and_grid();
-  plot();
-}
 
 uint8_t equation() {
   for (;;) {

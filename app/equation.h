@@ -7,6 +7,3 @@
 // one after another (app/record_commands.h). Returns the key that needs the caller: "x", "y", "z",
 // "m", "p" or "q".
 uint8_t equation();
-
-// Clears the screen and draws frame and chart from the current state.
-void redraw();

@@ -2,7 +2,7 @@
 
 #include "acquire/read_data.h"
 #include "app/session.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/camac.h"
 #include "screen/graphics.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "acquire/read_data.h"
-#include "app/equation.h"
+#include "app/save.h"
 #include "app/session.h"
-#include "records/save.h"
-#include "records/shown_record.h"
+#include "app/shown_record.h"
+#include "chart/redraw.h"
 #include "screen/graphics.h"
 
 namespace {

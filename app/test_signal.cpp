@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/state.h"
+#include "state/state.h"
 
 void fill_test_signal() {
   for (int16_t i = 0; i < N_max; ++i) {

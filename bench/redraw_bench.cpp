@@ -6,8 +6,8 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
-#include "app/equation.h"
-#include "app/state.h"
+#include "chart/redraw.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/integral.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/numeric.h"
-#include "app/state.h"
+#include "state/numeric.h"
+#include "state/state.h"
 #include "chart/integral.h"
 
 namespace {

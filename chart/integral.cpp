@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 
 namespace {
 

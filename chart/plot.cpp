@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "chart/bar.h"
 #include "chart/bars.h"
 #include "chart/trace.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/numeric.h"
-#include "app/state.h"
+#include "state/numeric.h"
+#include "state/state.h"
 #include "screen/graphics.h"
 #include "view/projection.h"
 

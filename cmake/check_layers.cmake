@@ -1,55 +1,56 @@
-# Fails when a file of the system includes a header of a layer above its own, or of a
-# stand-in for the machine. Run as a build step: cmake -DROOT=<source dir> -P check_layers.cmake
+# Fails when a file includes a header of a folder it may not use: each folder is one layer,
+# and a layer includes its own headers and those of the folders listed for it, all beneath
+# it. Run as a build step: cmake -DROOT=<source dir> -P check_layers.cmake
 #
 cmake_minimum_required(VERSION 3.22)
-# The layers, bottom first; each may include its own headers and those listed for it.
-set(allowed_state   state)
-set(allowed_camac   camac)
-set(allowed_screen  state screen raster)
-set(allowed_view    state screen view)
-set(allowed_chart   state screen view chart)
-set(allowed_acquire state screen camac acquire)
-# Record files: written, read and named; saving the picture beside a record. A record is
-# the recorder's codes, so the files name its facts and convert as the readout does.
-set(allowed_records state screen acquire files records)
-set(allowed_shell   state screen view chart acquire camac files records shell)
 
-# The state's files live in app/ beside the shell's.
-set(state_files app/state.h app/state.cpp app/vect.h app/vect.cpp app/numeric.h
-                app/exit_status.h)
+# The libraries beneath the system: the crate driver, whole-or-nothing files, and the
+# system's own rasteriser, whose pixels are the truth the golden pictures hold.
+set(allowed_camac      camac)
+set(allowed_files      files)
+set(allowed_raster     files raster)
+# The system, bottom first: the state; the screen services; the view; the chart; the
+# readout; the record files, which read and write files and nothing else; the shell.
+set(allowed_state      state)
+set(allowed_screen     state screen raster)
+set(allowed_view       state screen view)
+set(allowed_chart      state screen view chart)
+set(allowed_acquire    state screen camac acquire)
+set(allowed_records    state files records)
+set(allowed_app        state screen view chart acquire camac files records app)
+# Beside the system: the report files, the shared wording of the command lines.
+set(allowed_report     state view chart files records report)
+set(allowed_cli        cli)
+# Stand-ins for the machine: the simulated crate, the headless and SDL2 screens, real ports.
+set(allowed_sim_crate  state camac sim_crate)
+set(allowed_headless   state screen raster view chart acquire camac files records app report cli
+                       sim_crate headless)
+set(allowed_sdl_window state screen raster acquire camac files records app cli sim_crate
+                       sdl_window)
+set(allowed_port_hw    state screen camac app sdl_window port_hw)
 
-function(layer_of path out)
-  if(path IN_LIST state_files)
-    set(${out} state PARENT_SCOPE)
-    return()
-  endif()
-  string(REGEX MATCH "^[a-z_]+" folder "${path}")
-  if(folder STREQUAL "app")
-    set(${out} shell PARENT_SCOPE)
-  elseif(folder MATCHES "^(camac|screen|view|chart|acquire|records)$")
-    set(${out} ${folder} PARENT_SCOPE)
-  else()
-    # raster/, sim_crate/, headless/, sdl_window/, port_hw/ and the rest: not the system.
-    set(${out} ${folder} PARENT_SCOPE)
-  endif()
-endfunction()
+set(folders camac files raster state screen view chart acquire records app report cli sim_crate
+            headless sdl_window port_hw)
 
 set(faults "")
-foreach(folder app camac screen view chart acquire records)
+foreach(folder IN LISTS folders)
   file(GLOB sources RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(source IN LISTS sources)
-    layer_of("${source}" layer)
     file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-      layer_of("${header}" target)
-      if(NOT target IN_LIST allowed_${layer})
-        string(APPEND faults "  ${source} (${layer}) includes ${header} (${target})\n")
+      # A header named without a folder is one the build makes beside the sources.
+      if(NOT header MATCHES "/")
+        continue()
+      endif()
+      string(REGEX MATCH "^[a-z_]+" target "${header}")
+      if(NOT target IN_LIST allowed_${folder})
+        string(APPEND faults "  ${source} (${folder}) includes ${header} (${target})\n")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes that point up a layer or out of the system:\n${faults}")
+  message(FATAL_ERROR "Includes that point up a layer or out of their folder's reach:\n${faults}")
 endif()

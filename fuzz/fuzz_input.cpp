@@ -3,7 +3,7 @@
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
 #include "screen/screen_backend.h"

@@ -1,23 +1,13 @@
 #pragma once
-// What has been drawn since the screen was last cleared, in drawing order: the vector
-// form of the picture, for the SVG output.
+// Keeps the vector form of the picture (raster/display_list.h) as it is drawn.
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "raster/display_list.h"
 #include "screen/drawing.h"
 
 namespace headless {
 
-struct DrawnItem {
-  enum class Kind { kLine, kText } kind;
-  uint8_t color;
-  int16_t x1, y1, x2, y2;  // a text uses x1, y1 as its top-left corner
-  std::string text;
-};
-
-using DisplayList = std::vector<DrawnItem>;
+using raster::DisplayList;
+using raster::DrawnItem;
 
 // Keeps the display list of the drawing calls it passes on.
 class DisplayListRecorder : public PassingDrawing {

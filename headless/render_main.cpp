@@ -9,7 +9,7 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
-#include "app/exit_status.h"
+#include "state/exit_status.h"
 #include "app/session.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "headless/svg_writer.h"
+#include "raster/svg_writer.h"
 #include "raster/png_writer.h"
 #include "report/figure.h"
 #include "report/tables_csv.h"
@@ -38,7 +38,7 @@ std::string fill_png(const RunResult& run, files::OutputFile& out) {
 
 std::string fill_svg(const RunResult& run, files::OutputFile& out) {
   if (run.drawn == nullptr) return "cannot write " + out.path() + ": no drawing was recorded";
-  return write_svg(out, *run.drawn);
+  return raster::write_svg(out, *run.drawn);
 }
 
 std::string fill_csv(const RunResult&, files::OutputFile& out) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/camview_main.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/port_io.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"

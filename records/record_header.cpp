@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
-#include "acquire/crate_modules.h"
-#include "app/state.h"
+#include "state/crate_modules.h"
+#include "state/state.h"
 
 namespace records {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <vector>
 
-#include "acquire/crate_modules.h"
-#include "app/state.h"
+#include "state/crate_modules.h"
+#include "state/state.h"
 #include "chart/bars.h"
 #include "report/figure_scene.h"
 #include "report/figure_style.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "report/figure_style.h"
 #include "view/projection.h"
 

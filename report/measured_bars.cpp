@@ -1,6 +1,6 @@
 #include "report/measured_bars.h"
 
-#include "app/state.h"
+#include "state/state.h"
 
 namespace report {
 

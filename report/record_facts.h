@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "records/record_header.h"
 
 namespace report {

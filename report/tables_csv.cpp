@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "report/measured_bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"

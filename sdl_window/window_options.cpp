@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/exit_status.h"
+#include "state/exit_status.h"
 #include "cli/option_text.h"
 #include "records/record_file.h"
 

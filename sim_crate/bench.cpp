@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "acquire/crate_modules.h"
+#include "state/crate_modules.h"
 
 namespace sim {
 

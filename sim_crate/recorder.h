@@ -1,5 +1,5 @@
 #pragma once
-// The transient recorder the readout drives (its registers: acquire/crate_modules.h). It
+// The transient recorder the readout drives (its registers: state/crate_modules.h). It
 // also reads back the limits, control word and address with F0; the start brings the LAM
 // of a record taken after a few test-LAMs. Every cycle it accepts answers Q (F8 only while
 // the LAM is set); others get no Q.

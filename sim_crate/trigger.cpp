@@ -1,6 +1,6 @@
 #include "sim_crate/trigger.h"
 
-#include "acquire/crate_modules.h"
+#include "state/crate_modules.h"
 #include "camac/functions.h"
 
 namespace sim {

@@ -1,6 +1,6 @@
 #include "view/frame.h"
 
-#include "app/state.h"
+#include "state/state.h"
 #include "screen/gprintf.h"
 #include "screen/graphics.h"
 #include "view/projection.h"

@@ -1,6 +1,6 @@
 #include "view/pan.h"
 
-#include "app/state.h"
+#include "state/state.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 #include "view/rotate.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/numeric.h"
-#include "app/state.h"
+#include "state/numeric.h"
+#include "state/state.h"
 #include "screen/graphics.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "screen/graphics.h"
 #include "view/frame.h"
 

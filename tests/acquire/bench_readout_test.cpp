@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "acquire/read_data.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "sim_crate/bench.h"
 #include "tests/acquire/readout_fixture.h"
 

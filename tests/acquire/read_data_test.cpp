@@ -8,7 +8,7 @@
 #include <chrono>
 #include <vector>
 
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/port_io.h"
 #include "tests/acquire/readout_fixture.h"
 #include "tests/acquire/scripted_card.h"

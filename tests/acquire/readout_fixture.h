@@ -9,7 +9,7 @@
 
 #include "acquire/read_data.h"
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "tests/acquire/fake_screen.h"
 
 inline void fill_records_with_old_data() {

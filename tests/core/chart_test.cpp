@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
 #include "chart/integral.h"

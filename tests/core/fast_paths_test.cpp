@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/numeric.h"
+#include "state/numeric.h"
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
 #include "chart/integral.h"

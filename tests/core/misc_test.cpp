@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/numeric.h"
-#include "app/state.h"
+#include "state/numeric.h"
+#include "state/state.h"
 #include "program_run.h"
 #include "screen/gprintf.h"
 

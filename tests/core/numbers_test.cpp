@@ -8,8 +8,8 @@
 #include <functional>
 #include <random>
 
-#include "app/numeric.h"
-#include "app/state.h"
+#include "state/numeric.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "program_run.h"

@@ -7,7 +7,7 @@
 
 #include "app/camview_main.h"
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "camac/port_io.h"
 #include "headless/drawing_trace.h"
 #include "headless/headless_screen.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/equation.h"
+#include "chart/redraw.h"
 #include "app/test_signal.h"
 #include "program_run.h"
 #include "raster/framebuffer.h"

@@ -1,4 +1,4 @@
-#include "headless/svg_writer.h"
+#include "raster/svg_writer.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 #include "files/output_file.h"
 
-namespace headless {
+namespace raster {
 namespace {
 
 struct Element {
@@ -135,4 +135,4 @@ TEST(WriteSvg, WritesTheDocumentOrReportsWhyNot) {
 }
 
 }  // namespace
-}  // namespace headless
+}  // namespace raster

@@ -15,11 +15,11 @@
 
 #include "acquire/read_data.h"
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "headless/headless_screen.h"
-#include "records/save.h"
-#include "records/shown_record.h"
+#include "app/save.h"
+#include "app/shown_record.h"
 #include "screen/graphics.h"
 
 namespace fs = std::filesystem;

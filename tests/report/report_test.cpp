@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "report/figure.h"

@@ -1,4 +1,4 @@
-#include "headless/svg_writer.h"
+#include "raster/svg_writer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "files/output_file.h"
 #include "raster/framebuffer.h"
 
-namespace headless {
+namespace raster {
 namespace {
 
 constexpr int kCell = 8;
@@ -100,4 +100,4 @@ std::string write_svg(files::OutputFile& out, const DisplayList& items) {
   return out.ok() ? "cannot write " + out.path() + ": the file is not open" : out.error();
 }
 
-}  // namespace headless
+}  // namespace raster

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "headless/display_list.h"
+#include "raster/display_list.h"
 
 namespace files {
 class OutputFile;
 }
 
-namespace headless {
+namespace raster {
 
 // A 640 x 480 document on black: each line a one-pixel stroke through the pixel centres, each
 // text a monospace run of 8-pixel cells with its top-left corner at the item's point, in
@@ -21,4 +21,4 @@ std::string svg_document(const DisplayList& items);
 // reason.
 std::string write_svg(files::OutputFile& out, const DisplayList& items);
 
-}  // namespace headless
+}  // namespace raster

@@ -1,7 +1,7 @@
-#include "records/shown_record.h"
+#include "app/shown_record.h"
 
 #include "acquire/read_data.h"
-#include "app/state.h"
+#include "state/state.h"
 #include "records/record_header.h"
 
 namespace records {

@@ -1,9 +1,9 @@
-#include "app/vect.h"
+#include "state/vect.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/exit_status.h"
+#include "state/exit_status.h"
 
 void vect_bounds_failure() {
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", "(i>=0 && i<size)", "KORVUN",

@@ -1,10 +1,10 @@
-#include "records/save.h"
+#include "app/save.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "files/output_file.h"
-#include "records/shown_record.h"
+#include "app/shown_record.h"
 #include "screen/graphics.h"
 
 namespace records {

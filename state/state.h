@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "app/vect.h"
+#include "state/vect.h"
 
 extern const float pi;  // 3.141593 as a float: one unit in the last place above pi
 inline constexpr int16_t N_max = 4096;

@@ -1,4 +1,4 @@
-#include "app/state.h"
+#include "state/state.h"
 
 namespace {
 constexpr float ksi_start[3] = {-0.6374f, 0.7641f, -0.0993f};
