@@ -97,7 +97,7 @@ void BM_ChartSums(benchmark::State& state) {
     rows[r] = {static_cast<int16_t>(1 << (r - 1)), static_cast<int16_t>(N_max >> (r - 1))};
   double amplitudes[64];
   for (auto _ : state) {
-    row_amplitudes(rows, 7, amplitudes);
+    row_amplitudes(&U[0], rows, 7, amplitudes);
     benchmark::DoNotOptimize(amplitudes);
   }
 }

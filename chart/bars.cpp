@@ -67,7 +67,7 @@ class Amplitudes {
     const float* record = &U[0];
     if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
       const std::vector<Row> rows = rows_of(layout());
-      row_amplitudes(rows.data(), static_cast<int>(rows.size()), amplitudes_.data());
+      row_amplitudes(record, rows.data(), static_cast<int>(rows.size()), amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
       valid_ = true;
     }

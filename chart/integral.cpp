@@ -85,11 +85,9 @@ constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
 }
 
 // The windows of every row summed in one sweep of the record.
-void sweep_rows(const Row* rows, int count, double* out) {
+void sweep_rows(const float* u, const Row* rows, int count, double* out) {
   const RowTable& table = table_for(rows, count);
   const Sweep run = sweep_for(count, std::make_integer_sequence<int, kMaxRows>{});
-  // Every element of the record lies in its array, so the sweep reads it directly.
-  const float* u = &U[0];
   double* first_out[kMaxRows];
   int written = 0;
   for (int r = 0; r < count; ++r) {
@@ -150,8 +148,7 @@ double exact_window_sum(const float* u, int length) {
 
 }  // namespace
 
-void row_amplitudes(const Row* rows, int count, double* out) {
-  const float* u = &U[0];
+void row_amplitudes(const float* u, const Row* rows, int count, double* out) {
   // The mean, when it needs no rounding, is summed apart: the sweep of the other rows then
   // carries two chains of roundings fewer.
   if (count > 1 && rows[0].k == 0 && mean_is_exact(u)) {
@@ -159,10 +156,10 @@ void row_amplitudes(const Row* rows, int count, double* out) {
     for (int from = 0; from < N_max; from += length) {
       *out++ = amplitude(exact_window_sum(u + from, length), 0.0, length);
     }
-    sweep_rows(rows + 1, count - 1, out);
+    sweep_rows(u, rows + 1, count - 1, out);
     return;
   }
-  sweep_rows(rows, count, out);
+  sweep_rows(u, rows, count, out);
 }
 
 long double integral(int16_t N1, int16_t N2, int16_t k) {

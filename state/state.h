@@ -25,6 +25,9 @@ struct RecordInfo {
   RecordSource source = RecordSource::kNone;
   // When a readout took the record (the system clock is UTC); the clock's epoch otherwise.
   std::chrono::system_clock::time_point read_at{};
+  // The recorder's sample interval in seconds, as the user gave it (its clock is set on the
+  // module's front panel, out of the program's sight); 0 when not known.
+  double sample_interval_s = 0;
 };
 extern RecordInfo record_info;
 
