@@ -20,7 +20,7 @@ FuzzInput decode_fuzz_input(const uint8_t* data, size_t size) {
   input.faults.no_ready = (flags & kNoReady) != 0;
   size_t at = 1;
   if ((flags & kCodesFollow) != 0 && size - at >= kCodesBytes) {
-    std::vector<uint16_t> codes(sim::kRecordLength);
+    std::vector<uint16_t> codes(N_max);
     for (auto& code : codes) {
       code = static_cast<uint16_t>(data[at] | data[at + 1] << 8);
       at += 2;

@@ -26,7 +26,7 @@ inline constexpr uint8_t kNoTrigger = 0x02;
 inline constexpr uint8_t kNoLam = 0x04;
 inline constexpr uint8_t kNoReady = 0x08;
 inline constexpr uint8_t kCodesFollow = 0x10;
-inline constexpr size_t kCodesBytes = 2 * sim::kRecordLength;
+inline constexpr size_t kCodesBytes = 2 * N_max;
 
 struct FuzzInput {
   sim::BenchFaults faults;

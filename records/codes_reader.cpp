@@ -6,12 +6,14 @@
 #include <utility>
 
 #include "files/input_file.h"
+#include "state/state.h"
 
 namespace records {
 
 namespace {
 
 constexpr std::size_t kShownTokenBytes = 32;
+constexpr auto kCodes = static_cast<std::size_t>(N_max);
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -78,7 +80,7 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
     return std::nullopt;
   }
   Codes read;
-  read.codes.reserve(kRecordCodes);
+  read.codes.reserve(kCodes);
   std::int64_t line = 1;
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -107,20 +109,20 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
                       : quoted_token(token, true) + " is not a code (a whole number 0 to 65535)");
         return std::nullopt;
       }
-      if (read.codes.size() == kRecordCodes) {
-        *error = at_line(line, "more than " + std::to_string(kRecordCodes) + " codes");
+      if (read.codes.size() == kCodes) {
+        *error = at_line(line, "more than " + std::to_string(N_max) + " codes");
         return std::nullopt;
       }
       read.codes.push_back(static_cast<std::uint16_t>(*value));
       at = end;
     }
   }
-  if (read.codes.size() != kRecordCodes) {
+  if (read.codes.size() != kCodes) {
     // A line end that closes the last line does not open another.
     const std::int64_t last_line =
         !bytes.empty() && bytes.back() == '\n' && line > 1 ? line - 1 : line;
     *error = at_line(last_line, "the file ends after " + std::to_string(read.codes.size()) +
-                                    " codes; a record has " + std::to_string(kRecordCodes));
+                                    " codes; a record has " + std::to_string(N_max));
     return std::nullopt;
   }
   return read;

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a record's codes: whole numbers 0 to 65535 separated by whitespace, exactly 4096 of
-// them, with "#" starting a comment that runs to the end of its line (the header of a record
+// Reading a record's codes: whole numbers 0 to 65535 separated by whitespace, exactly N_max
+// of them, with "#" starting a comment that runs to the end of its line (the header of a record
 // file). What is read is bounded, and what is echoed in a message is cut and escaped, so a
 // hostile or mistaken input (a device, a huge token, binary garbage) costs little and prints
 // nothing raw.
@@ -14,7 +14,6 @@
 
 namespace records {
 
-inline constexpr std::size_t kRecordCodes = 4096;
 // No record file comes near this: 4096 codes of 5 digits with their line ends and a header
 // are under 30 KiB. What is longer is refused without being read further.
 inline constexpr std::size_t kMaxRecordBytes = 1 << 20;
@@ -29,7 +28,7 @@ struct Comment {
 inline constexpr std::size_t kMaxComments = 64;
 
 struct Codes {
-  std::vector<std::uint16_t> codes;  // exactly kRecordCodes
+  std::vector<std::uint16_t> codes;  // exactly N_max
   std::vector<Comment> comments;     // the first kMaxComments
 };
 

@@ -17,7 +17,7 @@ namespace records {
 inline constexpr const char* kRecordExtension = ".rec";
 
 struct Record {
-  std::vector<std::uint16_t> codes;  // exactly 4096
+  std::vector<std::uint16_t> codes;  // exactly N_max
   RecordInfo info;                   // a readout's source and time
 };
 

@@ -13,8 +13,8 @@ namespace {
 Signal signal_for(const BenchOptions& options) {
   Signal signal(options.noise);
   if (options.codes) {
-    if (options.codes->size() != kRecordLength) {
-      throw std::invalid_argument("a record has " + std::to_string(kRecordLength) + " codes, not " +
+    if (options.codes->size() != static_cast<size_t>(N_max)) {
+      throw std::invalid_argument("a record has " + std::to_string(N_max) + " codes, not " +
                                   std::to_string(options.codes->size()));
     }
     Record codes;

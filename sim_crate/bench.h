@@ -29,14 +29,14 @@ bool add_fault(std::string_view name, BenchFaults* faults);
 
 struct BenchOptions {
   BenchFaults faults;
-  // Codes the recorder delivers in place of its signal: exactly kRecordLength of them.
+  // Codes the recorder delivers in place of its signal: exactly N_max of them.
   std::optional<std::vector<uint16_t>> codes;
   NoiseSeeding noise = NoiseSeeding::kFreshEachRecord;
 };
 
 class Bench {
  public:
-  // Throws std::invalid_argument when codes are given but not kRecordLength of them.
+  // Throws std::invalid_argument when codes are given but not N_max of them.
   explicit Bench(const BenchOptions& options = {});
   Bench(const Bench&) = delete;
   Bench& operator=(const Bench&) = delete;

@@ -22,7 +22,7 @@ using acquire::recorder::kStart;
 using acquire::recorder::kStop;
 using acquire::recorder::kWrongLimitsBit;
 
-constexpr uint16_t kAddressMask = kRecordLength - 1;
+constexpr uint16_t kAddressMask = N_max - 1;
 
 constexpr CycleResult kAccepted{0, true};
 constexpr CycleResult kRefused{0, false};

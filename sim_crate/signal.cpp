@@ -19,7 +19,7 @@ constexpr double kBurstAmplitudeCodes = 200.0;  // 1 V
 // everywhere. One 32-bit draw holds the fields of eight samples, lowest bits first.
 constexpr int kSamplesPerDraw = 8;
 constexpr uint32_t kLowFields = 0x33333333;  // the first field of each sample's four bits
-static_assert(kRecordLength % kSamplesPerDraw == 0);
+static_assert(N_max % kSamplesPerDraw == 0);
 
 }  // namespace
 
@@ -28,11 +28,11 @@ Record burst_codes() {
     int harmonic, first, end;
   };
   constexpr Burst kBursts[] = {
-      {2, 0, 2048}, {4, 2048, 3072}, {8, 3072, 3584}, {16, 3584, 3840}, {32, 3840, 4096}};
+      {2, 0, 2048}, {4, 2048, 3072}, {8, 3072, 3584}, {16, 3584, 3840}, {32, 3840, N_max}};
   Record codes{};
   for (const Burst& burst : kBursts) {
     for (int i = burst.first; i < burst.end; ++i) {
-      const double angle = 2.0 * std::numbers::pi * burst.harmonic * i / kRecordLength;
+      const double angle = 2.0 * std::numbers::pi * burst.harmonic * i / N_max;
       codes[i] = static_cast<uint16_t>(acquire::recorder::kZeroVoltCode +
                                        std::lround(kBurstAmplitudeCodes * std::sin(angle)));
     }
@@ -48,8 +48,8 @@ Signal::Signal(NoiseSeeding seeding)
 
 Record Signal::digitise() {
   if (held_) return *held_;
-  std::array<int, kRecordLength> noise;
-  for (int first = 0; first < kRecordLength; first += kSamplesPerDraw) {
+  std::array<int, N_max> noise;
+  for (int first = 0; first < N_max; first += kSamplesPerDraw) {
     const auto draw = static_cast<uint32_t>(noise_());
     // The two fields of every sample added at once: each 4-bit group then holds 0 to 6.
     const uint32_t sums = (draw & kLowFields) + (draw >> 2 & kLowFields);
@@ -58,7 +58,7 @@ Record Signal::digitise() {
     }
   }
   Record codes;
-  for (int i = 0; i < kRecordLength; ++i) {
+  for (int i = 0; i < N_max; ++i) {
     codes[i] = static_cast<uint16_t>(std::clamp(clean_[i] + noise[i], 0, kMaxCode));
   }
   return codes;

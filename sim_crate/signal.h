@@ -8,10 +8,11 @@
 #include <random>
 #include <vector>
 
+#include "state/state.h"
+
 namespace sim {
 
-inline constexpr int kRecordLength = 4096;
-using Record = std::array<uint16_t, kRecordLength>;
+using Record = std::array<uint16_t, N_max>;
 
 // 12-bit codes run from 0 to 4095.
 inline constexpr int kMaxCode = 4095;
@@ -30,7 +31,7 @@ class Signal {
  public:
   explicit Signal(NoiseSeeding seeding);
 
-  // From now on every record is exactly these codes: kRecordLength values, any 16-bit
+  // From now on every record is exactly these codes: N_max values, any 16-bit
   // value allowed (a code file need not respect the converter's range).
   void hold(const Record& codes) { held_ = codes; }
 

@@ -20,7 +20,7 @@
 namespace {
 
 std::vector<uint16_t> some_codes() {
-  std::vector<uint16_t> codes(sim::kRecordLength);
+  std::vector<uint16_t> codes(N_max);
   for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 7919 + 3);
   return codes;
 }

@@ -19,7 +19,7 @@ std::vector<uint8_t> bytes_of(uint8_t flags, const std::string& rest = {}) {
 
 // A codes record whose codes all differ, so that a slip of one byte shows.
 std::vector<uint16_t> distinct_codes() {
-  std::vector<uint16_t> codes(sim::kRecordLength);
+  std::vector<uint16_t> codes(N_max);
   for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 17 + 0x0100);
   return codes;
 }
