@@ -8,6 +8,7 @@
 #include "state/state.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
+#include "screen/key_bytes.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ uint8_t equation() {
     const uint8_t a = wait_key();
     if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
     if (a == 'q' || a == 'p') return a;
-    if (a == 'H') {
+    if (a == key::kUp) {
       rescale(2.0f);
       redraw();
     }
-    if (a == 'P') {
+    if (a == key::kDown) {
       rescale(0.5f);
       redraw();
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/key_bytes.h"
+
 namespace headless {
 
 HeadlessScreen::HeadlessScreen(std::string keys) : keys_(keys.begin(), keys.end()) {}
@@ -23,7 +25,7 @@ uint8_t HeadlessScreen::read_key() {
 }
 
 bool HeadlessScreen::take_escape() {
-  const auto escape = std::find(keys_.begin(), keys_.end(), uint8_t{27});
+  const auto escape = std::find(keys_.begin(), keys_.end(), key::kEscape);
   if (escape == keys_.end()) return false;
   keys_.erase(escape);
   return true;

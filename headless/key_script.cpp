@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "files/input_file.h"
+#include "screen/key_bytes.h"
 
 namespace headless {
 
@@ -30,19 +31,19 @@ int hex_digit(char c) {
 
 // The bytes of one token (its lower-case name without the angle brackets), if it is one.
 std::optional<std::string> token_bytes(const std::string& name) {
-  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
-  if (name == "up") return extended('H');
-  if (name == "down") return extended('P');
-  if (name == "left") return extended('K');
-  if (name == "right") return extended('M');
-  if (name == "esc") return std::string{'\x1b'};
-  if (name == "enter") return std::string{'\r'};
+  auto extended = [](int scan) { return std::string{static_cast<char>(key::kExtended), static_cast<char>(scan)}; };
+  if (name == "up") return extended(key::kUp);
+  if (name == "down") return extended(key::kDown);
+  if (name == "left") return extended(key::kLeft);
+  if (name == "right") return extended(key::kRight);
+  if (name == "esc") return std::string{static_cast<char>(key::kEscape)};
+  if (name == "enter") return std::string{static_cast<char>(key::kEnter)};
   if (name == "lt") return std::string{'<'};
-  // F1 to F10 send the scan codes 59 to 68; written without leading zeros.
+  // F1 to F10 send the scan codes from key::kF1 on; written without leading zeros.
   static const std::array<std::string, 10> function_keys = {"f1", "f2", "f3", "f4", "f5",
                                                             "f6", "f7", "f8", "f9", "f10"};
   for (size_t n = 0; n < function_keys.size(); ++n) {
-    if (name == function_keys[n]) return extended(59 + static_cast<int>(n));
+    if (name == function_keys[n]) return extended(key::kF1 + static_cast<int>(n));
   }
   if (name.size() == 4 && name.starts_with("0x")) {
     const int high = hex_digit(name[2]);

@@ -1,10 +1,12 @@
 #include "sdl_window/key_queue.h"
 
+#include "screen/key_bytes.h"
+
 namespace sdl_window {
 
 bool KeyQueue::push(uint8_t byte) {
   if (count_ == kCapacity) {
-    if (byte == kEscape && watching_escape_) escape_noted_ = true;
+    if (byte == key::kEscape && watching_escape_) escape_noted_ = true;
     return false;
   }
   slot(count_) = byte;
@@ -37,7 +39,7 @@ bool KeyQueue::take(uint8_t byte) {
 }
 
 bool KeyQueue::take_escape() {
-  if (take(kEscape)) return true;
+  if (take(key::kEscape)) return true;
   const bool noted = escape_noted_;
   escape_noted_ = false;
   return noted;

@@ -9,8 +9,6 @@
 
 namespace sdl_window {
 
-inline constexpr uint8_t kEscape = 27;
-
 class KeyQueue {
  public:
   static constexpr std::size_t kCapacity = 256;

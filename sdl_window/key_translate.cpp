@@ -2,12 +2,11 @@
 
 #include <optional>
 
-#include "sdl_window/key_queue.h"
+#include "screen/key_bytes.h"
 
 namespace sdl_window {
 namespace {
 
-constexpr uint8_t kEnter = 13;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kTab = 9;
 
@@ -19,33 +18,33 @@ constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36
 std::optional<uint8_t> extended_scan_code(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_UP:
-      return 72;
+      return key::kUp;
     case SDLK_DOWN:
-      return 80;
+      return key::kDown;
     case SDLK_LEFT:
-      return 75;
+      return key::kLeft;
     case SDLK_RIGHT:
-      return 77;
+      return key::kRight;
     case SDLK_HOME:
-      return 71;
+      return key::kHome;
     case SDLK_END:
-      return 79;
+      return key::kEnd;
     case SDLK_PAGEUP:
-      return 73;
+      return key::kPageUp;
     case SDLK_PAGEDOWN:
-      return 81;
+      return key::kPageDown;
     case SDLK_INSERT:
-      return 82;
+      return key::kInsert;
     case SDLK_DELETE:
-      return 83;
+      return key::kDelete;
     case SDLK_F11:
-      return 133;
+      return key::kF11;
     case SDLK_F12:
-      return 134;
+      return key::kF12;
     default:
       break;
   }
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<uint8_t>(59 + (sym - SDLK_F1));
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<uint8_t>(key::kF1 + (sym - SDLK_F1));
   return std::nullopt;
 }
 
@@ -54,25 +53,25 @@ std::optional<uint8_t> extended_scan_code(SDL_Keycode sym) {
 std::optional<uint8_t> keypad_scan_code(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_KP_8:
-      return 72;
+      return key::kUp;
     case SDLK_KP_2:
-      return 80;
+      return key::kDown;
     case SDLK_KP_4:
-      return 75;
+      return key::kLeft;
     case SDLK_KP_6:
-      return 77;
+      return key::kRight;
     case SDLK_KP_7:
-      return 71;
+      return key::kHome;
     case SDLK_KP_1:
-      return 79;
+      return key::kEnd;
     case SDLK_KP_9:
-      return 73;
+      return key::kPageUp;
     case SDLK_KP_3:
-      return 81;
+      return key::kPageDown;
     case SDLK_KP_0:
-      return 82;
+      return key::kInsert;
     case SDLK_KP_PERIOD:
-      return 83;
+      return key::kDelete;
     default:
       return std::nullopt;
   }
@@ -105,16 +104,16 @@ std::vector<uint8_t> KeyTranslator::key_down(const SDL_KeyboardEvent& key) {
   drop_text_ = false;
   const SDL_Keysym& keysym = key.keysym;
   const SDL_Keycode sym = keysym.sym;
-  if (const auto scan = extended_scan_code(sym)) return {0, *scan};
+  if (const auto scan = extended_scan_code(sym)) return {key::kExtended, *scan};
   if ((keysym.mod & KMOD_NUM) == 0) {
-    if (const auto scan = keypad_scan_code(sym)) return {0, *scan};
+    if (const auto scan = keypad_scan_code(sym)) return {key::kExtended, *scan};
   }
   switch (sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return {kEnter};
+      return {key::kEnter};
     case SDLK_ESCAPE:
-      return {kEscape};
+      return {key::kEscape};
     case SDLK_BACKSPACE:
       return {kBackspace};
     case SDLK_TAB:
@@ -130,7 +129,7 @@ std::vector<uint8_t> KeyTranslator::key_down(const SDL_KeyboardEvent& key) {
   if (!letter || ctrl == alt) return {};
   drop_text_ = true;
   if (ctrl) return {static_cast<uint8_t>(1 + *letter)};
-  return {0, kLetterScanCodes[*letter]};
+  return {key::kExtended, kLetterScanCodes[*letter]};
 }
 
 std::vector<uint8_t> KeyTranslator::text_input(const SDL_TextInputEvent& text) const {

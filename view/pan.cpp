@@ -2,6 +2,7 @@
 
 #include "state/state.h"
 #include "screen/graphics.h"
+#include "screen/key_bytes.h"
 #include "view/frame.h"
 #include "view/rotate.h"
 
@@ -22,13 +23,13 @@ uint8_t move_axis() {
     uint8_t a = wait_key();
     if (a == 'x' || a == 'y' || a == 'z') a = rotate(a);
     if (a == 'q' || a == 'p' || a == 'e') return a;
-    if (a == 'M') {
+    if (a == key::kRight) {
       pan(x_center, pan_step);
-    } else if (a == 'K') {
+    } else if (a == key::kLeft) {
       pan(x_center, -pan_step);
-    } else if (a == 'P') {
+    } else if (a == key::kDown) {
       pan(y_center, pan_step);
-    } else if (a == 'H') {
+    } else if (a == key::kUp) {
       pan(y_center, -pan_step);
     }
     clear_and_grid();

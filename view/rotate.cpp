@@ -4,6 +4,7 @@
 
 #include "state/state.h"
 #include "screen/graphics.h"
+#include "screen/key_bytes.h"
 #include "view/frame.h"
 
 namespace {
@@ -70,8 +71,8 @@ uint8_t rotate(uint8_t axis) {
       a = wait_key();
       if (is_axis(a)) break;
       if (a == 'q' || a == 'p' || a == 'm' || a == 'e') return a;
-      if (a == 'K') rotate_basis(plane_of(axis), step_fi);
-      if (a == 'M') {
+      if (a == key::kLeft) rotate_basis(plane_of(axis), step_fi);
+      if (a == key::kRight) {
         step_fi = -step_fi;
         rotate_basis(plane_of(axis), step_fi);
         step_fi = -step_fi;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "screen/key_bytes.h"
+
 namespace {
 
 using sdl_window::KeyQueue;
@@ -64,20 +66,20 @@ TEST(KeyQueueTest, TakeRemovesTheFirstMatchOnlyAndKeepsTheRestInOrder) {
 TEST(KeyQueueTest, AnEscIntoAFullBufferIsSeenOnlyDuringAWait) {
   KeyQueue queue;
   for (std::size_t i = 0; i < KeyQueue::kCapacity; ++i) queue.push('a');
-  EXPECT_FALSE(queue.push(sdl_window::kEscape));
+  EXPECT_FALSE(queue.push(key::kEscape));
   EXPECT_FALSE(queue.take_escape());
 
   queue.watch_escape(true);
-  EXPECT_FALSE(queue.push(sdl_window::kEscape));
+  EXPECT_FALSE(queue.push(key::kEscape));
   EXPECT_TRUE(queue.take_escape());
-  const uint8_t escape[] = {sdl_window::kEscape};  // as the window pushes a key
+  const uint8_t escape[] = {key::kEscape};  // as the window pushes a key
   EXPECT_FALSE(queue.push_key(escape, 1));
   EXPECT_TRUE(queue.take_escape());
   EXPECT_FALSE(queue.take_escape());
   EXPECT_EQ(queue.size(), KeyQueue::kCapacity);
 
   // An Esc noted in one wait does not end the next.
-  queue.push(sdl_window::kEscape);
+  queue.push(key::kEscape);
   queue.watch_escape(false);
   queue.watch_escape(true);
   EXPECT_FALSE(queue.take_escape());
@@ -88,9 +90,9 @@ TEST(KeyQueueTest, ABufferedEscIsTakenBeforeANotedOne) {
   KeyQueue queue;
   queue.watch_escape(true);
   queue.push('x');
-  queue.push(sdl_window::kEscape);
+  queue.push(key::kEscape);
   for (std::size_t i = 2; i < KeyQueue::kCapacity; ++i) queue.push('y');
-  queue.push(sdl_window::kEscape);
+  queue.push(key::kEscape);
   EXPECT_TRUE(queue.take_escape());
   EXPECT_TRUE(queue.take_escape());
   EXPECT_FALSE(queue.take_escape());
