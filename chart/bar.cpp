@@ -45,10 +45,3 @@ void draw_bar(const ScreenPoint* corners) {
   lines_between(ends, 8);
 }
 
-void plot_bar(float x0, float y0, float width_x, float width_y, float hight) {
-  float x[kBarCorners], y[kBarCorners], z[kBarCorners];
-  bar_corners(x0, y0, width_x, width_y, hight, x, y, z);
-  ScreenPoint corners[kBarCorners];
-  project_all(x, y, z, kBarCorners, corners);
-  draw_bar(corners);
-}

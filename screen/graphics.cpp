@@ -137,12 +137,12 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   unshown = true;
 }
 void lines_through(const ScreenPoint* points, size_t count) {
-  screen("line");
+  screen("lines_through");
   drawing->lines_through(points, count, color);
   unshown = true;
 }
 void lines_between(const ScreenPoint* ends, size_t count) {
-  screen("line");
+  screen("lines_between");
   drawing->lines_between(ends, count, color);
   unshown = true;
 }

@@ -3,6 +3,7 @@
 
 #include <cap-ng.h>
 #include <gtest/gtest.h>
+#include <sys/io.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +70,16 @@ TEST(PortAccess, RefusalNamesThePortsAndThePrivilegeNeeded) {
 TEST(PortAccess, RealRequestEitherSucceedsOrExplainsItself) {
   // ioperm grants access but reads and writes nothing; here it is usually refused.
   const PortGrant grant = grant_card_ports();
-  if (!grant.granted) {
+  capng_clear(CAPNG_SELECT_BOTH);
+  ASSERT_EQ(capng_get_caps_process(), 0);
+  const bool may_have_ports = capng_have_capability(CAPNG_EFFECTIVE, CAP_SYS_RAWIO) != 0;
+  if (grant.granted) {
+    // Only the capability (which root holds) lets the kernel grant ports.
+    EXPECT_TRUE(may_have_ports);
+    EXPECT_TRUE(grant.message.empty()) << grant.message;
+    // Handed back, so that no later test of this program runs with the ports.
+    EXPECT_EQ(ioperm(0x241, 15, 0), 0) << std::strerror(errno);
+  } else {
     EXPECT_NE(grant.message.find("0x241-0x24F"), std::string::npos) << grant.message;
   }
 }

@@ -28,6 +28,9 @@ TEST(NoScreenSelected, EveryScreenCallThrowsAndNamesItself) {
   expect_refused([] { cleardevice(); }, "cleardevice");
   expect_refused([] { setcolor(WHITE); }, "setcolor");
   expect_refused([] { line(0, 0, 1, 1); }, "line");
+  const ScreenPoint points[2] = {{0, 0}, {1, 1}};
+  expect_refused([&] { lines_through(points, 2); }, "lines_through");
+  expect_refused([&] { lines_between(points, 1); }, "lines_between");
   expect_refused([] { outtextxy(0, 0, "x"); }, "outtextxy");
   expect_refused([] { getmaxx(); }, "getmaxx");
   expect_refused([] { getmaxy(); }, "getmaxy");
