@@ -12,7 +12,7 @@ void BM_ReadData(benchmark::State& state) {
   headless::HeadlessScreen screen;
   use_screen(screen);
   sim::BenchOptions options;
-  options.noise = sim::NoiseSeeding::kFixed;
+  options.signal.seed = sim::kDefaultSeed;
   sim::Bench bench(options);
   use_port_io(bench.card());
   for (auto _ : state) benchmark::DoNotOptimize(read_data());

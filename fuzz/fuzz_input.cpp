@@ -43,7 +43,7 @@ void run_fuzz_input(const uint8_t* data, size_t size) {
   sim::BenchOptions options;
   options.faults = input.faults;
   options.codes = std::move(input.codes);
-  options.noise = sim::NoiseSeeding::kFixed;
+  options.signal.seed = sim::kDefaultSeed;
   sim::Bench bench(options);
   use_port_io(bench.card());
   // Waits that would end only by the time limit end at once, so a readout costs little.

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
 
   // The same noise every run, so that pictures and logs can be compared.
   sim::BenchOptions bench_options;
-  bench_options.noise = sim::NoiseSeeding::kFixed;
+  bench_options.signal.seed = sim::kDefaultSeed;
   for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
     auto read = records::read_codes_file(options->codes, &error);

@@ -11,7 +11,7 @@ namespace sim {
 namespace {
 
 Signal signal_for(const BenchOptions& options) {
-  Signal signal(options.noise);
+  Signal signal(options.signal);
   if (options.codes) {
     if (options.codes->size() != static_cast<size_t>(N_max)) {
       throw std::invalid_argument("a record has " + std::to_string(N_max) + " codes, not " +

@@ -31,7 +31,7 @@ struct BenchOptions {
   BenchFaults faults;
   // Codes the recorder delivers in place of its signal: exactly N_max of them.
   std::optional<std::vector<uint16_t>> codes;
-  NoiseSeeding noise = NoiseSeeding::kFreshEachRecord;
+  SignalChoice signal;  // unless codes are given
 };
 
 class Bench {

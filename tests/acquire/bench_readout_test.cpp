@@ -39,7 +39,7 @@ sim::BenchOptions with_codes(std::vector<uint16_t> codes) {
 
 sim::BenchOptions with_fixed_noise() {
   sim::BenchOptions options;
-  options.noise = sim::NoiseSeeding::kFixed;
+  options.signal.seed = sim::kDefaultSeed;
   return options;
 }
 
@@ -121,7 +121,7 @@ class FixedNoiseTest : public BenchReadoutTest {
 TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
   ASSERT_EQ(read_data(), 1);
   const std::vector<uint16_t> first = record_read();
-  const sim::Record clean = sim::burst_codes();
+  const sim::Record clean = sim::clean_codes(sim::SignalShape::kBursts, 0);
   bool noisy = false;
   for (size_t i = 0; i < first.size(); ++i) {
     ASSERT_LE(std::abs(first[i] - clean[i]), 3) << "sample " << i;
@@ -136,8 +136,8 @@ TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
 }
 
 TEST(FixedNoise, SpansMinusThreeToThreePeakedAtZero) {
-  sim::Signal signal(sim::NoiseSeeding::kFixed);
-  const sim::Record clean = sim::burst_codes();
+  sim::Signal signal({.seed = sim::kDefaultSeed});
+  const sim::Record clean = sim::clean_codes(sim::SignalShape::kBursts, 0);
   std::array<int, 7> counts{};
   for (int record = 0; record < 2; ++record) {
     const sim::Record codes = signal.digitise();
@@ -169,7 +169,7 @@ TEST_F(BenchReadoutTest, FreshNoiseChangesFromReadoutToReadoutAndFromBenchToBenc
 }
 
 TEST(BurstCodes, EachHarmonicFillsWholePeriodsInsideTheConvertersRange) {
-  const sim::Record codes = sim::burst_codes();
+  const sim::Record codes = sim::clean_codes(sim::SignalShape::kBursts, 0);
   // A burst begins and ends at 0 V, so the record has no steps; its peaks are 1 V.
   for (const int edge : {0, 2048, 3072, 3584, 3840}) EXPECT_EQ(codes[edge], 2048) << edge;
   EXPECT_EQ(*std::max_element(codes.begin(), codes.end()), 2248);

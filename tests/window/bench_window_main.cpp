@@ -15,7 +15,7 @@
 
 int main(int argc, char** argv) {
   sim::BenchOptions options;
-  options.noise = sim::NoiseSeeding::kFixed;
+  options.signal.seed = sim::kDefaultSeed;
   std::vector<char*> camview_args = {argv[0]};
   for (int i = 1; i < argc; i += 2) {
     if (std::string_view(argv[i]) == "--") {
