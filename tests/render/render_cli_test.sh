@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# camview-render from the command line: arguments, outputs, golden traces, readouts.
-# Usage: render_cli_test.sh RENDER_BINARY GOLDEN_DIR
-# With CAMVIEW_UPDATE_GOLDENS=1 the golden traces are rewritten instead of compared.
+# camview-render from the command line: arguments, outputs, golden traces and pictures,
+# readouts.
+# Usage: render_cli_test.sh RENDER_BINARY GOLDEN_DIR MISMATCH_DIR PNG_COMPARE
+# A golden that does not match leaves what the run made (and for a picture, a picture of
+# the difference) in MISMATCH_DIR; the goldens themselves are only read.
 set -u
 render=$1
 golden=$2
+mismatch=$3
+png_compare=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+rm -rf "$mismatch"
 # shellcheck source=check.sh
 source "$(dirname "$0")/check.sh"
+# shellcheck source=goldens.sh
+source "$(dirname "$0")/goldens.sh"
 
-# matches_golden NAME FILE: FILE equals golden/NAME, or a short diff says where not.
+# matches_golden NAME FILE: FILE equals golden/NAME (a picture pixel for pixel), or what
+# differs is shown and FILE kept in the mismatch folder, with a picture of the difference.
 matches_golden() {
-  if [[ -n "${CAMVIEW_UPDATE_GOLDENS:-}" ]]; then
-    cp "$2" "$golden/$1"
-    echo "rewrote $golden/$1"
-    return 0
+  local name=$1 file=$2 stem=${1%.*} ending=${1##*.}
+  if [[ $ending == png ]]; then
+    "$png_compare" "$golden/$name" "$file" "$work/difference.png" && return 0
+  else
+    diff -u --label "golden/$name" --label "now" "$golden/$name" "$file" >"$work/diff" && return 0
+    head -n 30 "$work/diff"
+    (( $(wc -l <"$work/diff") > 30 )) && echo "... ($(wc -l <"$work/diff") lines of diff)"
   fi
-  diff -u --label "golden/$1" --label "now" "$golden/$1" "$2" >"$work/diff" && return 0
-  head -n 30 "$work/diff"
-  (( $(wc -l <"$work/diff") > 30 )) && echo "... ($(wc -l <"$work/diff") lines of diff)"
+  mkdir -p "$mismatch"
+  cp "$file" "$mismatch/$stem.actual.$ending"
+  echo "what the run made: $mismatch/$stem.actual.$ending"
+  if [[ -f "$work/difference.png" ]]; then
+    mv "$work/difference.png" "$mismatch/$stem.difference.png"
+    echo "the pixels that differ, in red: $mismatch/$stem.difference.png"
+  fi
   echo "(tests/render/update-goldens.sh rewrites the goldens, if the change is meant)"
   return 1
 }
@@ -77,13 +92,12 @@ check "-h is --help" bash -c "'$render' -h | grep -q '^Exit status:'"
 check "help lists status 6" bash -c "'$render' --help | grep -q '^  6  an output could not be written'"
 check "version" bash -c "'$render' --version | grep -qE '^camview-render [0-9]+\.[0-9]+\.[0-9]+$'"
 
-# Golden traces of the start-up picture, a rotation and a pan.
-"$render" --trace "$work/start.trace"
-check "start-up trace" matches_golden start-up.trace "$work/start.trace"
-"$render" --keys 'x<left><left>p' --trace "$work/rotate.trace"
-check "rotation trace" matches_golden rotate-x-left-left-p.trace "$work/rotate.trace"
-"$render" --keys 'm<right><right><up>e<up>' --trace "$work/pan.trace"
-check "pan trace" matches_golden pan-then-scale-up.trace "$work/pan.trace"
+# The goldens: traces and pictures of the start-up, a rotation, a pan and a readout.
+for name in $(golden_names); do
+  make_golden "$render" "$name" "$work/$name"
+  check "golden $name" matches_golden "$name" "$work/$name"
+done
+cp "$work/pan-then-scale-up.trace" "$work/pan.trace"
 "$render" --keys 'm<Right><RIGHT><0x00>He<0x00><0x48>' --trace "$work/tokens.trace"
 check "tokens are case-insensitive bytes" cmp -s "$work/tokens.trace" "$work/pan.trace"
 # The same keys from a file and from standard input, laid out on lines.
