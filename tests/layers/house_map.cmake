@@ -1,0 +1,38 @@
+# Fails when the map of the house (docs/house.md) lists other folders, or other includes for
+# a folder, than the layers the build enforces (cmake/layers.cmake).
+# Run as: cmake -DROOT=<source dir> -P house_map.cmake
+cmake_minimum_required(VERSION 3.22)
+include(${ROOT}/cmake/layers.cmake)
+
+# The map's rows: | `folder/` | floor | what it is | `a` `b` ... |, read as lines (a ";" in
+# the text would split a row, as CMake lists go).
+file(READ "${ROOT}/docs/house.md" text)
+string(REPLACE ";" "," text "${text}")
+string(REPLACE "\n" ";" lines "${text}")
+list(FILTER lines INCLUDE REGEX "^\\| `[a-z_]+/` \\|")
+set(rows ${lines})
+set(faults "")
+set(mapped "")
+foreach(row IN LISTS rows)
+  string(REGEX MATCH "^\\| `([a-z_]+)/`" _ "${row}")
+  set(folder "${CMAKE_MATCH_1}")
+  list(APPEND mapped "${folder}")
+  string(REGEX MATCH "\\|([^|]*)\\|[ ]*$" _ "${row}")
+  string(REGEX MATCHALL "`[a-z_]+`" includes "${CMAKE_MATCH_1}")
+  list(TRANSFORM includes REPLACE "`" "")
+  list(SORT includes)
+  set(allowed ${allowed_${folder}})
+  list(SORT allowed)
+  if(NOT includes STREQUAL allowed)
+    string(APPEND faults "  ${folder}: the map says '${includes}', the layers '${allowed}'\n")
+  endif()
+endforeach()
+set(layers ${folders})
+list(SORT layers)
+list(SORT mapped)
+if(NOT mapped STREQUAL layers)
+  string(APPEND faults "  the map's folders '${mapped}', the layers' '${layers}'\n")
+endif()
+if(faults)
+  message(FATAL_ERROR "docs/house.md and cmake/layers.cmake disagree:\n${faults}")
+endif()
