@@ -54,9 +54,11 @@ out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'rs' --save-dir "$work/full")
 check "failed save: output status" test $? -eq 6
 check "failed save: says why" grep -q 'Nothing saved: cannot write .*camview-.*\.rec: File too large' <<<"$out"
 check "failed save: folder as it was" test "$(ls -A "$work/full")" = old.txt
-out=$("$render" --keys 'rs' --save-dir "$work/none")
-check "save into a missing folder: output status" test $? -eq 6
-check "save into a missing folder says why" grep -q 'Nothing saved: cannot write .*: No such file or directory' <<<"$out"
+# A folder that is not there is refused before anything runs.
+"$render" --keys 'rs' --save-dir "$work/none" >"$work/out" 2>"$work/err"
+check "save into a missing folder: refused" test $? -eq 2
+check "save into a missing folder says why" grep -qx "camview-render: --save-dir $work/none: not a folder" "$work/err"
+check "save into a missing folder: nothing ran" test ! -s "$work/out"
 
 # Continuous acquisition keeps every record, each its own.
 mkdir "$work/kept"
@@ -77,9 +79,10 @@ check "continuous: a failed readout stops it with its message" \
   grep -q 'No trigger from station 11' <<<"$out"
 check "continuous: nothing kept of a failed readout" test "$(count "$work/fail")" -eq 0
 mkdir "$work/r"
-out=$("$render" --keys 'r' --keep-records "$work/none")
+out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'r' --keep-records "$work/r")
 check "a readout not kept: output status" test $? -eq 6
-check "a readout not kept says why" grep -q '^The record was not kept: cannot write .*: No such file or directory$' <<<"$out"
+check "a readout not kept says why" grep -q '^The record was not kept: cannot write .*: File too large$' <<<"$out"
+check "a readout not kept leaves the folder as it was" test -z "$(ls -A "$work/r")"
 out=$("$render" --keys 'r' --keep-records "$work/r")
 check "r keeps its readout: status 0" test $? -eq 0
 check "r keeps its readout" grep -q "^Kept $work/r/camview-.*\.rec$" <<<"$out"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace headless {
+namespace cli {
 
 // The longest key-script file read (a script on the command line is bounded by the system).
 inline constexpr size_t kMaxKeyScriptFile = size_t{1} << 20;
@@ -25,4 +25,4 @@ std::optional<std::string> parse_key_script(std::string_view script, std::string
 // lay the script out: they are not keys (<0x0a> is one).
 std::optional<std::string> read_key_script_file(const std::string& path, std::string* error);
 
-}  // namespace headless
+}  // namespace cli

@@ -1,4 +1,4 @@
-#include "headless/key_script.h"
+#include "cli/key_script.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "files/input_file.h"
 
-namespace headless {
+namespace cli {
 
 namespace {
 
@@ -102,11 +102,12 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
   const std::string name = path == "-" ? "standard input" : path;
   const files::BoundedInput input = files::read_bounded(path, kMaxKeyScriptFile);
   if (input.error != 0) {
-    *error = "cannot read " + name + ": " + std::strerror(input.error);
+    *error = name + ": " + files::cannot_read(input.error);
     return std::nullopt;
   }
   if (input.too_long) {
-    *error = name + " holds more than " + std::to_string(kMaxKeyScriptFile) + " bytes of keys";
+    *error = name + ": the file holds more than " + std::to_string(kMaxKeyScriptFile) +
+             " bytes of keys";
     return std::nullopt;
   }
   const std::string& text = input.bytes;
@@ -120,4 +121,4 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
   return keys;
 }
 
-}  // namespace headless
+}  // namespace cli
