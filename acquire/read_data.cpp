@@ -26,8 +26,10 @@ using camac::kWriteFunction;
 using Failure = std::optional<const char*>;
 
 constexpr const char* kNoAnswer = "\nNo answer from the crate";
+constexpr const char* kAbandoned = "\nReadout abandoned";
 
 int32_t wait_limit_override = -1;
+int given_up = 0;
 
 int32_t limit_or_override(int32_t limit_ms) {
   return wait_limit_override >= 0 ? wait_limit_override : limit_ms;
@@ -43,6 +45,8 @@ void clear_records() {
 
 int16_t give_up(const char* message) {
   console_write(message);
+  // Esc is the user's choice, not a failure of the readout.
+  if (message != kAbandoned) ++given_up;
   // Part of a record may have been read already: a run that gives up leaves none.
   clear_records();
   return 0;
@@ -87,7 +91,7 @@ Failure failure_of(WaitEnd end, const char* time_limit_message) {
     case WaitEnd::kNoAnswer:
       return kNoAnswer;
     case WaitEnd::kEscape:
-      return "\nReadout abandoned";
+      return kAbandoned;
     case WaitEnd::kTimeLimit:
       break;
   }
@@ -166,6 +170,14 @@ void convert_to_volts() {
     U[i] =
         static_cast<float>((datas[i] - double{recorder::kZeroVoltCode}) * static_cast<double>(k));
   }
+}
+
+int readouts_given_up() {
+  return given_up;
+}
+
+void clear_readouts_given_up() {
+  given_up = 0;
 }
 
 void set_readout_wait_limit_ms(int32_t ms) {

@@ -29,6 +29,10 @@ constexpr StatusRow kStatuses[] = {
     {kExitOutputFailed, kRender,
      "an output could not be written (nothing was replaced), or a save of s or "
      "--keep-records failed (each said why)"},
+    {kExitReadoutGaveUp, kRender,
+     "a readout gave up (wrong limits, no trigger, no LAM or no answer from the crate; each "
+     "said why), and every output was written; one that an <esc> abandoned does not count, "
+     "and status 6 comes first"},
 };
 
 // What the program is, above its options, and what it says below them.

@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
     return output_failed(failure.what());
   }
   if (!outputs.finish(&error)) return output_failed(error);
-  if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
+  // Each said why as it happened.
+  if (failed_saves() > 0) return kExitOutputFailed;
+  if (readouts_given_up() > 0) return kExitReadoutGaveUp;
   return kExitOk;
 }

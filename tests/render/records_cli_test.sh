@@ -75,6 +75,7 @@ check "continuous: a key stops after the record" test "$(count "$work/key")" -eq
 check "continuous: the stopping key does nothing else" test "$(tail -n 1 "$work/key.trace")" != clear -a "$(grep -c '^clear$' "$work/key.trace")" -eq 1
 mkdir "$work/fail"
 out=$("$render" --keys 'c' --fault no-trigger --wait-limit 20 --keep-records "$work/fail")
+check "continuous: a failed readout: its status" test $? -eq 7
 check "continuous: a failed readout stops it with its message" \
   grep -q 'No trigger from station 11' <<<"$out"
 check "continuous: nothing kept of a failed readout" test "$(count "$work/fail")" -eq 0

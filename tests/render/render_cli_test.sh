@@ -154,7 +154,9 @@ check "bad codes named by line" bash -c "'$render' --codes '$work/bad.txt' 2>&1 
 # Faults: each readout gives up with its message and the program goes on.
 for fault in wrong-limits no-trigger no-lam no-ready; do
   out=$("$render" --keys 'r<up>' --fault "$fault" --wait-limit 50 --trace "$work/$fault.trace")
+  check "$fault: the status of a readout that gave up" test $? -eq 7
   check "$fault reported" test -n "$out"
+  check "$fault: the outputs written all the same" test -s "$work/$fault.trace"
   check "$fault redraws twice" test "$(grep -c '^clear$' "$work/$fault.trace")" -eq 2
 done
 out=$(timeout 10 "$render" --keys 'r<esc>' --fault no-trigger)

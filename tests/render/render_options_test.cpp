@@ -187,7 +187,7 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
       {cli::kRender, "camview-render",
        {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
         "--save-dir DIR"},
-       {}, {"0", "2", "3", "6"}},
+       {}, {"0", "2", "3", "6", "7"}},
   };
   for (const auto& program : programs) {
     const std::string text = cli::usage(program.program, program.name);
