@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kName = "camview-render";
 
 int output_failed(const std::string& message) {
+  console_end_line();
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
   return kExitOutputFailed;
 }
@@ -43,6 +44,7 @@ std::optional<std::string> script_keys(const cli::Options& options, std::string*
 // What the window would show in its title during a long wait, where a user sees it.
 void show_wait_notice(const char* text) {
   if (*text == '\0') return;
+  console_end_line();
   std::fprintf(stderr, "%s: %s (no <esc> is left in the key script: Ctrl+C ends %s)\n", kName,
                text, kName);
 }
@@ -92,6 +94,11 @@ int main(int argc, char** argv) {
   }
   if (options->wait_limit_ms) set_readout_wait_limit_ms(*options->wait_limit_ms);
 
+  // However the run ends, a console line the system's text left open is ended, so that the
+  // shell's prompt starts a line of its own.
+  struct EndConsoleLine {
+    ~EndConsoleLine() { console_end_line(); }
+  } end_console_line;
   headless::HeadlessScreen screen(*keys);
   screen.on_wait_notice(show_wait_notice);
   use_screen(screen);

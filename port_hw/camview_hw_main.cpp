@@ -11,6 +11,7 @@
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
 #include "screen/screen_backend.h"
+#include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
 
 int main(int argc, char** argv) {
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
   HwPortIo io;
   use_port_io(io);
   readout_source = RecordSource::kRealCard;
-  return camview_main(*session);
+  status = camview_main(*session);
+  console_end_line();
+  return status;
 }

@@ -3,6 +3,7 @@
 #include "app/camview_main.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
+#include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
 #include "sim_crate/bench.h"
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
   use_screen(screen);
   sim::Bench bench;
   use_port_io(bench.card());
-  return camview_main(*session);
+  status = camview_main(*session);
+  console_end_line();
+  return status;
 }

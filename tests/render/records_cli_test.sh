@@ -64,7 +64,9 @@ check "save into a missing folder: nothing ran" test ! -s "$work/out"
 mkdir "$work/kept"
 out=$("$render" --keys 'c' --records 3 --keep-records "$work/kept")
 check "continuous: three records kept" test "$(count "$work/kept")" -eq 3
-check "continuous: counted" grep -q 'Continuous acquisition stopped after 3 records$' <<<"$out"
+"$render" --keys 'c' --records 2 >"$work/out"
+check "continuous: counted, on a line of its own" \
+  cmp -s "$work/out" <(printf 'Continuous acquisition stopped after 2 records\n')
 check "continuous: records differ" test "$(for f in "$work/kept"/*.rec; do grep -v '^#' "$f" | md5sum; done | sort -u | wc -l)" -eq 3
 for f in "$work/kept"/*.rec; do
   check "continuous: $(basename "$f") reopens" "$render" "$f"
@@ -86,7 +88,10 @@ check "a readout not kept says why" grep -q '^The record was not kept: cannot wr
 check "a readout not kept leaves the folder as it was" test -z "$(ls -A "$work/r")"
 out=$("$render" --keys 'r' --keep-records "$work/r")
 check "r keeps its readout: status 0" test $? -eq 0
-check "r keeps its readout" grep -q "^Kept $work/r/camview-.*\.rec$" <<<"$out"
+mkdir "$work/r2"
+"$render" --keys 'r' --keep-records "$work/r2" >"$work/out"
+check "r keeps its readout, on a line of its own" \
+  cmp -s "$work/out" <(printf 'Kept %s\n' "$work/r2"/camview-*.rec)
 
 # Files that are not records are refused with their line, status 2.
 bad() {  # bad NAME CONTENT EXPECTED

@@ -131,6 +131,9 @@ check "stdout holds only the trace" test "$(grep -cv -E '^(clear|close|color|lin
 check "the message on stderr" test "$(cat "$work/err")" = $'\nWrong limits!'
 out=$("$render" --keys 'r' --fault wrong-limits)
 check "wrong limits message on stdout otherwise" test "$out" = $'\nWrong limits!'
+# The line the system's text leaves open is ended before the program exits.
+"$render" --keys 'r' --fault wrong-limits >"$work/out"
+check "the open line ended at exit" cmp -s "$work/out" <(printf '\nWrong limits!\n')
 
 # A readout of a constant 0.33 V record: the full-record bar is 79 high and every row 0.
 for _ in $(seq 4096); do echo 2114; done >"$work/level.txt"
