@@ -28,12 +28,15 @@ int long_code(size_t row) {
   return kFirstLongCode + static_cast<int>(row);
 }
 
-size_t row_of(int code) {
+// The row of a code getopt_long returned for `program`: two programs may give one short
+// option two meanings.
+size_t row_of(int code, Program program) {
   if (code >= kFirstLongCode) return static_cast<size_t>(code - kFirstLongCode);
-  for (size_t row = 0; row < option_rows().size(); ++row) {
-    if (option_rows()[row].short_name == code) return row;
+  const auto rows = option_rows();
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].short_name == code && (rows[row].programs & program) != 0) return row;
   }
-  return option_rows().size();
+  return rows.size();
 }
 
 }  // namespace
@@ -54,7 +57,10 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
     long_options.push_back({rows[row].name, rows[row].value != nullptr ? required_argument
                                                                        : no_argument,
                             nullptr, long_code(row)});
-    if (rows[row].short_name != 0) short_options += rows[row].short_name;
+    if (rows[row].short_name != 0) {
+      short_options += rows[row].short_name;
+      if (rows[row].value != nullptr) short_options += ':';
+    }
   }
   long_options.push_back({});
   std::vector<int> given(rows.size(), 0);
@@ -75,7 +81,7 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
       *error = std::string(arg.substr(0, arg.find('='))) + " needs a value";
       return std::nullopt;
     }
-    const size_t row = row_of(code);
+    const size_t row = row_of(code, program);
     const OptionRow& entry = rows[row];
     const std::string name = std::string("--") + entry.name;
     if (++given[row] > 1 && !entry.repeatable) {
