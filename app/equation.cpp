@@ -8,7 +8,7 @@
 #include "state/state.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 
 namespace headless {
 

@@ -1,6 +1,6 @@
 #include "sdl_window/key_queue.h"
 
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 
 namespace sdl_window {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 
 namespace sdl_window {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "state/state.h"
 #include "screen/graphics.h"
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 #include "view/frame.h"
 #include "view/rotate.h"
 

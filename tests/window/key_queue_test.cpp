@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "screen/key_bytes.h"
+#include "state/key_bytes.h"
 
 namespace {
 
