@@ -44,4 +44,3 @@ void draw_bar(const ScreenPoint* corners) {
   }
   lines_between(ends, 8);
 }
-

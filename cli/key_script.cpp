@@ -31,7 +31,9 @@ int hex_digit(char c) {
 
 // The bytes of one token (its lower-case name without the angle brackets), if it is one.
 std::optional<std::string> token_bytes(const std::string& name) {
-  auto extended = [](int scan) { return std::string{static_cast<char>(key::kExtended), static_cast<char>(scan)}; };
+  auto extended = [](int scan) {
+    return std::string{static_cast<char>(key::kExtended), static_cast<char>(scan)};
+  };
   if (name == "up") return extended(key::kUp);
   if (name == "down") return extended(key::kDown);
   if (name == "left") return extended(key::kLeft);

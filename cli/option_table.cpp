@@ -86,6 +86,26 @@ bool fault(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool sim_signal(std::string_view value, Options& options, std::string* why) {
+  const auto shape = sim::signal_shape_named(value);
+  if (!shape) {
+    *why = "no signal " + std::string(value) + " (" + sim::signal_shape_names() + ")";
+    return false;
+  }
+  options.sim_signal = *shape;
+  return true;
+}
+
+bool sim_seed(std::string_view value, Options& options, std::string* why) {
+  int64_t number = 0;
+  if (!parse_int(value, 0, UINT32_MAX, &number)) {
+    *why = std::string(value) + " is not a whole number from 0 to " + std::to_string(UINT32_MAX);
+    return false;
+  }
+  options.sim_seed = static_cast<uint32_t>(number);
+  return true;
+}
+
 bool wait_limit(std::string_view value, Options& options, std::string* why) {
   int64_t number = 0;
   // A limit of 0 would end every wait before its first poll.
@@ -136,6 +156,12 @@ constexpr OptionRow kRows[] = {
      "every port access of the crate interface, one per line"},
     {"codes", "FILE", kRender, file<&Options::codes>,
      "the 4096 codes the recorder holds (integers 0 to 65535)"},
+    {"sim-signal", "NAME", kCamview | kRender, sim_signal,
+     "the simulated recorder's input: bursts (the default), drift, moving-burst or chirp"},
+    {"sim-seed", "N", kCamview | kRender, sim_seed,
+     "seeds the simulated recorder's noise and where its signal's course begins, so that a "
+     "run can be repeated (0 to 4294967295; without it camview-render takes 583 and camview "
+     "new noise every run)"},
     {"fault", "NAME", kRender, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
      0, true},
     {"wait-limit", "MS", kRender, wait_limit,
@@ -165,6 +191,13 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   if (given("keys") && given("keys-file")) {
     *error = "--keys and --keys-file both give the key script: use one";
     return false;
+  }
+  for (const char* signal : {"sim-signal", "sim-seed"}) {
+    if (given("codes") && given(signal)) {
+      *error = std::string("--codes replaces the simulated recorder's signal, which --") + signal +
+               " would set: use one";
+      return false;
+    }
   }
   if (options.report_format && options.report.empty()) {
     *error = "--report-format gives the figure's format, and there is no --report";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/figure.h"
+#include "sim_crate/signal.h"
 
 namespace cli {
 
@@ -38,8 +39,11 @@ struct Options {
   // The figure's format: --report-format, or else the ending of --report's name.
   std::optional<report::FigureFormat> report_format;
   std::optional<int> scale;
-  // The simulated recorder: its codes, its faults, and the readout's waits.
+  // The simulated recorder: its codes, its signal and the signal's seed (none: the
+  // program's own choice), its faults, and the readout's waits.
   std::string codes;
+  sim::SignalShape sim_signal = sim::SignalShape::kBursts;
+  std::optional<uint32_t> sim_seed;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
 };

@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
   const auto keys = script_keys(*options, &error);
   if (!keys) return cli::refuse_input(kName, error);
 
-  // The same noise every run, so that pictures and logs can be compared.
+  // Unless the seed is given, the same noise every run, so that pictures and logs can be
+  // compared.
   sim::BenchOptions bench_options;
-  bench_options.signal.seed = sim::kDefaultSeed;
+  bench_options.signal = {options->sim_signal, options->sim_seed.value_or(sim::kDefaultSeed)};
   for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
     auto read = records::read_codes_file(options->codes, &error);

@@ -15,7 +15,10 @@ int main(int argc, char** argv) {
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
-  sim::Bench bench;
+  sim::BenchOptions bench_options;
+  // Without a seed the noise is new on every run, as on the bench.
+  bench_options.signal = {options->sim_signal, options->sim_seed};
+  sim::Bench bench(bench_options);
   use_port_io(bench.card());
   status = camview_main(*session);
   console_end_line();

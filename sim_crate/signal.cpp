@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "state/crate_modules.h"
@@ -21,7 +22,8 @@ constexpr uint32_t kLowFields = 0x33333333;  // the first field of each sample's
 static_assert(N_max % kSamplesPerDraw == 0);
 
 uint16_t code_of(double volts) {
-  return static_cast<uint16_t>(acquire::recorder::kZeroVoltCode + std::lround(kCodesPerVolt * volts));
+  return static_cast<uint16_t>(acquire::recorder::kZeroVoltCode +
+                               std::lround(kCodesPerVolt * volts));
 }
 
 // A sine of `cycles` whole or part cycles from the record's first sample to sample i.
@@ -99,9 +101,10 @@ std::optional<SignalShape> signal_shape_named(std::string_view name) {
 
 std::string signal_shape_names() {
   std::string names;
-  for (const NamedShape& named : kSignalShapes) {
-    if (!names.empty()) names += ", ";
-    names += named.name;
+  const size_t count = std::size(kSignalShapes);
+  for (size_t n = 0; n < count; ++n) {
+    if (n > 0) names += n + 1 < count ? ", " : " or ";
+    names += kSignalShapes[n].name;
   }
   return names;
 }

@@ -54,7 +54,7 @@ inline constexpr NamedShape kSignalShapes[] = {{"bursts", SignalShape::kBursts},
                                                {"moving-burst", SignalShape::kMovingBurst},
                                                {"chirp", SignalShape::kChirp}};
 std::optional<SignalShape> signal_shape_named(std::string_view name);
-// The names for a message: "bursts, drift, moving-burst, chirp".
+// The names for a message: "bursts, drift, moving-burst or chirp".
 std::string signal_shape_names();
 
 // The render tool's seed when none is given: its runs are the same everywhere.
@@ -84,8 +84,8 @@ class Signal {
  private:
   SignalShape shape_;
   std::mt19937 noise_;
-  int step_;             // of the course, for the next record
-  Record clean_;         // the shape at step_
+  int step_;      // of the course, for the next record
+  Record clean_;  // the shape at step_
   std::optional<Record> held_;
 };
 

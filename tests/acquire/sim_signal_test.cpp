@@ -74,7 +74,7 @@ TEST(SimSignal, TheSeedAloneDecidesTheRecords) {
 TEST(SimSignal, DriftWandersInAmplitudeAndFrequency) {
   const struct {
     int step;
-    int peak;         // codes: 5 mV each
+    int peak;          // codes: 5 mV each
     size_t crossings;  // half cycles less one: 2 f - 1 for f cycles in the record
   } cases[] = {
       {0, 200, 7},    // 4 cycles at 1 V
@@ -95,11 +95,9 @@ TEST(SimSignal, MovingBurstSitsAtItsStepAndLeavesTheRecordAtItsEnd) {
     int step, first, end;
     size_t crossings;  // inside the burst
   } cases[] = {
-      {0, 0, 512, 3},
-      {5, 320, 832, 3},
-      {56, 3584, 4096, 3},
-      {60, 3840, 4096, 1},  // one period left
-      {63, 4032, 4096, 0},  // a quarter period
+      {0, 0, 512, 3},      {5, 320, 832, 3},
+      {56, 3584, 4096, 3}, {60, 3840, 4096, 1},  // one period left
+      {63, 4032, 4096, 0},                       // a quarter period
   };
   for (const auto& c : cases) {
     const sim::Record codes = sim::clean_codes(SignalShape::kMovingBurst, c.step);
@@ -130,7 +128,7 @@ TEST(SimSignal, ShapesByName) {
   }
   EXPECT_EQ(sim::signal_shape_named("Drift"), std::nullopt);
   EXPECT_EQ(sim::signal_shape_named(""), std::nullopt);
-  EXPECT_EQ(sim::signal_shape_names(), "bursts, drift, moving-burst, chirp");
+  EXPECT_EQ(sim::signal_shape_names(), "bursts, drift, moving-burst or chirp");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
       const size_t at = (static_cast<size_t>(y) * width + x) * 3;
       const bool same = std::equal(&golden->rgb[at], &golden->rgb[at] + 3, &actual->rgb[at]);
       for (int c = 0; c < 3; ++c) {
-        difference.rgb[at + c] = same ? static_cast<png_byte>(golden->rgb[at + c] / 4) : (c == 0 ? 255 : 0);
+        difference.rgb[at + c] =
+            same ? static_cast<png_byte>(golden->rgb[at + c] / 4) : (c == 0 ? 255 : 0);
       }
       if (same) continue;
       ++differing;

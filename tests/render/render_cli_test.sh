@@ -187,6 +187,18 @@ check "no notice when esc ends the wait" test ! -s "$work/err"
 check "wait notice" grep -q '^camview-render: Waiting for the trigger from station 11.*Ctrl+C' "$work/err"
 check "wait notice not on stdout" bash -c "! grep -q Waiting '$work/out'"
 
+# The simulated recorder's signals: the seed 583 is the default's, and a moving burst
+# stands where its seed's step of the course puts it, one step on with every record.
+"$render" --sim-signal bursts --sim-seed 583 --keys r --trace "$work/seeded.trace"
+check "seed 583 is the render tool's own" cmp -s "$work/seeded.trace" "$work/readout.trace"
+# The first sample of the tallest bar of row 5 (16 cycles per record, windows of 256).
+tallest_of_row_5() { awk -F, '$1 == 5 && $6 > h { h = $6; at = $3 } END { print at }' "$1"; }
+"$render" --sim-signal moving-burst --sim-seed 5 --keys r --bars-csv "$work/burst.csv"
+check "a burst from sample 320" test "$(tallest_of_row_5 "$work/burst.csv")" = 512
+"$render" --sim-signal moving-burst --sim-seed 5 --keys c --records 9 \
+  --bars-csv "$work/burst.csv" >/dev/null
+check "nine records on, from sample 832" test "$(tallest_of_row_5 "$work/burst.csv")" = 1024
+
 # Port log lines.
 "$render" --keys r --port-log "$work/ports.log"
 check "port log format" bash -c "grep -v -E '^(out|in) 0x24[0-9a-f] 0x[0-9a-f]{2}$' '$work/ports.log' | wc -l | grep -qx 0"

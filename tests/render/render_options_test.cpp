@@ -72,6 +72,9 @@ TEST(RenderOptions, ValuesAndTheirSpellings) {
           "--fault=no-ready",
           "--wait-limit",
           "1",
+          "--sim-signal=moving-burst",
+          "--sim-seed",
+          "4294967295",
           "--",
       },
       &error);
@@ -82,6 +85,11 @@ TEST(RenderOptions, ValuesAndTheirSpellings) {
   EXPECT_EQ(options->svg, "-");
   EXPECT_EQ(options->faults, (std::vector<std::string>{"no-lam", "no-ready"}));
   EXPECT_EQ(options->wait_limit_ms, 1);
+  EXPECT_EQ(options->sim_signal, sim::SignalShape::kMovingBurst);
+  EXPECT_EQ(options->sim_seed, 4294967295u);
+  // Without them, the default signal and the program's own seed.
+  EXPECT_EQ(parse({}, &error)->sim_signal, sim::SignalShape::kBursts);
+  EXPECT_EQ(parse({}, &error)->sim_seed, std::nullopt);
 
   // A value that looks like an option is taken when written with "=".
   ASSERT_TRUE(parse({"--png=--svg", "--keys=-x"}, &error)) << error;
@@ -144,6 +152,15 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--wait-limit", "0"}, "--wait-limit: 0 is not a number of milliseconds"},
       {{"--wait-limit", "2147483648"}, "--wait-limit: 2147483648 is not"},
       {{"--fault", "melted"}, "--fault: no fault melted"},
+      {{"--sim-signal", "sine"},
+       "--sim-signal: no signal sine (bursts, drift, moving-burst or chirp)"},
+      {{"--sim-seed", "4294967296"},
+       "--sim-seed: 4294967296 is not a whole number from 0 to 4294967295"},
+      {{"--sim-seed", "-1"}, "--sim-seed: -1 is not"},
+      {{"--codes", "c.txt", "--sim-signal", "drift"},
+       "--codes replaces the simulated recorder's signal, which --sim-signal would set: use one"},
+      {{"--sim-seed=1", "--codes", "c.txt"},
+       "--codes replaces the simulated recorder's signal, which --sim-seed"},
       {{"--keys", "<bogus>"}, "--keys: unknown key token <bogus>"},
       {{"--keys", "", "--keys-file", "k"}, "--keys and --keys-file both give the key script"},
       {{"a.rec", "stray"}, "unexpected argument stray (one record file at most)"},
@@ -180,14 +197,22 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
     std::vector<std::string> options, not_taken;
     std::vector<std::string> statuses;
   } programs[] = {
-      {cli::kCamview, "camview", {"--save-dir DIR", "--keep-records DIR", "-h, --help"},
-       {"--png", "--records", "--fault"}, {"0", "1", "2", "3"}},
-      {cli::kCamviewHw, "camview-hw", {"--save-dir DIR", "--version"}, {"--keys", "--report"},
+      {cli::kCamview,
+       "camview",
+       {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help"},
+       {"--png", "--records", "--fault"},
+       {"0", "1", "2", "3"}},
+      {cli::kCamviewHw,
+       "camview-hw",
+       {"--save-dir DIR", "--version"},
+       {"--keys", "--report", "--sim-signal", "--sim-seed"},
        {"0", "1", "2", "3", "4", "5"}},
-      {cli::kRender, "camview-render",
+      {cli::kRender,
+       "camview-render",
        {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
         "--save-dir DIR"},
-       {}, {"0", "2", "3", "6", "7"}},
+       {},
+       {"0", "2", "3", "6", "7"}},
   };
   for (const auto& program : programs) {
     const std::string text = cli::usage(program.program, program.name);

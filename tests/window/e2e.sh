@@ -160,6 +160,15 @@ title=$(xdotool getwindowname "$window")
 echo "ok   the rejection shows in the title: $title"
 close_window
 
+# camview's own simulated recorder with a seed gives the render tool's records, here a
+# signal that drifts from record to record.
+start_window "$camview" --sim-signal drift --sim-seed 40
+xdotool key r
+expect_picture "r" --sim-signal drift --sim-seed 40
+xdotool key r
+expect_picture "rr" --sim-signal drift --sim-seed 40
+close_window
+
 # A trigger that never comes: keys typed during the wait fill the key buffer and more are
 # lost, but the Esc typed after them still abandons the wait.
 start_window "$bench_window" --fault no-trigger

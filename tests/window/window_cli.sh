@@ -34,5 +34,7 @@ for program in "$1" ${2:+"$2"}; do
 done
 check "$1" 2 "camview: /nonexistent.rec: cannot read: No such file or directory" /nonexistent.rec
 check "$1" 2 "camview: --keep-records /nonexistent: not a folder" --keep-records /nonexistent
+check "$1" 2 "camview: --sim-signal: no signal sine" --sim-signal sine
 [[ -n ${2:-} ]] && check "$2" 0 "4  the card's ports were refused" --help
+[[ -n ${2:-} ]] && check "$2" 2 "camview-hw: unknown option --sim-signal" --sim-signal drift
 test "$failures" -eq 0
