@@ -30,7 +30,8 @@ enum class SignalShape {
   // One sine through the whole record whose amplitude and frequency wander: at step t of
   // the course, tri(t) = t / 32 up to t = 32 and (64 - t) / 32 after it, the frequency
   // is 4 * 2^(3 tri(t)) cycles per record (4 to 32) and the amplitude
-  // 0.5 V + tri((t + 16) mod 64) V (0.5 to 1.5 V, at its height a quarter course earlier).
+  // 0.5 V + tri((t + 16) mod 64) V (0.5 to 1.5 V, at its peak a quarter course before the
+  // frequency is at its own).
   kDrift,
   // A burst of 2 periods of 16 cycles per record at 1 V (512 samples), starting at sample
   // 64 t at step t of the course, and cut where the record ends: it crosses the record
