@@ -11,5 +11,13 @@ void plot_bar(float x0, float y0, float width_x, float width_y, float hight);
 inline constexpr int kBarCorners = 8;
 void bar_corners(float x0, float y0, float width_x, float width_y, float hight, float* x, float* y,
                  float* z);
+
+// The bar's twelve lines as pairs of its corners, in the order the window draws them: the
+// top's outline (the first kBarTopEdges, in the row's colour), then the floor's and the
+// four uprights from the top down, in grey.
+inline constexpr int kBarEdges = 12;
+inline constexpr int kBarTopEdges = 4;
+extern const int kBarEdge[kBarEdges][2];
+
 // The bar's twelve lines between its projected corners, as plot_bar draws them.
 void draw_bar(const ScreenPoint* corners);

@@ -4,23 +4,41 @@
 
 #include "state/state.h"
 #include "chart/bar.h"
-#include "chart/bars.h"
 #include "chart/trace.h"
 #include "screen/graphics.h"
 #include "view/projection.h"
 
 namespace {
 
-// Cyan first, then every test in turn, so a row may select its colour twice.
-void select_row_color(int16_t k) {
-  setcolor(CYAN);
-  if (k == 1) setcolor(LIGHTGREEN);
-  if (k == 2) setcolor(LIGHTGREEN);
-  if (k == 4) setcolor(CYAN);
-  if (k == 16) setcolor(LIGHTRED);
-  if (k == 32) setcolor(LIGHTBLUE);
-  if (k == 64) setcolor(LIGHTRED);
-  if (k == 128) setcolor(LIGHTRED);
+// A row's colour: the first, unless one of the tests matches its harmonic; the last match
+// stands.
+constexpr int16_t kFirstRowColour = CYAN;
+struct RowColourTest {
+  int16_t k, colour;
+};
+constexpr RowColourTest kRowColourTests[] = {
+    {1, LIGHTGREEN}, {2, LIGHTGREEN}, {4, CYAN},      {16, LIGHTRED},
+    {32, LIGHTBLUE}, {64, LIGHTRED},  {128, LIGHTRED},
+};
+
+constexpr float kMiddle = z_max / 2;
+constexpr SceneSegment kTimeAxis[] = {
+    {0, 0, kMiddle, x_max, 0, kMiddle},
+    {x_max, 0, kMiddle, x_max - 10, 0, kMiddle + 3},
+    {x_max, 0, kMiddle, x_max - 10, 0, kMiddle - 3},
+};
+
+// As the window selects it, call for call: cyan first, then every test in turn, so a row
+// may select its colour twice.
+void select_colour(const ChartBar& bar) {
+  if (bar.row == 0) {
+    setcolor(WHITE);
+    return;
+  }
+  setcolor(kFirstRowColour);
+  for (const RowColourTest& test : kRowColourTests) {
+    if (bar.k == test.k) setcolor(test.colour);
+  }
 }
 
 // The full-record bar in white, each row in its own colour; every corner of every bar is
@@ -38,23 +56,30 @@ void bars() {
   std::vector<ScreenPoint> corners(count);
   project_all(x.data(), y.data(), z.data(), static_cast<int>(count), corners.data());
   for (size_t b = 0; b < all.size(); ++b) {
-    if (all[b].row == 0) {
-      setcolor(WHITE);
-    } else {
-      select_row_color(all[b].k);
-    }
+    select_colour(all[b]);
     draw_bar(&corners[b * kBarCorners]);
   }
 }
 
 void time_axis() {
   setcolor(LIGHTBLUE);
-  line_3d(0, 0, z_max / 2, x_max, 0, z_max / 2);
-  line_3d(x_max, 0, z_max / 2, x_max - 10, 0, z_max / 2 + 3);
-  line_3d(x_max, 0, z_max / 2, x_max - 10, 0, z_max / 2 - 3);
+  draw_segments(kTimeAxis);
 }
 
 }  // namespace
+
+int16_t bar_colour(const ChartBar& bar) {
+  if (bar.row == 0) return WHITE;
+  int16_t colour = kFirstRowColour;
+  for (const RowColourTest& test : kRowColourTests) {
+    if (bar.k == test.k) colour = test.colour;
+  }
+  return colour;
+}
+
+std::span<const SceneSegment> time_axis_lines() {
+  return kTimeAxis;
+}
 
 void plot() {
   bars();
