@@ -15,7 +15,7 @@
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "report/figure.h"
-#include "report/measured_bars.h"
+#include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
 #include "report/tables_csv.h"
@@ -41,36 +41,38 @@ TEST(NumberText, ShortestDecimalThatReadsBack) {
   EXPECT_EQ(report::shortest(1e-300), "1e-300");
 }
 
-// The amplitude is what integral gives under a scale of 1, bit for bit, whatever the scale
-// shown; the height follows the scale shown; and the scale is as it was afterwards.
-TEST(MeasuredBars, AmplitudeFreeOfTheScaleHeightAtIt) {
+std::vector<ChartBar> chart_bars() {
+  std::vector<ChartBar> bars;
+  for_each_bar([&bars](const ChartBar& b) { bars.push_back(b); });
+  return bars;
+}
+
+// A bar's volts are what integral gives under a scale of 1, bit for bit, whatever the
+// scale shown, and so are those of any record's bars; the height follows the scale shown.
+TEST(BarVolts, FreeOfTheScaleHeightAtIt) {
   reset_program_state();
   fill_test_signal();
   E_masshtab = 1.0f;
   std::vector<double> unit;
-  for (const ChartBar& bar : [] {
-         std::vector<ChartBar> bars;
-         for_each_bar([&bars](const ChartBar& b) { bars.push_back(b); });
-         return bars;
-       }()) {
+  for (const ChartBar& bar : chart_bars()) {
     unit.push_back(static_cast<double>(integral(bar.N1, bar.N2, bar.k)));
   }
   ASSERT_EQ(unit.size(), 64u);
+  std::vector<double> any_record(bar_layout().size());
+  bar_amplitudes(&U[0], any_record.data());
+  EXPECT_EQ(any_record, unit);
   for (const float scale : {600.0f, 2400.0f, 37.5f}) {
     E_masshtab = scale;
-    const std::vector<report::MeasuredBar> bars = report::measured_bars();
-    ASSERT_EQ(bars.size(), 64u);
-    EXPECT_EQ(E_masshtab, scale);
+    const std::vector<ChartBar> bars = chart_bars();
     for (size_t b = 0; b < bars.size(); ++b) {
-      EXPECT_EQ(bars[b].amplitude, unit[b]) << "bar " << b << " at scale " << scale;
-      EXPECT_EQ(bars[b].bar.I,
-                static_cast<double>(integral(bars[b].bar.N1, bars[b].bar.N2, bars[b].bar.k)));
+      EXPECT_EQ(bars[b].volts, unit[b]) << "bar " << b << " at scale " << scale;
+      EXPECT_EQ(bars[b].I, static_cast<double>(integral(bars[b].N1, bars[b].N2, bars[b].k)));
     }
   }
   // Row 1 of the test signal: 12 high at 600, 48 at 2400 (its amplitude is 0.1014 V).
   E_masshtab = 2400.0f;
-  EXPECT_EQ(report::measured_bars()[1].bar.hight, 48);
-  EXPECT_NEAR(report::measured_bars()[1].amplitude, 60.84 / 600, 0.01 / 600);
+  EXPECT_EQ(chart_bars()[1].hight, 48);
+  EXPECT_NEAR(chart_bars()[1].volts, 60.84 / 600, 0.01 / 600);
 }
 
 // A record no readout took has no codes and no time; a readout has both.
