@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cctype>
+#include <cmath>
 
 #include "report/figure_style.h"
 
@@ -85,7 +86,10 @@ bool draw_page(files::OutputFile& out, FigureFormat format, double width, double
 
 bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
-  const bool written = draw_page(out, format, width, height, draw, error);
+  // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
+  // the same size in pixels however a viewer rounds it.
+  const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
+  const bool written = draw_page(out, format, whole(width), whole(height), draw, error);
   release_fonts();
   return written;
 }

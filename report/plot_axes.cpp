@@ -163,7 +163,12 @@ void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& 
     widest = std::max(widest, text_width(cr, text));
     text_at(cr, bar.right() + kTick + kTickGap, at, text, Anchor::kLeft);
   }
-  text_upward(cr, bar.right() + kTick + kTickGap + widest + 8, bar.top + bar.height / 2, name);
+  // A unit alone stands upright over the bar; a longer name reads upward beside it.
+  if (name.size() <= 2) {
+    text_at(cr, bar.left, bar.top - 3, name, Anchor::kLeft, Rise::kAbove);
+  } else {
+    text_upward(cr, bar.right() + kTick + kTickGap + widest + 8, bar.top + bar.height / 2, name);
+  }
 }
 
 void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
