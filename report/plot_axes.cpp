@@ -149,7 +149,8 @@ void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& 
   set_colour(cr, kInk);
   cairo_set_line_width(cr, kThin);
   cairo_stroke(cr);
-  const Ticks ticks = round_ticks(0, top, 4);
+  // A short bar is numbered at its ends alone.
+  const Ticks ticks = round_ticks(0, top, bar.height < 40 ? 1 : 4);
   const Axis y{0, top, bar.bottom(), bar.top};
   set_font(cr, kLabelSize);
   double widest = 0;
