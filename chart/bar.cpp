@@ -16,28 +16,6 @@ void bar_corners(float x0, float y0, float width_x, float width_y, float hight, 
   }
 }
 
-namespace {
-
-enum Corner { kNear, kAlongX, kAlongY, kFar };
-constexpr int kFloor = 4;
-
-}  // namespace
-
-const int kBarEdge[kBarEdges][2] = {
-    {kNear, kAlongX},
-    {kNear, kAlongY},
-    {kAlongX, kFar},
-    {kAlongY, kFar},
-    {kFloor + kNear, kFloor + kAlongX},
-    {kFloor + kNear, kFloor + kAlongY},
-    {kFloor + kAlongX, kFloor + kFar},
-    {kFloor + kAlongY, kFloor + kFar},
-    {kNear, kFloor + kNear},
-    {kAlongY, kFloor + kAlongY},
-    {kAlongX, kFloor + kAlongX},
-    {kFar, kFloor + kFar},
-};
-
 void draw_bar(const ScreenPoint* corners) {
   ScreenPoint ends[2 * kBarEdges];
   for (int n = 0; n < kBarEdges; ++n) {

@@ -121,7 +121,7 @@ void walls(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_uni
 // One bar as a solid: the three faces turned toward the viewer, each side a shade darker
 // than the top, outlined.
 void solid_bar(cairo_t* cr, const SceneBar& bar, const Toward& v) {
-  enum { kNear, kAlongX, kAlongY, kFar, kFloor };
+  using namespace bar_corner;
   const ScenePoint* c = bar.corners;
   Point p[kBarCorners];
   for (int n = 0; n < kBarCorners; ++n) p[n] = at(c[n]);
