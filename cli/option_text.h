@@ -24,6 +24,12 @@ bool looks_like_an_option(std::string_view value);
 // a value.
 std::string option_like_value(std::string_view name, std::string_view value);
 
+// A value that names a file or a folder, given empty ('' or --png=).
+inline constexpr const char* kEmptyFileName = "an empty file name";
+inline constexpr const char* kEmptyFolderName = "an empty folder name";
+// The record file given as an empty argument.
+std::string empty_record();
+
 // An argument after the one record file.
 std::string unexpected_argument(std::string_view argument);
 

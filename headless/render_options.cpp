@@ -79,7 +79,17 @@ bool parse_int(std::string_view text, int64_t low, int64_t high, int64_t* value)
 template <std::string RenderOptions::*field>
 bool set_file(std::string_view value, RenderOptions& options, std::string* error) {
   if (value.empty()) {
-    *error = "no file name (an empty one)";
+    *error = cli::kEmptyFileName;
+    return false;
+  }
+  options.*field = value;
+  return true;
+}
+
+template <std::string RenderOptions::*field>
+bool set_folder(std::string_view value, RenderOptions& options, std::string* error) {
+  if (value.empty()) {
+    *error = cli::kEmptyFolderName;
     return false;
   }
   options.*field = value;
@@ -87,6 +97,10 @@ bool set_file(std::string_view value, RenderOptions& options, std::string* error
 }
 
 bool set_report(std::string_view value, RenderOptions& options, std::string* error) {
+  if (value.empty()) {
+    *error = cli::kEmptyFileName;
+    return false;
+  }
   if (!report::figure_format_of(std::string(value))) {
     *error = std::string(value) + " does not end in .svg or .pdf";
     return false;
@@ -170,8 +184,8 @@ constexpr OptionEntry kOptions[] = {
     {"codes", true, false, set_file<&RenderOptions::codes>},
     {"fault", true, true, add_fault},
     {"wait-limit", true, false, set_wait_limit},
-    {"save-dir", true, false, set_file<&RenderOptions::save_dir>},
-    {"keep-records", true, false, set_file<&RenderOptions::keep_dir>},
+    {"save-dir", true, false, set_folder<&RenderOptions::save_dir>},
+    {"keep-records", true, false, set_folder<&RenderOptions::keep_dir>},
     {"records", true, false, set_record_bound},
     {"help", false, false, set_help, 'h'},
     {"version", false, false, set_version},
@@ -253,6 +267,10 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
       *error = name + ": " + why;
       return std::nullopt;
     }
+  }
+  if (optind < argc && *args[optind] == '\0') {
+    *error = cli::empty_record();
+    return std::nullopt;
   }
   if (optind < argc) options.record = args[optind++];
   if (optind < argc) {

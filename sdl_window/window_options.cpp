@@ -90,6 +90,10 @@ std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, s
         return std::nullopt;
     }
   }
+  if (optind < argc && *argv[optind] == '\0') {
+    *error = cli::empty_record();
+    return std::nullopt;
+  }
   if (optind < argc) options.record = argv[optind++];
   if (optind < argc) {
     *error = cli::unexpected_argument(argv[optind]);
