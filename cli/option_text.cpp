@@ -29,10 +29,6 @@ std::string option_like_value(std::string_view name, std::string_view value) {
          " if that is meant)";
 }
 
-std::string empty_record() {
-  return std::string("RECORD: ") + kEmptyFileName;
-}
-
 std::string unexpected_argument(std::string_view argument) {
   return "unexpected argument " + std::string(argument) + " (one record file at most)";
 }

@@ -13,18 +13,18 @@
 #include "files/output_file.h"
 #include "headless/display_list.h"
 #include "headless/drawing_trace.h"
-#include "headless/render_options.h"
+#include "cli/options.h"
 
 namespace headless {
 
 // Which of the options' strings names an output.
-using OutputPath = std::string RenderOptions::*;
+using OutputPath = std::string cli::Options::*;
 
 // The message for two outputs that name one file, or empty when none do.
-std::string clashing_outputs(const RenderOptions& options);
+std::string clashing_outputs(const cli::Options& options);
 
 // True when an output goes to standard output (and the program's messages must not).
-bool writes_to_stdout(const RenderOptions& options);
+bool writes_to_stdout(const cli::Options& options);
 
 class RenderOutputs {
  public:
@@ -39,7 +39,7 @@ class RenderOutputs {
   // the vector picture for the SVG); false with *error ("cannot write FILE: why") at the first
   // that cannot be made. Their temporary files are among those a signal that ends the
   // program removes (files/temporaries.h).
-  bool open(const RenderOptions& options, std::string* error);
+  bool open(const cli::Options& options, std::string* error);
   // The open file of one output (for those written as the run goes), or null.
   files::OutputFile* file(OutputPath output) const;
   // Fills the outputs that are written from the finished run (the picture as it stands) and
@@ -48,7 +48,7 @@ class RenderOutputs {
   bool finish(std::string* error);
 
  private:
-  const RenderOptions* options_ = nullptr;
+  const cli::Options* options_ = nullptr;
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
   // The trace wraps the vector picture, and both go before the files.
   std::optional<DisplayListRecorder> drawn_;
