@@ -89,7 +89,9 @@ for signal in INT TERM HUP QUIT; do
   for try in 1 2 3; do
     rm -rf "$work/sig"
     mkdir "$work/sig"
-    (ulimit -c 0; exec "$render" --keys 'c' --records 100000 --keep-records "$work/sig" >/dev/null) &
+    # A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.
+    (ulimit -c 0; exec env --default-signal=INT,QUIT "$render" --keys 'c' --records 100000 \
+      --keep-records "$work/sig" >/dev/null) &
     pid=$!
     sleep "0.$((try + 1))"
     kill -s "$signal" "$pid"
