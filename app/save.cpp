@@ -67,8 +67,9 @@ Written write_record(const std::string& folder, const Record& record,
     }
     // Our own file, whose folder could not be synced after it took its name.
     if (out.in_place()) return {base, out.error()};
-    // Taken by someone else between the look and the rename: try the next name.
-    if (out.error_number() == EEXIST) continue;
+    // Taken by someone else between the look and the rename: try the next name (the look
+    // must agree, or the next name would fare no better).
+    if (out.error_number() == EEXIST && exists(base + kRecordExtension)) continue;
     return {{}, out.error()};
   }
 }

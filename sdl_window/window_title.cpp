@@ -1,6 +1,6 @@
 #include "sdl_window/window_title.h"
 
-#include <cstdio>
+#include "files/shown_text.h"
 
 namespace sdl_window {
 
@@ -46,9 +46,7 @@ std::string valid_utf8(std::string_view text) {
       at += length;
       continue;
     }
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(text[at]));
-    out += escaped;
+    out += files::shown_text(text.substr(at, 1), false);  // a byte of no character: \xNN
     ++at;
   }
   return out;

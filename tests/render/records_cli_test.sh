@@ -78,6 +78,17 @@ check "continuous: names in the order of reading" cmp -s \
   <(for f in $(LC_ALL=C ls "$work/order"); do grep -m1 '^# read:' "$work/order/$f"; done) \
   <(for f in "$work/order"/*.rec; do grep -m1 '^# read:' "$f"; done | LC_ALL=C sort)
 check "continuous: 30 names" test "$(count "$work/order")" -eq 30
+# Four runs into one folder at once: every record of each kept under a name of its own.
+mkdir "$work/shared"
+pids=()
+for _ in 1 2 3 4; do
+  "$render" --keys 'c' --records 40 --keep-records "$work/shared" >/dev/null &
+  pids+=($!)
+done
+statuses=0
+for pid in "${pids[@]}"; do wait "$pid" || statuses=$((statuses + 1)); done
+check "four runs at once: all ended well" test "$statuses" -eq 0
+check "four runs at once: 160 records" test "$(count "$work/shared")" -eq 160
 # A record that cannot be kept stops the run, and the count says what was kept.
 mkdir "$work/small"
 out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'c' --records 3 --keep-records "$work/small")
