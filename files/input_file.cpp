@@ -19,14 +19,14 @@ namespace {
 // Said once, when a pipe or a device has kept the reading waiting.
 void say_waiting(const std::string& path) {
   const std::string name = path == "-" ? "standard input" : shown_text(path, false);
-  std::fprintf(stderr, "%s: waiting for %s to be written (a pipe or a device; Ctrl+C ends the wait)\n",
+  std::fprintf(stderr,
+               "%s: waiting for %s to be written (a pipe or a device; Ctrl+C ends the wait)\n",
                program_invocation_short_name, name.c_str());
 }
 
 // Reads what is ready of a file that may have nothing yet (a pipe, a terminal, a device):
 // waits for it, and says so once the wait is no longer short. 0 at its end, -1 with errno.
-ssize_t read_when_ready(int fd, char* into, std::size_t size, const std::string& path,
-                        bool* said) {
+ssize_t read_when_ready(int fd, char* into, std::size_t size, const std::string& path, bool* said) {
   for (;;) {
     pollfd ready{fd, POLLIN, 0};
     const int polled = ::poll(&ready, 1, *said ? -1 : kQuietInputNoticeMs);
@@ -49,14 +49,16 @@ BoundedInput read_bounded(const std::string& path, std::size_t max_bytes) {
   BoundedInput input;
   const bool standard_input = path == "-";
   // Opened without waiting: a FIFO's open would wait for a writer, and say nothing.
-  const int fd = standard_input ? STDIN_FILENO
-                                : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = standard_input
+                     ? STDIN_FILENO
+                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     input.error = errno;
     return input;
   }
   struct stat status {};
-  const bool settled = ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
+  const bool settled =
+      ::fstat(fd, &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode));
   if (settled && !standard_input) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // One byte past the bound shows that the file is too long without reading the rest.
   input.bytes.resize(max_bytes + 1);

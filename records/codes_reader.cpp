@@ -78,10 +78,10 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error,
       bool all_digits = false;
       const auto value = code_value(token, &all_digits);
       if (!value) {
-        *error = at_line(
-            line, all_digits
-                      ? files::shown_text(token, false) + " is out of range (codes are 0 to 65535)"
-                      : files::shown_text(token, true) + " is not a code (a whole number 0 to 65535)");
+        *error = at_line(line, all_digits ? files::shown_text(token, false) +
+                                                " is out of range (codes are 0 to 65535)"
+                                          : files::shown_text(token, true) +
+                                                " is not a code (a whole number 0 to 65535)");
         return std::nullopt;
       }
       if (read.codes.size() == kRecordCodes) {

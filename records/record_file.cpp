@@ -95,9 +95,8 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
     if (comment.after_codes) {
       *why = at_line(comment.line, std::string(what) + " after the codes; the header comes first");
     } else if (*seen != 0) {
-      *why = at_line(comment.line,
-                     "a second " + std::string(what) + " (the first is on line " +
-                         std::to_string(*seen) + ")");
+      *why = at_line(comment.line, "a second " + std::string(what) + " (the first is on line " +
+                                       std::to_string(*seen) + ")");
     } else {
       *seen = comment.line;
       return true;
@@ -134,9 +133,8 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       source = parse_source(text.substr(source_prefix.size()));
       if (!source) {
         *why = at_line(comment.line, std::string("the source is neither \"") +
-                                         source_name(RecordSource::kSimulatedBench) +
-                                         "\" nor \"" + source_name(RecordSource::kRealCard) +
-                                         "\"");
+                                         source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
+                                         source_name(RecordSource::kRealCard) + "\"");
       }
       return source.has_value();
     }
@@ -145,14 +143,14 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   std::optional<Codes> codes = parse_codes(bytes, error, read_comment);
   if (!codes) return std::nullopt;
   if (format_at == 0) {
-    *error = at_line(1, "not a camview record file (its first line is \"#" +
-                            std::string(expected) + "\")");
+    *error = at_line(
+        1, "not a camview record file (its first line is \"#" + std::string(expected) + "\")");
     return std::nullopt;
   }
   if (!read_at || !source) {
-    *error = at_line(format_at, std::string("the header does not say ") +
-                                    (!read_at ? "when the record was read"
-                                              : "where the record came from"));
+    *error = at_line(format_at,
+                     std::string("the header does not say ") +
+                         (!read_at ? "when the record was read" : "where the record came from"));
     return std::nullopt;
   }
   Record record;

@@ -31,8 +31,8 @@ TEST(WindowTitleTest, KeepsItsTextWhenANameIsNotUtf8) {
   } cases[] = {
       {"Saved /tmp/Messdaten-\xc3\xbc/a.rec", "Saved /tmp/Messdaten-\xc3\xbc/a.rec"},
       {"Saved /tmp/\xff\xfe/a.rec", "Saved /tmp/\\xff\\xfe/a.rec"},
-      {"cut \xe2\x82", "cut \\xe2\\x82"},                    // a sequence cut short
-      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},          // '/' spelled in two bytes
+      {"cut \xe2\x82", "cut \\xe2\\x82"},            // a sequence cut short
+      {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},  // '/' spelled in two bytes
       {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
       {"\xe2\x82\xac \xf0\x9f\x93\x88", "\xe2\x82\xac \xf0\x9f\x93\x88"},  // the euro, a chart
   };
