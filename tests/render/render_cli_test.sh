@@ -244,12 +244,16 @@ check "missing folder: the old files intact" intact
 # Standard output gets nothing when a file output fails.
 "$render" --png - --trace /dev/full >"$work/out" 2>/dev/null
 check "no picture on stdout after a failure" test ! -s "$work/out"
-# Ctrl+C during a wait ends the run and takes the temporary files with it.
-olds
-timeout -s INT 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
-  --port-log "$work/old/port-log" 2>/dev/null
-check "Ctrl+C: ended by the signal" test $? -eq 124
-check "Ctrl+C: the old files intact" intact
+# Ctrl+C (or any other signal that ends the run) during a wait ends it and takes the
+# temporary files of every output with it.
+for signal in INT QUIT HUP TERM; do
+  olds
+  (ulimit -c 0; timeout -s "$signal" 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
+    --svg "$work/old/svg" --trace "$work/old/trace" --csv "$work/old/csv" \
+    --bars-csv "$work/old/bars-csv" --port-log "$work/old/port-log" 2>/dev/null)
+  check "SIG$signal during a wait: ended by the signal" test $? -eq 124
+  check "SIG$signal during a wait: the old files intact" intact
+done
 # A successful run replaces them all.
 all_outputs
 check "all outputs written" bash -c "! grep -l '^old' '$work/old'/*"
