@@ -343,6 +343,9 @@ TEST_F(ForcedCallsTest, AReplacedFileKeepsItsOwnerWhereItMay) {
 // the writer up with no reader) or to a file, which keeps its owner and mode to itself.
 TEST_F(OutputFileTest, ALinkToAFifoOrADeviceIsReplaced) {
   ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  // A reader, so that a writer that followed the link would write rather than wait.
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   fs::create_symlink(path("fifo"), path("out.csv"));
   fs::create_symlink("/dev/full", path("full.csv"));
   put(path("private"), "secret");
@@ -354,6 +357,9 @@ TEST_F(OutputFileTest, ALinkToAFifoOrADeviceIsReplaced) {
     EXPECT_EQ(read(path(name)), "table");
   }
   EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  char nothing[8];
+  EXPECT_LE(::read(reader, nothing, sizeof nothing), 0);  // nothing went into the FIFO
+  ::close(reader);
   EXPECT_EQ(read(path("private")), "secret");
 }
 
