@@ -73,7 +73,9 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   const std::string read_prefix = fact_prefix(kReadFact);
   const std::string source_prefix = fact_prefix(kSourceFact);
   std::optional<std::chrono::system_clock::time_point> read_at;
+  const std::string interval_prefix = fact_prefix(kSampleIntervalFact);
   std::optional<RecordSource> source;
+  double sample_interval_s = 0;
   for (const Comment& comment : codes->comments) {
     const std::string_view text = comment.text;
     if (text.starts_with(read_prefix)) {
@@ -91,6 +93,14 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
                                       source_name(RecordSource::kRealCard) + "\"");
         return std::nullopt;
       }
+    } else if (text.starts_with(interval_prefix)) {
+      const std::optional<double> interval =
+          parse_sample_interval(text.substr(interval_prefix.size()));
+      if (!interval) {
+        *error = at_line(comment.line, "the sample interval is not like 2.5e-07 s");
+        return std::nullopt;
+      }
+      sample_interval_s = *interval;
     }
   }
   if (!read_at || !source) {
@@ -101,7 +111,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   }
   Record record;
   record.codes = std::move(codes->codes);
-  record.info = {*source, *read_at};
+  record.info = {*source, *read_at, sample_interval_s};
   return record;
 }
 
