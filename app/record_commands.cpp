@@ -7,6 +7,7 @@
 #include "acquire/read_data.h"
 #include "app/save.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "app/shown_record.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
@@ -29,7 +30,9 @@ void take_stopping_key() {
 
 }  // namespace
 
-bool keep_readout(bool announce) {
+namespace {
+
+bool keep_in_folder(bool announce) {
   const std::string& folder = session().keep_dir;
   if (folder.empty()) return true;
   const std::optional<records::Record> record = records::shown_record();
@@ -43,6 +46,15 @@ bool keep_readout(bool announce) {
   }
   if (announce) say("Kept " + path);
   return true;
+}
+
+}  // namespace
+
+bool keep_readout(bool announce) {
+  // The run takes the record even when the folder could not.
+  const bool kept = keep_in_folder(announce);
+  const bool added = add_readout_to_run(announce);
+  return kept && added;
 }
 
 void save_shown_command() {
@@ -62,6 +74,7 @@ void continuous_acquisition() {
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left.
     if (read_data() == 0) {
+      leave_run_position();
       redraw();
       break;
     }
