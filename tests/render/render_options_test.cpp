@@ -27,6 +27,7 @@ TEST(KeyScript, EachTokenIsExactlyOneDocumentedForm) {
       {"xq", "xq"},
       {"<up><DOWN><Left><right>", e + "H" + e + "P" + e + "K" + e + "M"},
       {"<f1><F10>", e + "\x3b" + e + "\x44"},
+      {"<pgup><PgDn><home><END>", e + "I" + e + "Q" + e + "G" + e + "O"},
       {"<esc><enter>", "\x1b\r"},
       {"<0x00><0xfF><0x7e>", e + "\xff~"},
       {"<lt><LT>up>", "<<up>"},
