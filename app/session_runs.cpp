@@ -26,14 +26,19 @@ std::unique_ptr<runs::RunFile> opened;   // a run opened to show, when not the o
 // The record of the stepped run shown, from 0; none when the record shown is not one of it.
 std::optional<std::int64_t> position;
 
-runs::RunFile* stepped() { return opened ? opened.get() : written.get(); }
+runs::RunFile* stepped() {
+  return opened ? opened.get() : written.get();
+}
 
-void say(const std::string& line) { console_write(("\n" + line).c_str()); }
+void say(const std::string& line) {
+  console_write(("\n" + line).c_str());
+}
 
 }  // namespace
 
-std::string open_session_runs(SessionOptions* options) {
+std::string open_session_runs(SessionOptions* options, bool* cannot_write) {
   close_session_runs();
+  *cannot_write = false;
   std::string error;
   if (!options->run_file.empty()) {
     // A file size limit then fails the write, which is reported, instead of ending the program.
@@ -44,6 +49,7 @@ std::string open_session_runs(SessionOptions* options) {
     if (!written->create(options->run_file, readout_source, readout_sample_interval_s, existing,
                          &error)) {
       written.reset();
+      *cannot_write = error.starts_with("cannot write");
       return error;
     }
   }
@@ -85,7 +91,9 @@ std::string close_session_runs() {
   return error;
 }
 
-void leave_run_position() { position.reset(); }
+void leave_run_position() {
+  position.reset();
+}
 
 bool add_readout_to_run(bool announce) {
   // The record shown is the readout's now: one of the stepped run only once added to it.

@@ -9,8 +9,8 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
-#include "state/exit_status.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "headless/headless_screen.h"
 #include "headless/key_script.h"
@@ -18,9 +18,11 @@
 #include "headless/render_outputs.h"
 #include "records/codes_reader.h"
 #include "records/record_file.h"
+#include "runs/run_file.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/port_log.h"
+#include "state/exit_status.h"
 
 namespace {
 
@@ -86,7 +88,15 @@ int main(int argc, char** argv) {
   session.save_dir = options->save_dir;
   session.keep_dir = options->keep_dir;
   session.record_bound = options->record_bound;
-  if (!options->record.empty()) {
+  session.run_file = options->run;
+  session.append_run = options->append;
+  readout_sample_interval_s = options->sample_interval_s;
+  if (!options->record.empty() && runs::looks_like_hdf5(options->record)) {
+    session.step_file = options->record;
+    session.step_record = options->run_record;
+  } else if (!options->record.empty()) {
+    if (options->run_record > 0)
+      return refuse("--record picks a record of a run, and " + options->record + " is not one");
     session.start_record = records::read_record_file(options->record, &error);
     if (!session.start_record) return refuse(options->record + ": " + error);
   }
@@ -97,6 +107,9 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   headless::RenderOutputs outputs;
   if (!outputs.open(*options, &error)) return output_failed(error);
+  bool cannot_write = false;
+  error = open_session_runs(&session, &cannot_write);
+  if (!error.empty()) return cannot_write ? output_failed(error) : refuse(error);
 
   std::optional<sim::PortLog> port_log;
   if (files::OutputFile* log = outputs.file(&headless::RenderOptions::port_log)) {
@@ -119,8 +132,10 @@ int main(int argc, char** argv) {
   } catch (const headless::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
+    close_session_runs();
     return output_failed(failure.what());
   }
+  if (error = close_session_runs(); !error.empty()) return output_failed(error);
   if (!outputs.finish(&error)) return output_failed(error);
   if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
   return kExitOk;

@@ -9,6 +9,7 @@
 #include "cli/option_text.h"
 #include "headless/key_script.h"
 #include "raster/png_writer.h"
+#include "records/record_header.h"
 #include "report/figure.h"
 #include "sim_crate/bench.h"
 
@@ -37,11 +38,19 @@ const char* const render_usage =
     "  --codes FILE        the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME        wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
     "  --wait-limit MS     time limit of each of the readout's waits, in milliseconds (1 or more)\n"
-    "  RECORD              a record file (.rec) shown at start instead of the test signal\n"
+    "  RECORD              a record file (.rec) shown at start instead of the test signal,\n"
+    "                      or a run file (RUN.h5) whose last record is shown: Page Up,\n"
+    "                      Page Down, Home and End step through it\n"
+    "  --record K          the run's record K (from 1) shown at start\n"
     "  --save-dir DIR      where the key s saves the record and the picture (default: .)\n"
     "  --keep-records DIR  every completed readout saved at once as a record file in DIR\n"
     "  --records N         the key c (continuous acquisition) takes N records, then stops;\n"
     "                      without it c stops at the script's next key\n"
+    "  --run FILE.h5       every completed readout added to the run file FILE.h5 before it\n"
+    "                      is drawn; an existing file is refused unless --append\n"
+    "  --append            add to an existing run, when its source and interval match\n"
+    "  --sample-interval T the recorder's sample interval (1us, 250ns ...), kept with each\n"
+    "                      record; the tables then give times in s and frequencies in Hz\n"
     "  -h, --help          this text\n"
     "      --version       the version\n"
     "\n"
@@ -53,10 +62,10 @@ const char* const render_usage =
     "\n"
     "Exit status:\n"
     "  0  the keys ran out or q was pressed, and every output was written\n"
-    "  2  a bad command line, or a codes or key-script file refused\n"
+    "  2  a bad command line, or a codes, key-script, record or run file refused\n"
     "  3  the program stopped at an access outside a record (a fault of the program)\n"
-    "  6  an output could not be written (nothing was replaced), or a save of s or\n"
-    "     --keep-records failed (each said why)\n";
+    "  6  an output could not be written (nothing was replaced), or a save of s,\n"
+    "     --keep-records or --run failed (each said why)\n";
 
 namespace {
 
@@ -72,9 +81,7 @@ struct OptionEntry {
 };
 
 bool parse_int(std::string_view text, int64_t low, int64_t high, int64_t* value) {
-  if (text.starts_with('+')) return false;  // from_chars takes no sign but '-' anyway
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc{} && end == text.data() + text.size() && *value >= low && *value <= high;
+  return cli::whole_number(text, low, high, value);
 }
 
 template <std::string RenderOptions::*field>
@@ -145,6 +152,29 @@ bool set_record_bound(std::string_view value, RenderOptions& options, std::strin
   return true;
 }
 
+bool set_run_record(std::string_view value, RenderOptions& options, std::string* error) {
+  if (!parse_int(value, 1, INT64_MAX, &options.run_record)) {
+    *error = std::string(value) + " is not a record number, 1 or more";
+    return false;
+  }
+  return true;
+}
+
+bool set_append(std::string_view, RenderOptions& options, std::string*) {
+  options.append = true;
+  return true;
+}
+
+bool set_sample_interval(std::string_view value, RenderOptions& options, std::string* error) {
+  const std::optional<double> seconds = records::parse_sample_interval(value);
+  if (!seconds) {
+    *error = std::string(value) + " is not a time such as 1us or 250ns (s, ms, us, ns, ps)";
+    return false;
+  }
+  options.sample_interval_s = *seconds;
+  return true;
+}
+
 bool set_help(std::string_view, RenderOptions& options, std::string*) {
   options.help = true;
   return true;
@@ -174,6 +204,10 @@ constexpr OptionEntry kOptions[] = {
     {"save-dir", true, false, set_file<&RenderOptions::save_dir>},
     {"keep-records", true, false, set_file<&RenderOptions::keep_dir>},
     {"records", true, false, set_record_bound},
+    {"run", true, false, set_file<&RenderOptions::run>},
+    {"append", false, false, set_append},
+    {"record", true, false, set_run_record},
+    {"sample-interval", true, false, set_sample_interval},
     {"help", false, false, set_help, 'h'},
     {"version", false, false, set_version},
 };
@@ -194,6 +228,14 @@ bool consistent(const RenderOptions& options, bool keys_given, std::string* erro
   }
   if (keys_given && !options.keys_file.empty()) {
     *error = "--keys and --keys-file both give the key script: use one";
+    return false;
+  }
+  if (options.append && options.run.empty()) {
+    *error = "--append adds to the --run file, and there is no --run";
+    return false;
+  }
+  if (options.run_record > 0 && options.record.empty()) {
+    *error = "--record picks a record of a run, and there is no RUN.h5";
     return false;
   }
   return true;

@@ -23,6 +23,13 @@ struct RenderOptions {
   // how many records continuous acquisition ("c") takes.
   std::string record, save_dir = ".", keep_dir;
   int64_t record_bound = 0;
+  // Runs: every completed readout added to `run` (an existing one only with --append);
+  // the record of a RUN.h5 given as RECORD shown at start (from 1; 0: the last).
+  std::string run;
+  bool append = false;
+  int64_t run_record = 0;
+  // The recorder's sample interval, in seconds; 0 when not given.
+  double sample_interval_s = 0;
   bool help = false;
   bool version = false;
 };

@@ -5,13 +5,14 @@
 #include <cstdio>
 
 #include "app/camview_main.h"
-#include "state/state.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
 #include "screen/screen_backend.h"
 #include "sdl_window/sdl_screen.h"
 #include "sdl_window/window_options.h"
+#include "state/state.h"
 
 int main(int argc, char** argv) {
   int status = 0;
@@ -22,13 +23,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", start.message.c_str());
     return start.status;
   }
-  // The record file is read as the user, once the privilege is gone.
+  // The record file is read as the user, once the privilege is gone; the run written says
+  // where its records came from.
+  readout_source = RecordSource::kRealCard;
   const auto session = sdl_window::take_session("camview-hw", *options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
-  readout_source = RecordSource::kRealCard;
-  return camview_main(*session);
+  const int code = camview_main(*session);
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    std::fprintf(stderr, "camview-hw: %s\n", error.c_str());
+  }
+  return code;
 }

@@ -1,6 +1,9 @@
 // camview in a desktop window, beside the simulated crate.
 
+#include <cstdio>
+
 #include "app/camview_main.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "sdl_window/sdl_screen.h"
 #include "sdl_window/window_options.h"
@@ -16,5 +19,9 @@ int main(int argc, char** argv) {
   use_screen(screen);
   sim::Bench bench;
   use_port_io(bench.card());
-  return camview_main(*session);
+  const int code = camview_main(*session);
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    std::fprintf(stderr, "camview: %s\n", error.c_str());
+  }
+  return code;
 }

@@ -2,6 +2,7 @@
 // The command line of the window programs, camview and camview-hw: where "s" saves, which
 // folder keeps every readout, and a record file to show at start.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,14 +15,19 @@ struct WindowOptions {
   bool version = false;
   std::string save_dir = ".";  // the working folder unless --save-dir
   std::string keep_dir;
-  std::string record;  // a record file shown at start; empty: the test signal
+  std::string record;  // a record file or run shown at start; empty: the test signal
+  // Every completed readout added to this run file; an existing one only with --append.
+  std::string run;
+  bool append = false;
+  std::int64_t run_record = 0;   // --record: of the run shown, from 1; 0: the last
+  double sample_interval_s = 0;  // --sample-interval, in seconds; 0: not given
 };
 
 // The options, or nothing with *error saying what is wrong (exit status 2).
 std::optional<WindowOptions> parse_window_options(int argc, char* const* argv, std::string* error);
 
-// The session the options ask for, the record file read: nothing, with *error, when a
-// folder is not one or the record file is refused (exit status 2).
+// The session the options ask for, the record file read and the runs opened: nothing, with
+// *error, when a folder is not one or the record file or a run is refused (exit status 2).
 std::optional<SessionOptions> session_options(const WindowOptions& options, std::string* error);
 
 // --help for `program`; camview-hw adds the exit statuses of its own.
