@@ -36,9 +36,8 @@ void say(const std::string& line) {
 
 }  // namespace
 
-std::string open_session_runs(SessionOptions* options, bool* cannot_write) {
+std::string open_session_runs(SessionOptions* options) {
   close_session_runs();
-  *cannot_write = false;
   std::string error;
   if (!options->run_file.empty()) {
     // A file size limit then fails the write, which is reported, instead of ending the program.
@@ -49,7 +48,6 @@ std::string open_session_runs(SessionOptions* options, bool* cannot_write) {
     if (!written->create(options->run_file, readout_source, readout_sample_interval_s, existing,
                          &error)) {
       written.reset();
-      *cannot_write = error.starts_with("cannot write");
       return error;
     }
   }

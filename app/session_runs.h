@@ -9,9 +9,8 @@
 #include "app/session.h"
 
 // Opens the runs the options name, before anything runs: the stepped run's chosen record
-// becomes the start record. Empty, or why a run cannot be opened or begun; *cannot_write
-// then tells a run file the system would not let be written from one that was refused.
-std::string open_session_runs(SessionOptions* options, bool* cannot_write);
+// becomes the start record. Empty, or why a run cannot be opened or begun.
+std::string open_session_runs(SessionOptions* options);
 // Syncs and closes them; empty, or why the run written could not be finished.
 std::string close_session_runs();
 

@@ -1,15 +1,8 @@
 #include "cli/option_text.h"
 
 #include <cctype>
-#include <charconv>
 
 namespace cli {
-
-bool whole_number(std::string_view text, int64_t low, int64_t high, int64_t* value) {
-  if (text.starts_with('+')) return false;  // from_chars takes no sign but '-' anyway
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  return ec == std::errc{} && end == text.data() + text.size() && *value >= low && *value <= high;
-}
 
 std::string refused(int optopt, std::string_view text, const option* long_options) {
   if (optopt > 0 && optopt < kFirstLongCode) {

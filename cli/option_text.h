@@ -4,7 +4,6 @@
 
 #include <getopt.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,9 +23,6 @@ bool looks_like_an_option(std::string_view value);
 // "--png --svg": the value was most likely meant to be an option; "--png=--svg" says it is
 // a value.
 std::string option_like_value(std::string_view name, std::string_view value);
-
-// A whole number low..high written as digits alone (a leading '-' only for a negative one).
-bool whole_number(std::string_view text, int64_t low, int64_t high, int64_t* value);
 
 // An argument after the one record file.
 std::string unexpected_argument(std::string_view argument);

@@ -7,34 +7,36 @@
 #include "app/camview_main.h"
 #include "app/session_runs.h"
 #include "camac/port_io.h"
+#include "cli/command_line.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
 #include "screen/screen_backend.h"
+#include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
-#include "sdl_window/window_options.h"
 #include "state/state.h"
 
 int main(int argc, char** argv) {
   int status = 0;
-  const auto options = sdl_window::take_command_line("camview-hw", true, argc, argv, &status);
+  const auto options = cli::take_command_line(cli::kCamviewHw, "camview-hw", argc, argv, &status);
   if (!options) return status;
   const HwStart start = start_with_card_access();
   if (start.status != 0) {
     std::fprintf(stderr, "%s\n", start.message.c_str());
     return start.status;
   }
-  // The record file is read as the user, once the privilege is gone; the run written says
-  // where its records came from.
+  // The record file is read and the run opened as the user, once the privilege is gone; a
+  // run written says where its records came from.
   readout_source = RecordSource::kRealCard;
-  const auto session = sdl_window::take_session("camview-hw", *options, &status);
+  const auto session = cli::take_session("camview-hw", *options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
-  const int code = camview_main(*session);
+  status = camview_main(*session);
   if (const std::string error = close_session_runs(); !error.empty()) {
-    std::fprintf(stderr, "camview-hw: %s\n", error.c_str());
+    std::fprintf(stderr, "\ncamview-hw: %s", error.c_str());
   }
-  return code;
+  console_end_line();
+  return status;
 }

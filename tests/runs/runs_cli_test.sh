@@ -95,7 +95,7 @@ out=$("$render" "$work/other.h5" 2>&1)
 check "another HDF5 file refused: status 2" test $? -eq 2
 check "another HDF5 file refused: says why" grep -q 'other.h5 is not a camview run: it has no "format" attribute' <<<"$out"
 out=$("$render" --keys r --run "$work/missing/run.h5" 2>&1)
-check "a run that cannot be made: output status" test $? -eq 6
+check "a run that cannot be made: refused before the run" test $? -eq 2
 check "a run that cannot be made: says why" grep -q 'cannot write .*missing/run.h5: No such file or directory' <<<"$out"
 
 # Killed during c: the run opens in camview and h5py, and takes more records.
