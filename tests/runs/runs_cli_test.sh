@@ -11,12 +11,12 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../render/check.sh"
 py=/usr/bin/python3
 
-# One run of 20 records, each also kept as a record file.
+# One run of 1000 records, each also kept as a record file.
 mkdir "$work/kept"
-out=$("$render" --keys c --records 20 --run "$work/run.h5" --keep-records "$work/kept" \
+out=$("$render" --keys c --records 1000 --run "$work/run.h5" --keep-records "$work/kept" \
   --sample-interval 250ns)
 check "c into a run: status 0" test $? -eq 0
-check "c into a run: 20 records kept beside it" test "$(ls "$work/kept" | wc -l)" -eq 20
+check "c into a run: 1000 records kept beside it" test "$(ls "$work/kept" | wc -l)" -eq 1000
 check "the run holds the codes and times --keep-records keeps" "$py" - "$work/run.h5" "$work/kept" <<'PY'
 import glob, sys
 import h5py, numpy as np
@@ -28,7 +28,7 @@ for path in glob.glob(sys.argv[2] + "/*.rec"):
     lines = open(path).read().splitlines()
     assert "# sample interval: 2.5e-07 s" in lines, path
     kept.append(np.array([int(l) for l in lines if not l.startswith("#")], dtype=np.uint16))
-assert codes.shape == (20, 4096), codes.shape
+assert codes.shape == (1000, 4096), codes.shape
 # The kept files' names do not order them: compare the records as a set.
 assert sorted(map(bytes, codes)) == sorted(map(bytes, kept))
 assert np.all(np.diff(read_at) >= 0)
@@ -40,29 +40,29 @@ import sys, h5py
 with h5py.File(sys.argv[1], 'r', swmr=True) as f:
     print('\n'.join(map(str, f['codes'][int(sys.argv[2]) - 1])))" "$work/run.h5" "$1" >"$work/codes-$1.txt"; }
 codes_of 3
-codes_of 19
-codes_of 20
+codes_of 999
+codes_of 1000
 picture() { local name=$1; shift; "$render" --png "$work/$name.png" "$@" >"$work/$name.out"; }
 
 # Each step is drawn as r draws a readout of that record's codes, the view and scale kept.
 picture r3 --codes "$work/codes-3.txt" --keys 'Hx<right>er'
 picture step3 "$work/run.h5" --keys 'Hx<right>e<home><pgdn><pgdn>'
 check "home, two page downs: record 3 as r draws it" cmp -s "$work/r3.png" "$work/step3.png"
-check "the step names its record" grep -q '^Record 3 of 20, read 20..-..-..T..:..:..\....Z$' "$work/step3.out"
-picture r19 --codes "$work/codes-19.txt" --keys r
-picture step19 "$work/run.h5" --keys '<pgup>'
-check "page up from the last: record 19" cmp -s "$work/r19.png" "$work/step19.png"
-picture step19b "$work/run.h5" --keys '<home><end><pgup><pgup><pgdn>'
-check "end, then back and forth: record 19" cmp -s "$work/r19.png" "$work/step19b.png"
-picture r20 --codes "$work/codes-20.txt" --keys r
-picture step20 "$work/run.h5" --keys '<end><pgdn>'
-check "page down stops at the last" cmp -s "$work/r20.png" "$work/step20.png"
+check "the step names its record" grep -q '^Record 3 of 1000, read 20..-..-..T..:..:..\....Z$' "$work/step3.out"
+picture r999 --codes "$work/codes-999.txt" --keys r
+picture step999 "$work/run.h5" --keys '<pgup>'
+check "page up from the last: record 999" cmp -s "$work/r999.png" "$work/step999.png"
+picture step999b "$work/run.h5" --keys '<home><end><pgup><pgup><pgdn>'
+check "end, then back and forth: record 999" cmp -s "$work/r999.png" "$work/step999b.png"
+picture r1000 --codes "$work/codes-1000.txt" --keys r
+picture step1000 "$work/run.h5" --keys '<end><pgdn>'
+check "page down stops at the last" cmp -s "$work/r1000.png" "$work/step1000.png"
 picture first3 "$work/run.h5" --record 3
-check "--record 3 opens at record 3" grep -q '^Record 3 of 20' "$work/first3.out"
+check "--record 3 opens at record 3" grep -q '^Record 3 of 1000' "$work/first3.out"
 picture last "$work/run.h5"
-check "a run opens at its last record" grep -q '^Record 20 of 20' "$work/last.out"
-check "--record past the end refused" grep -q 'run.h5 has 20 records: there is no record 21' \
-  <("$render" "$work/run.h5" --record 21 2>&1)
+check "a run opens at its last record" grep -q '^Record 1000 of 1000' "$work/last.out"
+check "--record past the end refused" grep -q 'run.h5 has 1000 records: there is no record 1001' \
+  <("$render" "$work/run.h5" --record 1001 2>&1)
 check "--record without a run refused" grep -q -- '--record picks a record of a run' \
   <("$render" --record 2 2>&1)
 
@@ -82,8 +82,8 @@ check "appending with another interval refused" grep -q 'its sample interval is 
 check "--append without --run refused" grep -q -- '--append adds to the --run file' \
   <("$render" --append 2>&1)
 out=$("$render" --keys 'r<pgup>' --run "$work/run.h5" --append --sample-interval 250ns)
-check "r appends: says so" grep -q "^Added to $work/run.h5 as record 21, read " <<<"$out"
-check "r appends: and a step goes back from it" grep -q '^Record 20 of 21' <<<"$out"
+check "r appends: says so" grep -q "^Added to $work/run.h5 as record 1001, read " <<<"$out"
+check "r appends: and a step goes back from it" grep -q '^Record 1000 of 1001' <<<"$out"
 
 # Files that are no runs.
 echo "not a run" >"$work/notes.h5"
