@@ -149,7 +149,7 @@ constexpr OptionRow kRows[] = {
      "the 64 bars as CSV: row, harmonic, first and last sample, amplitude in volts, height "
      "in pixels"},
     {"report", "FILE", kRender, file<&Options::report>,
-     "the chart as a figure for a report: FILE.svg or FILE.pdf, or any name with "
+     "the record as a figure for a report: FILE.svg or FILE.pdf, or any name with "
      "--report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},

@@ -62,7 +62,7 @@ const OutputEntry kOutputs[] = {
     {"--trace", &cli::Options::trace, nullptr},              // every drawing call, as made
     {"--csv", &cli::Options::csv, fill_csv},                 // the samples
     {"--bars-csv", &cli::Options::bars_csv, fill_bars_csv},  // the bars
-    {"--report", &cli::Options::report, fill_report},        // the chart as a figure
+    {"--report", &cli::Options::report, fill_report},        // the record as a figure
     {"--port-log", &cli::Options::port_log, nullptr},        // written by the run itself
 };
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "report/measured_bars.h"
+#include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
 #include "state/state.h"
@@ -51,16 +51,14 @@ std::string bars_csv() {
   if (interval > 0) {
     out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";
   }
-  for (const MeasuredBar& measured : measured_bars()) {
-    const ChartBar& bar = measured.bar;
-    append_row(
-        out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
-              std::to_string(bar.N2 - 1), shortest(measured.amplitude), std::to_string(bar.hight)});
+  for_each_bar([&out, interval](const ChartBar& bar) {
+    append_row(out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
+                     std::to_string(bar.N2 - 1), shortest(bar.volts), std::to_string(bar.hight)});
     if (interval > 0) {
       out.back() = ',';
       out += shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval)) + '\n';
     }
-  }
+  });
   return out;
 }
 
