@@ -104,6 +104,10 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
       return std::nullopt;
     }
   }
+  if (optind < argc && *args[optind] == '\0') {
+    *error = std::string("RECORD: ") + kNoFileName;
+    return std::nullopt;
+  }
   if (optind < argc) options.record = args[optind++];
   if (optind < argc) {
     *error = unexpected_argument(args[optind]);
@@ -161,7 +165,8 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   session.run_file = options.run;
   session.append_run = options.append;
   readout_sample_interval_s = options.sample_interval_s;
-  if (!options.record.empty() && runs::looks_like_hdf5(options.record)) {
+  // A run is told from a record file by its signature; standard input is a record file.
+  if (!options.record.empty() && options.record != "-" && runs::looks_like_hdf5(options.record)) {
     session.step_file = options.record;
     session.step_record = options.run_record;
   } else if (!options.record.empty() && options.run_record > 0) {

@@ -55,7 +55,7 @@ TEST(KeyScript, AMessageShowsABadTokenCutShortAndEscaped) {
   std::string error;
   EXPECT_FALSE(parse_key_script("<\x01" + std::string(1000, 'a') + ">", &error));
   EXPECT_NE(error.find("<\\x01aaa"), std::string::npos) << error;
-  EXPECT_LT(error.size(), 200u);
+  EXPECT_LT(error.size(), 256u);  // the token cut short, then the forms a token takes
 }
 
 TEST(RenderOptions, ValuesAndTheirSpellings) {
@@ -130,6 +130,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--png", ""}, "--png: no file name (an empty one)"},
       {{"--png=", "x"}, "--png: no file name"},
       {{"--save-dir="}, "--save-dir: no folder name (an empty one)"},
+      {{"--report="}, "--report: no file name (an empty one)"},
+      {{""}, "RECORD: no file name (an empty one)"},
       {{"--report", "-"}, "--report: - does not end in .svg or .pdf (--report-format svg|pdf"},
       {{"--report", "f.png"}, "--report: f.png does not end in .svg or .pdf"},
       {{"--report-format", "pdf"}, "--report-format gives the figure's format, and there is no"},
