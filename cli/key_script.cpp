@@ -15,7 +15,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kTokenForms =
-    "<up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN> <lt>";
+    "<up> <down> <left> <right> <pgup> <pgdn> <home> <end> <f1>..<f10> <esc> <enter> <0xNN> "
+    "<lt>";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -39,6 +40,10 @@ std::optional<std::string> token_bytes(const std::string& name) {
   if (name == "down") return extended(key::kDown);
   if (name == "left") return extended(key::kLeft);
   if (name == "right") return extended(key::kRight);
+  if (name == "pgup") return extended(key::kPageUp);
+  if (name == "pgdn") return extended(key::kPageDown);
+  if (name == "home") return extended(key::kHome);
+  if (name == "end") return extended(key::kEnd);
   if (name == "esc") return std::string{static_cast<char>(key::kEscape)};
   if (name == "enter") return std::string{static_cast<char>(key::kEnter)};
   if (name == "lt") return std::string{'<'};

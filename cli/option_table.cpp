@@ -3,10 +3,12 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
 #include "raster/png_writer.h"
+#include "records/record_header.h"
 #include "sim_crate/bench.h"
 
 namespace cli {
@@ -129,6 +131,24 @@ bool record_bound(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool run_record(std::string_view value, Options& options, std::string* why) {
+  if (!parse_int(value, 1, INT64_MAX, &options.run_record)) {
+    *why = std::string(value) + " is not a record number, 1 or more";
+    return false;
+  }
+  return true;
+}
+
+bool sample_interval(std::string_view value, Options& options, std::string* why) {
+  const std::optional<double> seconds = records::parse_sample_interval(value);
+  if (!seconds) {
+    *why = std::string(value) + " is not a time such as 1us or 250ns (s, ms, us, ns or ps)";
+    return false;
+  }
+  options.sample_interval_s = *seconds;
+  return true;
+}
+
 // A new option is one row here and one field in Options (cli/options.h): its long name,
 // what --help calls its value (null when it takes none), the programs that take it, the
 // function that checks its value and sets the field (file, folder and flag serve most),
@@ -136,7 +156,8 @@ bool record_bound(std::string_view value, Options& options, std::string* why) {
 constexpr OptionRow kRows[] = {
     {"keys", "STRING", kRender, keys,
      "key bytes: each character is one key, and < starts a token: <up> <down> <left> "
-     "<right> <f1>..<f10> <esc> <enter> <0xNN>, <lt> for a literal < (case-insensitive)"},
+     "<right> <pgup> <pgdn> <home> <end> <f1>..<f10> <esc> <enter> <0xNN>, <lt> for a "
+     "literal < (case-insensitive)"},
     {"keys-file", "FILE", kRender, file<&Options::keys_file>,
      "the key script from a file (- for standard input, at most 1 MiB; its line breaks, LF "
      "or CR LF, are not keys)"},
@@ -174,6 +195,16 @@ constexpr OptionRow kRows[] = {
     {"records", "N", kRender, record_bound,
      "the key c (continuous acquisition) takes N records, then stops; without it c stops at "
      "the script's next key"},
+    {"run", "FILE.h5", kAllPrograms, file<&Options::run>,
+     "every completed readout of r and c added to the run file FILE.h5 before it is drawn; "
+     "a file that exists is refused unless --append"},
+    {"append", nullptr, kAllPrograms, flag<&Options::append>,
+     "add to the --run file that exists, when its source and sample interval match"},
+    {"record", "K", kAllPrograms, run_record,
+     "the record K (from 1) of the run given as RECORD shown at start (default: the last)"},
+    {"sample-interval", "T", kAllPrograms, sample_interval,
+     "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
+     "each record; the tables then give times in seconds and frequencies in Hz"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };
@@ -199,6 +230,14 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
                " would set: use one";
       return false;
     }
+  }
+  if (options.append && options.run.empty()) {
+    *error = "--append adds to the --run file, and there is no --run";
+    return false;
+  }
+  if (given("record") && options.record.empty()) {
+    *error = "--record picks a record of a run, and there is no RUN.h5";
+    return false;
   }
   if (options.report_format && options.report.empty()) {
     *error = "--report-format gives the figure's format, and there is no --report";

@@ -8,26 +8,28 @@ set(allowed_camac      camac)
 set(allowed_files      files)
 set(allowed_raster     files raster)
 # The system, bottom first: the state; the screen services; the view; the chart; the
-# readout; the record files, which read and write files and nothing else; the shell.
+# readout; the record files, which read and write files and nothing else; the run files, which
+# hold many records in one HDF5 file; the shell.
 set(allowed_state      state)
 set(allowed_screen     state screen raster)
 set(allowed_view       state screen view)
 set(allowed_chart      state screen view chart)
 set(allowed_acquire    state screen camac acquire)
 set(allowed_records    state files records)
-set(allowed_app        state screen view chart acquire camac files records app)
+set(allowed_runs       state records runs)
+set(allowed_app        state screen view chart acquire camac files records runs app)
 # Beside the system: the report files.
 set(allowed_report     state view chart files records report)
 # Stand-ins for the machine: the simulated crate; then the command line of all three
 # programs, which checks values against the facts beneath it (faults, figure formats, the
 # PNG's scale) and makes the shell's session; the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
-set(allowed_cli        state files raster records app report sim_crate cli)
-set(allowed_headless   state screen raster view chart acquire camac files records app report cli
-                       sim_crate headless)
-set(allowed_sdl_window state screen raster acquire camac files records app cli sim_crate
+set(allowed_cli        state files raster records runs app report sim_crate cli)
+set(allowed_headless   state screen raster view chart acquire camac files records runs app report
+                       cli sim_crate headless)
+set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 
-set(folders camac files raster state screen view chart acquire records app report sim_crate cli
-            headless sdl_window port_hw)
+set(folders camac files raster state screen view chart acquire records runs app report sim_crate
+            cli headless sdl_window port_hw)

@@ -2,10 +2,10 @@
 
 #include <initializer_list>
 
-#include "state/state.h"
 #include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
+#include "state/state.h"
 
 namespace report {
 
@@ -24,25 +24,40 @@ void append_row(std::string& out, std::initializer_list<std::string> cells) {
 }  // namespace
 
 std::string samples_csv() {
-  std::string out = "index,code,volts\n";
+  const double interval = record_info.sample_interval_s;
+  std::string out = interval > 0 ? "index,code,volts,time_s\n" : "index,code,volts\n";
   out += csv_header("samples");
+  if (interval > 0) out += "# time_s: seconds from the record's first sample\n";
   const bool codes = has_codes(record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
     append_row(
         out, {std::to_string(i), codes ? std::to_string(datas[i]) : std::string(), shortest(U[i])});
+    if (interval > 0) {
+      out.back() = ',';
+      out += shortest(i * interval) + '\n';
+    }
   }
   return out;
 }
 
 std::string bars_csv() {
-  std::string out = "row,harmonic,first_sample,last_sample,amplitude,height\n";
+  const double interval = record_info.sample_interval_s;
+  std::string out = "row,harmonic,first_sample,last_sample,amplitude,height";
+  out += interval > 0 ? ",time_s,frequency_hz\n" : "\n";
   out += csv_header("bars");
   out += "# bar scale: " + shortest(E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
-  for_each_bar([&out](const ChartBar& bar) {
+  if (interval > 0) {
+    out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";
+  }
+  for_each_bar([&out, interval](const ChartBar& bar) {
     append_row(out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
                      std::to_string(bar.N2 - 1), shortest(bar.volts), std::to_string(bar.hight)});
+    if (interval > 0) {
+      out.back() = ',';
+      out += shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval)) + '\n';
+    }
   });
   return out;
 }

@@ -29,6 +29,7 @@ TEST(KeyScript, EachTokenIsExactlyOneDocumentedForm) {
       {"xq", "xq"},
       {"<up><DOWN><Left><right>", e + "H" + e + "P" + e + "K" + e + "M"},
       {"<f1><F10>", e + "\x3b" + e + "\x44"},
+      {"<pgup><PgDn><home><END>", e + "I" + e + "Q" + e + "G" + e + "O"},
       {"<esc><enter>", "\x1b\r"},
       {"<0x00><0xfF><0x7e>", e + "\xff~"},
       {"<lt><LT>up>", "<<up>"},
@@ -54,7 +55,7 @@ TEST(KeyScript, AMessageShowsABadTokenCutShortAndEscaped) {
   std::string error;
   EXPECT_FALSE(parse_key_script("<\x01" + std::string(1000, 'a') + ">", &error));
   EXPECT_NE(error.find("<\\x01aaa"), std::string::npos) << error;
-  EXPECT_LT(error.size(), 200u);
+  EXPECT_LT(error.size(), 256u);  // the token cut short, then the forms a token takes
 }
 
 TEST(RenderOptions, ValuesAndTheirSpellings) {
