@@ -16,9 +16,6 @@ constexpr int16_t kNoVideo = -2;
 // The window could not be made.
 constexpr int16_t kNoWindow = -3;
 
-// How long one key test waits for events: short enough that a key loop stays lively,
-// long enough that waiting for a key costs next to no processor time.
-constexpr uint32_t kKeyWaitMs = 20;
 // A busy wait asks for Esc far more often than events need handling.
 constexpr uint64_t kBusyPumpIntervalMs = 5;
 
@@ -143,7 +140,7 @@ bool SdlScreen::key_waiting() {
   keys_.watch_escape(false);
   if (keys_.empty()) {
     show();
-    pump_events(kKeyWaitMs);
+    pump_events(false);
     if (keys_.empty()) show();
   }
   // The program ends on "q" in every loop; a close request stays in force until it does.
@@ -153,8 +150,7 @@ bool SdlScreen::key_waiting() {
 
 uint8_t SdlScreen::read_key() {
   if (window_ == nullptr) return sdl_window::read_terminal_key(STDIN_FILENO);
-  while (!key_waiting()) {
-  }
+  while (!key_waiting()) wait_for_input();
   const uint8_t byte = keys_.pop();
   if (!console_text_.empty()) {
     console_text_.clear();
@@ -163,13 +159,20 @@ uint8_t SdlScreen::read_key() {
   return byte;
 }
 
+void SdlScreen::wait_for_input() {
+  if (window_ == nullptr) return;
+  show();
+  // Asleep until the window system has something for the window: no timer wakes it.
+  pump_events(true);
+}
+
 bool SdlScreen::take_escape() {
   if (window_ == nullptr) return false;
   // Only a wait asks for Esc, and during a wait an Esc is seen however full the buffer is.
   keys_.watch_escape(true);
   if (SDL_GetTicks64() - last_pump_ms_ >= kBusyPumpIntervalMs) {
     show();
-    pump_events(0);
+    pump_events(false);
   }
   if (close_requested_) return true;
   return keys_.take_escape();
@@ -192,14 +195,12 @@ void SdlScreen::show_wait_notice(const char* text) {
   update_title();
   if (window_ == nullptr) return;
   show();
-  pump_events(0);
+  pump_events(false);
 }
 
-void SdlScreen::pump_events(uint32_t wait_ms) {
+void SdlScreen::pump_events(bool wait) {
   SDL_Event event;
-  if (wait_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
-    handle_event(event);
-  }
+  if (wait && SDL_WaitEvent(&event) != 0) handle_event(event);
   while (SDL_PollEvent(&event) != 0) handle_event(event);
   last_pump_ms_ = SDL_GetTicks64();
 }

@@ -29,6 +29,7 @@ class SdlScreen : public ScreenBackend {
   void present(const raster::Framebuffer& picture) override;
 
   bool key_waiting() override;
+  void wait_for_input() override;
   uint8_t read_key() override;
   bool take_escape() override;
 
@@ -38,7 +39,8 @@ class SdlScreen : public ScreenBackend {
  private:
   int16_t fail(int16_t code, const char* text);
   void destroy_window();
-  void pump_events(uint32_t wait_ms);
+  // Handles the events that are there; with `wait`, first sleeps until one arrives.
+  void pump_events(bool wait);
   void handle_event(const SDL_Event& event);
   void request_close();
   void toggle_fullscreen();
