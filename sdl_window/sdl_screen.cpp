@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "sdl_window/status_strip.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
 #include "sdl_window/x11_errors.h"
+#include "state/state.h"
 
 namespace {
 
@@ -22,6 +27,8 @@ constexpr uint64_t kBusyPumpIntervalMs = 5;
 constexpr std::size_t kMaxConsoleText = 200;
 
 constexpr sdl_window::Area kWholePicture{0, 0, raster::kWidth, raster::kHeight};
+// The status strip's text, light grey: it is not part of the picture.
+constexpr int kStripInk = 7;
 
 // SDL's stand-ins for a display: they run, but nobody can see their window.
 bool is_invisible_driver(const char* driver) {
@@ -199,6 +206,7 @@ void SdlScreen::show_wait_notice(const char* text) {
 }
 
 void SdlScreen::pump_events(bool wait) {
+  if (!close_requested_) mouse_.flush(keys_);
   SDL_Event event;
   if (wait && SDL_WaitEvent(&event) != 0) handle_event(event);
   while (SDL_PollEvent(&event) != 0) handle_event(event);
@@ -234,8 +242,13 @@ void SdlScreen::handle_event(const SDL_Event& event) {
     toggle_fullscreen();
     return;
   }
+  if (close_requested_) {
+    translator_.translate(event);  // it follows the keys pressed all the same
+    return;
+  }
+  const int enlargement = std::max(placement_.w / raster::kWidth, 1);
+  if (mouse_.handle(event, enlargement, keys_)) return;
   const auto bytes = translator_.translate(event);
-  if (close_requested_) return;
   keys_.push_key(bytes.data(), bytes.size());
 }
 
@@ -311,6 +324,10 @@ bool SdlScreen::paint_all(SDL_Surface* surface) {
     if (!lock.locked()) return false;
     sdl_window::paint_area(*shown_, kWholePicture, placement_, colors_,
                            static_cast<uint8_t*>(target->pixels), target->pitch);
+    strip_ = sdl_window::place_strip(target->w, target->h, placement_);
+    strip_text_ = sdl_window::status_text(record_info, E_masshtab);
+    sdl_window::paint_strip(strip_text_, strip_, colors_[kStripInk], colors_[0],
+                            static_cast<uint8_t*>(target->pixels), target->pitch);
   }
   if (target != surface && SDL_BlitSurface(target, nullptr, surface, nullptr) != 0) return false;
   return SDL_UpdateWindowSurface(window_) == 0;
@@ -341,9 +358,28 @@ bool SdlScreen::paint_changes(SDL_Surface* surface) {
       }
     }
   }
+  if (!paint_strip_changes(surface, rects)) return false;
   if (exposed_) return SDL_UpdateWindowSurface(window_) == 0;
   if (rects.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0;
+}
+
+bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
+  if (strip_.h == 0) return true;
+  std::string text = sdl_window::status_text(record_info, E_masshtab);
+  if (text == strip_text_) return true;
+  SDL_Surface* target = paint_target(surface);
+  if (target == nullptr) return false;
+  {
+    const SurfaceLock lock(target);
+    if (!lock.locked()) return false;
+    sdl_window::paint_strip(text, strip_, colors_[kStripInk], colors_[0],
+                            static_cast<uint8_t*>(target->pixels), target->pitch);
+  }
+  strip_text_ = std::move(text);
+  rects.push_back(to_rect(strip_));
+  SDL_Rect copied = rects.back();
+  return target == surface || SDL_BlitSurface(target, &rects.back(), surface, &copied) == 0;
 }
 
 void SdlScreen::update_title() {
