@@ -40,7 +40,8 @@ std::string status_text(const RecordInfo& info, float bar_scale) {
   if (records::has_codes(info.source)) text += " " + records::iso_time(info.read_at);
   // A bar's height in pixels is its amplitude in volts times the scale.
   text += "   bars " + with_unit(1.0 / bar_scale, "V") + "/pixel";
-  if (info.sample_interval_s > 0) text += "   " + with_unit(info.sample_interval_s, "s") + "/sample";
+  if (info.sample_interval_s > 0)
+    text += "   " + with_unit(info.sample_interval_s, "s") + "/sample";
   return text;
 }
 
@@ -61,8 +62,9 @@ void paint_strip(const std::string& text, const Area& strip, uint32_t ink, uint3
   const int scale = strip.h / kStripHeight;
   const int cell = raster::kGlyphSize * scale;
   for (int wy = 0; wy < strip.h; ++wy) {
-    auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(strip.y + wy) * pitch) +
-                strip.x;
+    auto* out =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(strip.y + wy) * pitch) +
+        strip.x;
     const int row = wy / scale - kMargin;
     for (int wx = 0; wx < strip.w; ++wx) {
       uint32_t color = paper;

@@ -31,7 +31,8 @@ fail() {
 }
 
 # The examples as the README gives them, with the build's render tool for camview-render.
-mapfile -t examples < <(awk '/^```/ { in_sh = ($0 == "```sh"); next } in_sh && /^camview-render / { sub(/ +#.*$/, ""); print }' "$root/README.md")
+mapfile -t examples < <(awk '/^```/ { in_sh = ($0 == "```sh"); next }
+                              in_sh && /^camview-render / { sub(/ +#.*$/, ""); print }' "$root/README.md")
 (( ${#examples[@]} > 0 )) || fail "no camview-render example found in the README"
 mkdir "$scratch/examples"
 for example in "${examples[@]}"; do

@@ -74,13 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
     Gestures, GestureTest,
     testing::Values(
         GestureCase{"DragRight", {press, motion(12, 0), motion(3, 0), release}, 1, "y<M><M><M>p"},
-        GestureCase{"DragLeftAndUp", {press, motion(-10, -4), motion(0, -1), release}, 1,
-                    "y<K><K>x<K>p"},
+        GestureCase{
+            "DragLeftAndUp", {press, motion(-10, -4), motion(0, -1), release}, 1, "y<K><K>x<K>p"},
         // Back and forth about one axis: the mode is started once, each turn is a key.
-        GestureCase{"DragBackAndForth", {press, motion(5, 0), motion(-5, 0), release}, 1,
-                    "y<M><K>p"},
-        GestureCase{"DownThenAcross", {press, motion(0, 5), motion(5, 0), motion(0, 5), release},
-                    1, "x<M>y<M>x<M>p"},
+        GestureCase{
+            "DragBackAndForth", {press, motion(5, 0), motion(-5, 0), release}, 1, "y<M><K>p"},
+        GestureCase{"DownThenAcross",
+                    {press, motion(0, 5), motion(5, 0), motion(0, 5), release},
+                    1,
+                    "x<M>y<M>x<M>p"},
         // In a window twice the picture's size the mouse goes twice as far for a turn.
         GestureCase{"EnlargedWindow", {press, motion(19, 0), release}, 2, "y<M>p"},
         // A click, or a drag too short for a turn, leaves the program where it was.
@@ -90,9 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         GestureCase{"RightButtonDrag",
                     {button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT), motion(50, 0),
                      button(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT)},
-                    1, ""},
+                    1,
+                    ""},
         // Each drag starts its own mode, even about the axis of the one before.
-        GestureCase{"TwoDrags", {press, motion(5, 0), release, press, motion(5, 0), release}, 1,
+        GestureCase{"TwoDrags",
+                    {press, motion(5, 0), release, press, motion(5, 0), release},
+                    1,
                     "y<M>py<M>p"},
         GestureCase{"WheelUp", {wheel(2)}, 1, "<H><H>"},
         GestureCase{"WheelDown", {wheel(-1)}, 1, "<P>"},

@@ -46,12 +46,12 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
     int w, h;
     Area expected;
   } cases[] = {
-      {640, 480, {0, 480, 640, 0}},         // the picture's own size: no room
-      {640, 510, {0, 495, 640, 0}},         // one row short under the centred picture
-      {640, 511, {0, 495, 640, 16}},        // just room
-      {1300, 1100, {10, 1030, 1280, 32}},   // the text as large as the picture's
-      {1280, 990, {0, 975, 1280, 0}},       // one row short at twice the size
-      {320, 800, {0, 520, 320, 0}},         // a shrunk picture
+      {640, 480, {0, 480, 640, 0}},        // the picture's own size: no room
+      {640, 510, {0, 495, 640, 0}},        // one row short under the centred picture
+      {640, 511, {0, 495, 640, 16}},       // just room
+      {1300, 1100, {10, 1030, 1280, 32}},  // the text as large as the picture's
+      {1280, 990, {0, 975, 1280, 0}},      // one row short at twice the size
+      {320, 800, {0, 520, 320, 0}},        // a shrunk picture
   };
   for (const auto& c : cases) {
     const Area picture = sdl_window::place_picture(c.w, c.h);
