@@ -5,6 +5,7 @@
 # decide those, and a user's build must not fail on a warning.
 option(CAMVIEW_HARDENING "Build with the hardening flags of dpkg-buildflags, where it is found" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+set(camview_hardened OFF)
 if(CAMVIEW_HARDENING AND DPKG_BUILDFLAGS AND NOT CAMVIEW_SANITIZE AND NOT CAMVIEW_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
@@ -22,4 +23,5 @@ if(CAMVIEW_HARDENING AND DPKG_BUILDFLAGS AND NOT CAMVIEW_SANITIZE AND NOT CAMVIE
       add_compile_options(${flags})
     endif()
   endforeach()
+  set(camview_hardened ON)
 endif()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # cmake --install puts the programs, their manual pages, the desktop entry, its icons and the
 # type of record files in place, where a desktop looks for them; CPack makes a Debian package
-# of them that lintian passes without an error, a warning or a hardening tag.
-# Usage: install_test.sh BUILD_DIR
+# of them that lintian passes without an error, a warning or, from a build with the
+# distribution's hardening (a sanitized one has none), a hardening tag.
+# Usage: install_test.sh BUILD_DIR HARDENED(ON|OFF)
 set -euo pipefail
 build=$1
+hardened=$2
 packaging=$(dirname "$0")/../../packaging
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -29,7 +31,8 @@ done
 
 # A user's own install, as the README gives it.
 prefix=$work/home/.local
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  fail "cmake --install: $(cat "$work/install.log")"
 for file in "${files[@]}"; do
   [[ -s $prefix/$file ]] || fail "$file not installed"
 done
@@ -82,7 +85,7 @@ fi
 # No error and no warning from lintian, and none of its hardening tags (which are info
 # tags); other info tags are left to taste.
 report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || fail "lintian: $report"
-if grep -q 'hardening-' <<<"$report"; then
+if [[ $hardened == ON ]] && grep -q 'hardening-' <<<"$report"; then
   fail "lintian: $(grep 'hardening-' <<<"$report")"
 fi
 echo "install and package: ok"
