@@ -10,10 +10,6 @@
 
 namespace {
 
-int16_t bar_height(double I) {
-  return trunc16(I / static_cast<long double>(kAmplitudePerHeight));
-}
-
 // Where every bar stands and which window it measures; amplitudes and heights come later.
 // It depends on constants alone.
 std::vector<ChartBar> make_layout() {
@@ -21,7 +17,7 @@ std::vector<ChartBar> make_layout() {
   float delta_N = N_max;
   const float width_y = 40.0f;
   float width_x = x_max;
-  bars.push_back({0, 0, 0, N_max, 0, 0, 0, width_x, width_y, 0});
+  bars.push_back({0, 0, 0, N_max, 0, 0, 0, 0, width_x, width_y, 0});
 
   int16_t row = 1;
   int16_t k = 1;
@@ -32,7 +28,7 @@ std::vector<ChartBar> make_layout() {
       const int16_t N1 = trunc16(n);
       const int16_t N2 = trunc16(static_cast<long double>(n) + delta_N);
       const int16_t x0 = trunc16(x_max * (static_cast<long double>(n) / N_max));
-      bars.push_back({row, k, N1, N2, 0, x0, y0, width_x, width_y, 0});
+      bars.push_back({row, k, N1, N2, 0, 0, x0, y0, width_x, width_y, 0});
     }
     delta_N = static_cast<float>(delta_N / 2.0L);
     y0 = trunc16(static_cast<long double>(y0) + width_y);
@@ -43,9 +39,17 @@ std::vector<ChartBar> make_layout() {
   return bars;
 }
 
-const std::vector<ChartBar>& layout() {
+}  // namespace
+
+const std::vector<ChartBar>& bar_layout() {
   static const std::vector<ChartBar> bars = make_layout();
   return bars;
+}
+
+namespace {
+
+int16_t bar_height(double I) {
+  return trunc16(I / static_cast<long double>(kAmplitudePerHeight));
 }
 
 // The rows of the layout, in its order: each row's windows follow one another and tile
@@ -66,8 +70,7 @@ class Amplitudes {
   const double* of_current_record() {
     const float* record = &U[0];
     if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
-      const std::vector<Row> rows = rows_of(layout());
-      row_amplitudes(record, rows.data(), static_cast<int>(rows.size()), amplitudes_.data());
+      bar_amplitudes(record, amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
       valid_ = true;
     }
@@ -77,16 +80,22 @@ class Amplitudes {
  private:
   bool valid_ = false;
   std::array<float, N_max> seen_{};
-  std::vector<double> amplitudes_ = std::vector<double>(layout().size());
+  std::vector<double> amplitudes_ = std::vector<double>(bar_layout().size());
 };
 
 }  // namespace
 
+void bar_amplitudes(const float* u, double* volts) {
+  static const std::vector<Row> rows = rows_of(bar_layout());
+  row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), volts);
+}
+
 void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
   static Amplitudes amplitudes;
   const double* unscaled = amplitudes.of_current_record();
-  for (ChartBar bar : layout()) {
-    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(*unscaled++));
+  for (ChartBar bar : bar_layout()) {
+    bar.volts = *unscaled++;
+    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(bar.volts));
     bar.hight = bar_height(bar.I);
     visit(bar);
   }

@@ -11,13 +11,15 @@
 
 namespace {
 
-// z_max * U[i] / U_max / 2 in extended precision, truncated.
+// trace_offset, truncated.
 int16_t exact_height(float u, float U_max) {
-  return trunc16(static_cast<long double>(z_max) * u / U_max / 2.0L);
+  return trunc16(trace_offset(u, U_max));
 }
 
-// The largest |U[i]|. The largest of a set does not depend on the order it is looked at in,
-// so four samples are looked at side by side; no sample is ever NaN.
+}  // namespace
+
+// The largest of a set does not depend on the order it is looked at in, so four samples
+// are looked at side by side; no sample is ever NaN.
 float largest_magnitude(const float* u) {
   using Four = float __attribute__((vector_size(16)));
   Four largest = {};
@@ -31,6 +33,8 @@ float largest_magnitude(const float* u) {
   for (int lane = 0; lane < 4; ++lane) U_max = U_max < largest[lane] ? largest[lane] : U_max;
   return U_max;
 }
+
+namespace {
 
 // Every sample's height above the floor of the box: mid-height plus its own. A double
 // estimate of its own, u times z_max / U_max / 2, is off the extended quotient by less than
@@ -46,7 +50,7 @@ float largest_magnitude(const float* u) {
 // the exact quotient for the marked samples alone. An all-zero record has no scale: its
 // trace lies flat on the time axis.
 void heights(const float* u, float U_max, int16_t* z) {
-  constexpr int16_t mid_height = z_max / 2;
+  constexpr int16_t mid_height = kTraceMiddle;
   if (U_max == 0.0f) {
     for (int i = 0; i < N_max; ++i) z[i] = mid_height;
     return;
@@ -78,11 +82,9 @@ void heights(const float* u, float U_max, int16_t* z) {
 void project_trace(std::array<ScreenPoint, N_max>& points) {
   std::array<int16_t, N_max> z;
   heights(&U[0], largest_magnitude(&U[0]), z.data());
-  // x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
-  // is the integer quotient.
   static const std::array<int16_t, N_max> xs = [] {
     std::array<int16_t, N_max> x;
-    for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(x_max * i / N_max);
+    for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(trace_x(i));
     return x;
   }();
   project_xz_lattice(xs.data(), z.data(), N_max, x_max, z_max, points.data());

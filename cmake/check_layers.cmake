@@ -18,18 +18,20 @@ set(allowed_chart      state screen view chart)
 set(allowed_acquire    state screen camac acquire)
 set(allowed_records    state files records)
 set(allowed_app        state screen view chart acquire camac files records app)
-# Beside the system: the report files, the shared wording of the command lines.
+# Beside the system: the report files.
 set(allowed_report     state view chart files records report)
-set(allowed_cli        cli)
-# Stand-ins for the machine: the simulated crate, the headless and SDL2 screens, real ports.
+# Stand-ins for the machine: the simulated crate; then the command line of all three
+# programs, which checks values against the facts beneath it (faults, figure formats, the
+# PNG's scale) and makes the shell's session; the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
+set(allowed_cli        state files raster records app report sim_crate cli)
 set(allowed_headless   state screen raster view chart acquire camac files records app report cli
                        sim_crate headless)
 set(allowed_sdl_window state screen raster acquire camac files records app cli sim_crate
                        sdl_window)
-set(allowed_port_hw    state screen camac app sdl_window port_hw)
+set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 
-set(folders camac files raster state screen view chart acquire records app report cli sim_crate
+set(folders camac files raster state screen view chart acquire records app report sim_crate cli
             headless sdl_window port_hw)
 
 set(faults "")

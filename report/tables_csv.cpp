@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "state/state.h"
-#include "report/measured_bars.h"
+#include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
 
@@ -40,12 +40,10 @@ std::string bars_csv() {
   out += "# bar scale: " + shortest(E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
-  for (const MeasuredBar& measured : measured_bars()) {
-    const ChartBar& bar = measured.bar;
-    append_row(
-        out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
-              std::to_string(bar.N2 - 1), shortest(measured.amplitude), std::to_string(bar.hight)});
-  }
+  for_each_bar([&out](const ChartBar& bar) {
+    append_row(out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
+                     std::to_string(bar.N2 - 1), shortest(bar.volts), std::to_string(bar.hight)});
+  });
   return out;
 }
 
