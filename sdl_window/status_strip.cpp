@@ -35,13 +35,15 @@ std::string with_unit(double value, const char* unit) {
 }  // namespace
 
 std::string status_text(const RecordInfo& info, float bar_scale) {
-  std::string text = records::source_name(info.source);
-  if (info.source == RecordSource::kNone) text = "no record";
-  if (records::has_codes(info.source)) text += " " + records::iso_time(info.read_at);
+  // Appended piece by piece: GCC 12 warns wrongly about the temporaries of a + b + c.
+  std::string text =
+      info.source == RecordSource::kNone ? "no record" : records::source_name(info.source);
+  if (records::has_codes(info.source)) text.append(" ").append(records::iso_time(info.read_at));
   // A bar's height in pixels is its amplitude in volts times the scale.
-  text += "   bars " + with_unit(1.0 / bar_scale, "V") + "/pixel";
-  if (info.sample_interval_s > 0)
-    text += "   " + with_unit(info.sample_interval_s, "s") + "/sample";
+  text.append("   bars ").append(with_unit(1.0 / bar_scale, "V")).append("/pixel");
+  if (info.sample_interval_s > 0) {
+    text.append("   ").append(with_unit(info.sample_interval_s, "s")).append("/sample");
+  }
   return text;
 }
 
