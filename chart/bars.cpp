@@ -6,6 +6,7 @@
 
 #include "state/numeric.h"
 #include "state/state.h"
+#include "chart/fast_paths.h"
 #include "chart/integral.h"
 
 namespace {
@@ -69,7 +70,7 @@ class Amplitudes {
  public:
   const double* of_current_record() {
     const float* record = &U[0];
-    if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
+    if (!kFastPaths || !valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
       bar_amplitudes(record, amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
       valid_ = true;
