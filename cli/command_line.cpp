@@ -101,6 +101,10 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
       return std::nullopt;
     }
   }
+  if (optind < argc && *args[optind] == '\0') {
+    *error = std::string("RECORD: ") + kNoFileName;
+    return std::nullopt;
+  }
   if (optind < argc) options.record = args[optind++];
   if (optind < argc) {
     *error = unexpected_argument(args[optind]);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cli/key_script.h"
+#include "cli/option_text.h"
 #include "raster/png_writer.h"
 #include "sim_crate/bench.h"
 
@@ -29,7 +30,7 @@ bool flag(std::string_view, Options& options, std::string*) {
 template <std::string Options::*field>
 bool file(std::string_view value, Options& options, std::string* why) {
   if (value.empty()) {
-    *why = "no file name (an empty one)";
+    *why = kNoFileName;
     return false;
   }
   options.*field = value;
