@@ -177,8 +177,7 @@ int getch() {
   return screen_shown("getch").read_key();
 }
 uint8_t wait_key() {
-  while (!kbhit()) {
-  }
+  while (!kbhit()) backend->wait_for_input();
   return static_cast<uint8_t>(getch());
 }
 
