@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "state/key_bytes.h"
+
 namespace sdl_window {
 namespace {
 
-constexpr uint8_t kLeft[] = {0, 'K'};
-constexpr uint8_t kRight[] = {0, 'M'};
-constexpr uint8_t kUp[] = {0, 'H'};
-constexpr uint8_t kDown[] = {0, 'P'};
+constexpr uint8_t kLeft[] = {key::kExtended, key::kLeft};
+constexpr uint8_t kRight[] = {key::kExtended, key::kRight};
+constexpr uint8_t kUp[] = {key::kExtended, key::kUp};
+constexpr uint8_t kDown[] = {key::kExtended, key::kDown};
 constexpr uint8_t kPlot = 'p';
 
 }  // namespace
