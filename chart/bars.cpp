@@ -43,11 +43,6 @@ std::vector<ChartBar> make_layout() {
   return bars;
 }
 
-const std::vector<ChartBar>& layout() {
-  static const std::vector<ChartBar> bars = make_layout();
-  return bars;
-}
-
 // The rows of the layout, in its order: each row's windows follow one another and tile
 // the record.
 std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
@@ -55,6 +50,11 @@ std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
   for (const ChartBar& bar : bars) {
     if (bar.N1 == 0) rows.push_back({bar.k, static_cast<int16_t>(bar.N2 - bar.N1)});
   }
+  return rows;
+}
+
+const std::vector<Row>& layout_rows() {
+  static const std::vector<Row> rows = rows_of(bar_layout());
   return rows;
 }
 
@@ -66,8 +66,7 @@ class Amplitudes {
   const double* of_current_record() {
     const float* record = &U[0];
     if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
-      const std::vector<Row> rows = rows_of(layout());
-      row_amplitudes(record, rows.data(), static_cast<int>(rows.size()), amplitudes_.data());
+      record_amplitudes(record, amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
       valid_ = true;
     }
@@ -77,15 +76,25 @@ class Amplitudes {
  private:
   bool valid_ = false;
   std::array<float, N_max> seen_{};
-  std::vector<double> amplitudes_ = std::vector<double>(layout().size());
+  std::vector<double> amplitudes_ = std::vector<double>(bar_layout().size());
 };
 
 }  // namespace
 
+const std::vector<ChartBar>& bar_layout() {
+  static const std::vector<ChartBar> bars = make_layout();
+  return bars;
+}
+
+void record_amplitudes(const float* u, double* out) {
+  const std::vector<Row>& rows = layout_rows();
+  row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), out);
+}
+
 void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
   static Amplitudes amplitudes;
   const double* unscaled = amplitudes.of_current_record();
-  for (ChartBar bar : layout()) {
+  for (ChartBar bar : bar_layout()) {
     bar.I = static_cast<double>(E_masshtab * static_cast<long double>(*unscaled++));
     bar.hight = bar_height(bar.I);
     visit(bar);

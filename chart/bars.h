@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A bar stands trunc(I / kAmplitudePerHeight) scene units high; I is the amplitude in volts
 // times E_masshtab.
@@ -21,3 +22,11 @@ struct ChartBar {
 
 // Computes every bar from U and E_masshtab, in drawing order, and hands each over.
 void for_each_bar(const std::function<void(const ChartBar&)>& visit);
+
+// Where every bar stands and which window it measures, in drawing order; I and hight are 0.
+const std::vector<ChartBar>& bar_layout();
+
+// The amplitude in volts of every bar of the record u (N_max samples, volts), in drawing
+// order, as the chart computes them for its bars before the scale: what the bars of u show
+// at a scale of 1, bit for bit. For any record, from any thread.
+void record_amplitudes(const float* u, double* out);

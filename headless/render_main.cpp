@@ -16,6 +16,7 @@
 #include "headless/key_script.h"
 #include "headless/render_options.h"
 #include "headless/render_outputs.h"
+#include "headless/render_run.h"
 #include "records/codes_reader.h"
 #include "records/record_file.h"
 #include "screen/graphics.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   if (const std::string clash = headless::clashing_outputs(*options); !clash.empty()) {
     return refuse(clash);
   }
+  if (headless::tables_a_run(*options)) return headless::render_run(*options);
   const auto keys = script_keys(*options, &error);
   if (!keys) return refuse(error);
 

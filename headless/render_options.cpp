@@ -3,6 +3,9 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 #include <iterator>
 #include <string_view>
 
@@ -16,8 +19,11 @@ namespace headless {
 
 const char* const render_usage =
     "Usage: camview-render [OPTION]... [RECORD]\n"
+    "  or:  camview-render [--bars-csv FILE] [--csv FILE] [--bars-h5 FILE] [-j N]\n"
+    "                      [--skip-bad] RECORD|FOLDER...\n"
     "Runs camview headless on the simulated crate with scripted keys and writes the picture\n"
-    "when the keys run out or the program quits.\n"
+    "when the keys run out or the program quits. Given several records or a folder of them,\n"
+    "it writes instead the tables of every record, in the order they were read.\n"
     "\n"
     "  --keys STRING       key bytes: each character is one key, and < starts a token:\n"
     "                      <up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN>,\n"
@@ -33,6 +39,11 @@ const char* const render_usage =
     "                      amplitude in volts, height in pixels\n"
     "  --report FILE       the chart as a figure for a report: FILE.svg or FILE.pdf\n"
     "  --port-log FILE     every port access of the crate interface, one per line\n"
+    "  --bars-h5 FILE      the bars of every record as HDF5: amplitude (records x 64, volts),\n"
+    "                      record, read_at and the bars' row, harmonic, first and last sample\n"
+    "  -j, --jobs N        tables of many records on N threads (default: every CPU)\n"
+    "  --skip-bad          a record that cannot be read is named and left out of the\n"
+    "                      tables; without it the run stops and writes nothing\n"
     "  --codes FILE        the 4096 codes the recorder holds (integers 0 to 65535)\n"
     "  --fault NAME        wrong-limits, no-trigger, no-lam or no-ready (repeatable)\n"
     "  --wait-limit MS     time limit of each of the readout's waits, in milliseconds (1 or more)\n"
@@ -144,6 +155,21 @@ bool set_record_bound(std::string_view value, RenderOptions& options, std::strin
   return true;
 }
 
+bool set_jobs(std::string_view value, RenderOptions& options, std::string* error) {
+  int64_t number = 0;
+  if (!parse_int(value, 1, 1024, &number)) {
+    *error = std::string(value) + " is not a whole number of threads from 1 to 1024";
+    return false;
+  }
+  options.jobs = static_cast<int>(number);
+  return true;
+}
+
+bool set_skip_bad(std::string_view, RenderOptions& options, std::string*) {
+  options.skip_bad = true;
+  return true;
+}
+
 bool set_help(std::string_view, RenderOptions& options, std::string*) {
   options.help = true;
   return true;
@@ -167,6 +193,9 @@ constexpr OptionEntry kOptions[] = {
     {"bars-csv", true, false, set_file<&RenderOptions::bars_csv>},
     {"report", true, false, set_report},
     {"port-log", true, false, set_file<&RenderOptions::port_log>},
+    {"bars-h5", true, false, set_file<&RenderOptions::bars_h5>},
+    {"jobs", true, false, set_jobs, 'j'},
+    {"skip-bad", false, false, set_skip_bad},
     {"codes", true, false, set_file<&RenderOptions::codes>},
     {"fault", true, true, add_fault},
     {"wait-limit", true, false, set_wait_limit},
@@ -185,6 +214,37 @@ size_t index_of(int code) {
   return static_cast<size_t>(code - cli::kFirstLongCode);
 }
 
+// The tables of many records take the table outputs and their own options only.
+bool consistent_run(const RenderOptions& options, std::string* error) {
+  const std::pair<const char*, bool> for_one_record[] = {
+      {"--keys", !options.keys.empty()},         {"--keys-file", !options.keys_file.empty()},
+      {"--png", !options.png.empty()},           {"--svg", !options.svg.empty()},
+      {"--trace", !options.trace.empty()},       {"--port-log", !options.port_log.empty()},
+      {"--report", !options.report.empty()},     {"--codes", !options.codes.empty()},
+      {"--fault", !options.faults.empty()},      {"--wait-limit", options.wait_limit_ms.has_value()},
+      {"--keep-records", !options.keep_dir.empty()}, {"--records", options.record_bound != 0},
+  };
+  for (const auto& [name, given] : for_one_record) {
+    if (given) {
+      *error = std::string(name) + " is for one record, and the tables of many are asked for";
+      return false;
+    }
+  }
+  if (options.record.empty()) {
+    *error = "the tables of many records need the records: files or folders";
+    return false;
+  }
+  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty()) {
+    *error = "the tables of many records are --bars-csv, --csv and --bars-h5: none is given";
+    return false;
+  }
+  if (options.bars_h5 == "-") {
+    *error = "--bars-h5 writes a file, not standard output";
+    return false;
+  }
+  return true;
+}
+
 // Cross-option rules, once every option is known.
 bool consistent(const RenderOptions& options, bool keys_given, std::string* error) {
   if (options.scale && options.png.empty()) {
@@ -195,6 +255,7 @@ bool consistent(const RenderOptions& options, bool keys_given, std::string* erro
     *error = "--keys and --keys-file both give the key script: use one";
     return false;
   }
+  if (tables_a_run(options)) return consistent_run(options, error);
   return true;
 }
 
@@ -214,7 +275,10 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
     const int code = cli::kFirstLongCode + static_cast<int>(&entry - kOptions);
     long_options.push_back(
         {entry.name, entry.takes_value ? required_argument : no_argument, nullptr, code});
-    if (entry.short_name != 0) short_options += entry.short_name;
+    if (entry.short_name != 0) {
+      short_options += entry.short_name;
+      if (entry.takes_value) short_options += ':';
+    }
   }
   long_options.push_back({});
   int given[std::size(kOptions)] = {};
@@ -255,10 +319,7 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
     }
   }
   if (optind < argc) options.record = args[optind++];
-  if (optind < argc) {
-    *error = cli::unexpected_argument(args[optind]);
-    return std::nullopt;
-  }
+  while (optind < argc) options.more_records.emplace_back(args[optind++]);
   const auto was_given = [&given](std::string_view name) {
     for (size_t i = 0; i < std::size(kOptions); ++i) {
       if (kOptions[i].name == name) return given[i] > 0;
@@ -267,6 +328,13 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
   };
   if (!consistent(options, was_given("keys"), error)) return std::nullopt;
   return options;
+}
+
+bool tables_a_run(const RenderOptions& options) {
+  std::error_code failure;
+  return !options.more_records.empty() || !options.bars_h5.empty() || options.jobs ||
+         options.skip_bad ||
+         (!options.record.empty() && std::filesystem::is_directory(options.record, failure));
 }
 
 }  // namespace headless

@@ -1,6 +1,7 @@
 #pragma once
-// The command line of camview-render. Parsing reads no file and writes nothing: the
-// caller reads the key-script file and reports the errors.
+// The command line of camview-render. Parsing reads no file and writes nothing (it looks
+// only whether a record named is a folder): the caller reads the key-script file and
+// reports the errors.
 
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,7 @@ struct RenderOptions {
   // Outputs: empty when not asked for, "-" for standard output.
   std::string png, svg, trace, csv, port_log;
   std::string bars_csv, report;  // report: a .svg or .pdf figure
+  std::string bars_h5;           // the bars of every record, as HDF5
   std::string codes;
   std::optional<int> scale;
   std::vector<std::string> faults;
@@ -23,6 +25,12 @@ struct RenderOptions {
   // how many records continuous acquisition ("c") takes.
   std::string record, save_dir = ".", keep_dir;
   int64_t record_bound = 0;
+  // Records after the first, for tables of many records; and how those tables are made:
+  // on how many threads (none given: every CPU the program may use), and whether a record
+  // that cannot be read is left out rather than stopping the run.
+  std::vector<std::string> more_records;
+  std::optional<int> jobs;
+  bool skip_bad = false;
   bool help = false;
   bool version = false;
 };
@@ -32,5 +40,9 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
                                                   std::string* error);
 
 extern const char* const render_usage;
+
+// Whether the options ask for the tables of many records (several records, a folder, or
+// an option only those tables take) rather than one record's picture and tables.
+bool tables_a_run(const RenderOptions& options);
 
 }  // namespace headless

@@ -9,27 +9,33 @@
 
 namespace report {
 
-namespace {
-
-void append_row(std::string& out, std::initializer_list<std::string> cells) {
-  bool first = true;
-  for (const std::string& cell : cells) {
-    if (!first) out += ',';
-    out += cell;
-    first = false;
-  }
-  out += '\n';
+std::string sample_cells(int16_t index, const uint16_t* code, float volts) {
+  std::string out = std::to_string(index);
+  out += ',';
+  if (code != nullptr) out += std::to_string(*code);
+  out += ',';
+  out += shortest(volts);
+  return out;
 }
 
-}  // namespace
+std::string bar_cells(const ChartBar& bar, double amplitude) {
+  std::string out = std::to_string(bar.row);
+  for (const int cell : {int{bar.k}, int{bar.N1}, bar.N2 - 1}) {
+    out += ',';
+    out += std::to_string(cell);
+  }
+  out += ',';
+  out += shortest(amplitude);
+  return out;
+}
 
 std::string samples_csv() {
   std::string out = "index,code,volts\n";
   out += csv_header("samples");
   const bool codes = has_codes(record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
-    append_row(
-        out, {std::to_string(i), codes ? std::to_string(datas[i]) : std::string(), shortest(U[i])});
+    out += sample_cells(i, codes ? &datas[i] : nullptr, U[i]);
+    out += '\n';
   }
   return out;
 }
@@ -41,10 +47,10 @@ std::string bars_csv() {
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
   for (const MeasuredBar& measured : measured_bars()) {
-    const ChartBar& bar = measured.bar;
-    append_row(
-        out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
-              std::to_string(bar.N2 - 1), shortest(measured.amplitude), std::to_string(bar.hight)});
+    out += bar_cells(measured.bar, measured.amplitude);
+    out += ',';
+    out += std::to_string(measured.bar.hight);
+    out += '\n';
   }
   return out;
 }

@@ -1,0 +1,65 @@
+#include "headless/render_run.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+
+#include "headless/render_outputs.h"
+#include "run_table/run_table.h"
+#include "state/exit_status.h"
+
+namespace headless {
+
+namespace {
+
+// Every CPU the program may run on (taskset narrows it).
+int usable_cpus() {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+int stopped(const std::string& message, int status) {
+  std::fprintf(stderr, "camview-render: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int render_run(const RenderOptions& options) {
+  std::vector<std::string> inputs{options.record};
+  inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
+  std::string error;
+  const auto records = run_table::record_files(inputs, &error);
+  if (!records) return stopped(error, kExitBadArguments);
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  RenderOutputs outputs;
+  if (!outputs.open(options, &error)) return stopped(error, kExitOutputFailed);
+  run_table::TableOutputs tables;
+  tables.bars_csv = outputs.file(&RenderOptions::bars_csv);
+  tables.samples_csv = outputs.file(&RenderOptions::csv);
+  tables.bars_h5 = outputs.file(&RenderOptions::bars_h5);
+  if (tables.bars_h5 != nullptr && tables.bars_h5->temporary_path().empty()) {
+    return stopped("cannot write " + options.bars_h5 + ": HDF5 needs a regular file",
+                   kExitOutputFailed);
+  }
+  run_table::TableSettings settings;
+  settings.jobs = options.jobs.value_or(usable_cpus());
+  settings.skip_bad = options.skip_bad;
+  settings.progress = ::isatty(STDERR_FILENO) == 1;
+  const run_table::TableEnd end =
+      run_table::table_run(*records, tables, settings, [](const std::string& why) {
+        std::fprintf(stderr, "camview-render: %s; left out\n", why.c_str());
+      });
+  if (!end.error.empty()) {
+    return stopped(end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
+  }
+  if (!outputs.finish_as_written(&error)) return stopped(error, kExitOutputFailed);
+  return kExitOk;
+}
+
+}  // namespace headless

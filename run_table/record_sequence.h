@@ -1,0 +1,39 @@
+#pragma once
+// The records of a run in acquisition order, each read on its own, so that several threads
+// can read different records at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "state/state.h"
+
+namespace run_table {
+
+struct RunRecord {
+  std::vector<uint16_t> codes;  // N_max of them
+  RecordInfo info;
+};
+
+class RecordSequence {
+ public:
+  virtual ~RecordSequence() = default;
+  virtual size_t size() const = 0;
+  // The record's number, as the tables give it in their record column.
+  virtual int64_t number(size_t i) const = 0;
+  // The record as a message names it: its file, or the run and the record's number.
+  virtual std::string name(size_t i) const = 0;
+  // Reads record i; false with *error saying why it cannot be. Safe from several threads.
+  virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
+};
+
+// Record files (.rec), and every record file in the folders among `inputs`, in the order
+// they were read (the time in each header; files of one millisecond by their names, with
+// numbers in names compared as numbers). Numbered from 0 in that order. Nothing, with
+// *error, when a folder cannot be listed or holds no record file.
+std::unique_ptr<RecordSequence> record_files(const std::vector<std::string>& inputs,
+                                             std::string* error);
+
+}  // namespace run_table
