@@ -216,6 +216,12 @@ size_t index_of(int code) {
 
 // The tables of many records take the table outputs and their own options only.
 bool consistent_run(const RenderOptions& options, std::string* error) {
+  const bool tables = !options.bars_csv.empty() || !options.csv.empty() || !options.bars_h5.empty();
+  // A second record where one record's outputs are asked for is a stray argument.
+  if (!tables && !options.more_records.empty()) {
+    *error = cli::unexpected_argument(options.more_records.front());
+    return false;
+  }
   const std::pair<const char*, bool> for_one_record[] = {
       {"--keys", !options.keys.empty()},         {"--keys-file", !options.keys_file.empty()},
       {"--png", !options.png.empty()},           {"--svg", !options.svg.empty()},
@@ -234,7 +240,7 @@ bool consistent_run(const RenderOptions& options, std::string* error) {
     *error = "the tables of many records need the records: files or folders";
     return false;
   }
-  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty()) {
+  if (!tables) {
     *error = "the tables of many records are --bars-csv, --csv and --bars-h5: none is given";
     return false;
   }

@@ -88,6 +88,21 @@ TEST(RenderOptions, ValuesAndTheirSpellings) {
   EXPECT_EQ(parse({"--keys-file", "-"}, &error)->keys_file, "-");
 }
 
+TEST(RenderOptions, TheTablesOfManyRecords) {
+  std::string error;
+  const auto options =
+      parse({"a.rec", "-j3", "b.rec", "--skip-bad", "c.rec", "--bars-h5", "t.h5"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->record, "a.rec");
+  EXPECT_EQ(options->more_records, (std::vector<std::string>{"b.rec", "c.rec"}));
+  EXPECT_EQ(options->jobs, 3);
+  EXPECT_TRUE(options->skip_bad);
+  EXPECT_TRUE(headless::tables_a_run(*options));
+  EXPECT_EQ(parse({"-j", "2", "a.rec", "--csv", "s"}, &error)->jobs, 2);
+  // One record and today's outputs: its picture and its own tables, as ever.
+  EXPECT_FALSE(headless::tables_a_run(*parse({"a.rec", "--bars-csv", "t"}, &error)));
+}
+
 TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
   const struct {
     std::vector<const char*> args;
@@ -116,6 +131,11 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--keys", "", "--keys-file", "k"}, "--keys and --keys-file both give the key script"},
       {{"a.rec", "stray"}, "unexpected argument stray (one record file at most)"},
       {{"--", "a.rec", "--png"}, "unexpected argument --png"},
+      {{"-j", "0", "a.rec", "b.rec", "--bars-csv", "t"}, "--jobs: 0 is not a whole number"},
+      {{"a.rec", "b.rec", "--bars-csv", "t", "--png", "p"}, "--png is for one record"},
+      {{"a.rec", "--bars-h5", "-"}, "--bars-h5 writes a file, not standard output"},
+      {{"--skip-bad", "--bars-csv", "t"}, "the tables of many records need the records"},
+      {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
   };
   for (const auto& [args, message] : refused) {
     std::string error;
