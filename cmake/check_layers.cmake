@@ -10,29 +10,31 @@ set(allowed_camac      camac)
 set(allowed_files      files)
 set(allowed_raster     files raster)
 # The system, bottom first: the state; the screen services; the view; the chart; the
-# readout; the record files, which read and write files and nothing else; the shell.
+# readout; the record files, which read and write files and nothing else; the run files, which
+# hold many records in one HDF5 file; the shell.
 set(allowed_state      state)
 set(allowed_screen     state screen raster)
 set(allowed_view       state screen view)
 set(allowed_chart      state screen view chart)
 set(allowed_acquire    state screen camac acquire)
 set(allowed_records    state files records)
-set(allowed_app        state screen view chart acquire camac files records app)
+set(allowed_runs       state records runs)
+set(allowed_app        state screen view chart acquire camac files records runs app)
 # Beside the system: the report files, the shared wording of the command lines.
 set(allowed_report     state view chart files records report)
 # The tables of a run, which read many records and compute their bars as the chart does.
-set(allowed_run_table  state chart files records report run_table)
+set(allowed_run_table  state chart files records runs report run_table)
 set(allowed_cli        cli)
 # Stand-ins for the machine: the simulated crate, the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
-set(allowed_headless   state screen raster view chart acquire camac files records app report
+set(allowed_headless   state screen raster view chart acquire camac files records runs app report
                        run_table cli sim_crate headless)
-set(allowed_sdl_window state screen raster acquire camac files records app cli sim_crate
+set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app sdl_window port_hw)
 
-set(folders camac files raster state screen view chart acquire records app report run_table cli
-            sim_crate headless sdl_window port_hw)
+set(folders camac files raster state screen view chart acquire records runs app report run_table
+            cli sim_crate headless sdl_window port_hw)
 
 set(faults "")
 foreach(folder IN LISTS folders)

@@ -13,6 +13,7 @@
 #include "headless/key_script.h"
 #include "raster/png_writer.h"
 #include "report/figure.h"
+#include "run_table/record_sequence.h"
 #include "sim_crate/bench.h"
 
 namespace headless {
@@ -41,6 +42,8 @@ const char* const render_usage =
     "  --port-log FILE     every port access of the crate interface, one per line\n"
     "  --bars-h5 FILE      the bars of every record as HDF5: amplitude (records x 64, volts),\n"
     "                      record, read_at and the bars' row, harmonic, first and last sample\n"
+    "  --record K|A:B      of a run file, record K or records A to B (from 1; A: and :B\n"
+    "                      run to the end); a run's tables hold every record without it\n"
     "  -j, --jobs N        tables of many records on N threads (default: every CPU)\n"
     "  --skip-bad          a record that cannot be read is named and left out of the\n"
     "                      tables; without it the run stops and writes nothing\n"
@@ -165,6 +168,29 @@ bool set_jobs(std::string_view value, RenderOptions& options, std::string* error
   return true;
 }
 
+bool set_record_choice(std::string_view value, RenderOptions& options, std::string* error) {
+  const size_t colon = value.find(':');
+  const auto end = [&](std::string_view text, std::optional<int64_t>* number) {
+    int64_t parsed = 0;
+    if (text.empty() && colon != std::string_view::npos) return true;
+    if (!parse_int(text, 1, INT64_MAX, &parsed)) return false;
+    *number = parsed;
+    return true;
+  };
+  options.record_range = colon != std::string_view::npos;
+  if (!end(value.substr(0, colon), &options.record_first) ||
+      (options.record_range && !end(value.substr(colon + 1), &options.record_last))) {
+    *error = std::string(value) + " is neither a record K nor records A:B, counted from 1";
+    return false;
+  }
+  if (!options.record_range) options.record_last = options.record_first;
+  if (options.record_first && options.record_last && *options.record_first > *options.record_last) {
+    *error = std::string(value) + ": the first record comes after the last";
+    return false;
+  }
+  return true;
+}
+
 bool set_skip_bad(std::string_view, RenderOptions& options, std::string*) {
   options.skip_bad = true;
   return true;
@@ -194,6 +220,7 @@ constexpr OptionEntry kOptions[] = {
     {"report", true, false, set_report},
     {"port-log", true, false, set_file<&RenderOptions::port_log>},
     {"bars-h5", true, false, set_file<&RenderOptions::bars_h5>},
+    {"record", true, false, set_record_choice},
     {"jobs", true, false, set_jobs, 'j'},
     {"skip-bad", false, false, set_skip_bad},
     {"codes", true, false, set_file<&RenderOptions::codes>},
@@ -339,8 +366,9 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
 bool tables_a_run(const RenderOptions& options) {
   std::error_code failure;
   return !options.more_records.empty() || !options.bars_h5.empty() || options.jobs ||
-         options.skip_bad ||
-         (!options.record.empty() && std::filesystem::is_directory(options.record, failure));
+         options.skip_bad || options.record_range ||
+         (!options.record.empty() && std::filesystem::is_directory(options.record, failure)) ||
+         (!options.record.empty() && !options.record_first && run_table::is_run_file(options.record));
 }
 
 }  // namespace headless

@@ -29,6 +29,10 @@ struct RenderOptions {
   // on how many threads (none given: every CPU the program may use), and whether a record
   // that cannot be read is left out rather than stopping the run.
   std::vector<std::string> more_records;
+  // --record: one record of a run, K (from 1), or the records A to B, "A:B" (either end
+  // may be left out).
+  std::optional<int64_t> record_first, record_last;
+  bool record_range = false;
   std::optional<int> jobs;
   bool skip_bad = false;
   bool help = false;
@@ -41,8 +45,9 @@ std::optional<RenderOptions> parse_render_options(int argc, const char* const* a
 
 extern const char* const render_usage;
 
-// Whether the options ask for the tables of many records (several records, a folder, or
-// an option only those tables take) rather than one record's picture and tables.
+// Whether the options ask for the tables of many records (several records, a folder, a
+// run file with no one record picked, or an option only those tables take) rather than one
+// record's picture and tables.
 bool tables_a_run(const RenderOptions& options);
 
 }  // namespace headless

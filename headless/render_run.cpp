@@ -22,6 +22,26 @@ int usable_cpus() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
+// A run file and the range asked of it, or record files and folders.
+std::unique_ptr<run_table::RecordSequence> run_records(const RenderOptions& options,
+                                                       std::string* error) {
+  if (run_table::is_run_file(options.record)) {
+    if (!options.more_records.empty()) {
+      *error = "one run file at a time: " + options.more_records.front() + " is one too many";
+      return nullptr;
+    }
+    return run_table::run_records(options.record, {options.record_first, options.record_last},
+                                  error);
+  }
+  if (options.record_first || options.record_last) {
+    *error = "--record picks records of a run file, and " + options.record + " is none";
+    return nullptr;
+  }
+  std::vector<std::string> inputs{options.record};
+  inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
+  return run_table::record_files(inputs, error);
+}
+
 int stopped(const std::string& message, int status) {
   std::fprintf(stderr, "camview-render: %s\n", message.c_str());
   return status;
@@ -30,10 +50,8 @@ int stopped(const std::string& message, int status) {
 }  // namespace
 
 int render_run(const RenderOptions& options) {
-  std::vector<std::string> inputs{options.record};
-  inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
   std::string error;
-  const auto records = run_table::record_files(inputs, &error);
+  const auto records = run_records(options, &error);
   if (!records) return stopped(error, kExitBadArguments);
 
   std::signal(SIGXFSZ, SIG_IGN);

@@ -42,14 +42,6 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
          milliseconds{millisecond};
 }
 
-// Only a readout's record is written to a record file.
-std::optional<RecordSource> parse_source(std::string_view text) {
-  for (const RecordSource source : {RecordSource::kSimulatedBench, RecordSource::kRealCard}) {
-    if (text == source_name(source)) return source;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string file_stem(std::chrono::system_clock::time_point time) {

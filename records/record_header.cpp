@@ -70,6 +70,13 @@ const char* source_name(RecordSource source) {
   return "none";
 }
 
+std::optional<RecordSource> parse_source(std::string_view text) {
+  for (const RecordSource source : {RecordSource::kSimulatedBench, RecordSource::kRealCard}) {
+    if (text == source_name(source)) return source;
+  }
+  return std::nullopt;
+}
+
 std::string iso_time(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
   const auto since_epoch = floor<milliseconds>(time.time_since_epoch());

@@ -5,6 +5,7 @@
 // volts per code and the code offset.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ std::string fact_line(std::string_view name, const std::string& value);
 bool has_codes(RecordSource source);
 // "simulated bench", "real card", "test signal", or "none" after a readout that gave up.
 const char* source_name(RecordSource source);
+// The readout's source a name stands for; only a readout's record is written to a file.
+std::optional<RecordSource> parse_source(std::string_view text);
 // A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
 std::string iso_time(std::chrono::system_clock::time_point time);
 // The time of the readout, or "none" for a record no readout took.

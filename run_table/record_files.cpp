@@ -61,7 +61,7 @@ class RecordFiles final : public RecordSequence {
  public:
   explicit RecordFiles(std::vector<std::string> paths) : paths_(std::move(paths)) {}
   size_t size() const override { return paths_.size(); }
-  int64_t number(size_t i) const override { return static_cast<int64_t>(i); }
+  int64_t number(size_t i) const override { return static_cast<int64_t>(i) + 1; }
   std::string name(size_t i) const override { return paths_[i]; }
   bool read(size_t i, RunRecord* record, std::string* error) const override {
     auto read = records::read_record_file(paths_[i], error);

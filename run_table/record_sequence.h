@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,22 @@ class RecordSequence {
 
 // Record files (.rec), and every record file in the folders among `inputs`, in the order
 // they were read (the time in each header; files of one millisecond by their names, with
-// numbers in names compared as numbers). Numbered from 0 in that order. Nothing, with
+// numbers in names compared as numbers). Numbered from 1 in that order. Nothing, with
 // *error, when a folder cannot be listed or holds no record file.
 std::unique_ptr<RecordSequence> record_files(const std::vector<std::string>& inputs,
                                              std::string* error);
+
+// Records first to last, counted from 1 as a run's records are; either end open.
+struct RecordRange {
+  std::optional<int64_t> first, last;
+};
+
+// Whether a file is a run file (HDF5) rather than a record file.
+bool is_run_file(const std::string& path);
+
+// The records of a run file within `range`, numbered as the run numbers them. Nothing, with
+// *error, for a file that is no run or a range outside it.
+std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
+                                            std::string* error);
 
 }  // namespace run_table

@@ -1,0 +1,79 @@
+#pragma once
+// A run file: every record of a run in one HDF5 file (the layout is in run_layout.h). A run
+// is written by one program while others read it (HDF5's single-writer/multiple-reader
+// mode): each record is flushed to the system as it is added, so a killed program loses
+// none of them, and synced to the disk at least once a second and at the end. A file
+// whose writer died opens as it is and is appended to as if it had been closed.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "records/record_file.h"
+#include "state/state.h"
+
+namespace runs {
+
+// What a run says of all its records, beyond the module facts every record shares.
+struct RunFacts {
+  RecordSource source = RecordSource::kNone;
+  double sample_interval_s = 0;  // 0 when not known
+  std::string program_version;   // of the program that began the run
+  std::string started_at;        // when it began, as records::iso_time writes it
+};
+
+enum class Existing {
+  kRefuse,  // an existing file is refused
+  kAppend,  // an existing run is added to when its facts match; a missing one is begun
+};
+
+// True when the file begins with HDF5's signature, as a run file does.
+bool looks_like_hdf5(const std::string& path);
+
+class RunFile {
+ public:
+  RunFile();
+  RunFile(const RunFile&) = delete;
+  RunFile& operator=(const RunFile&) = delete;
+  ~RunFile();  // closes, as close() does
+
+  // Opens a run to read. False, with *error saying why, for a file that cannot be read or
+  // that is not a run of this format.
+  bool open(const std::string& path, std::string* error);
+  // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
+  // with *error saying why, when the file cannot be made or may not be added to.
+  bool create(const std::string& path, RecordSource source, double sample_interval_s,
+              Existing existing, std::string* error);
+
+  bool is_open() const;
+  bool writing() const;
+  const std::string& path() const { return path_; }
+  const RunFacts& facts() const { return facts_; }
+
+  // The records in the run; for a run another program is writing, as many as it has added.
+  std::int64_t count();
+  // Record k (from 0), with the run's facts. False, with *error, when there is none.
+  bool read(std::int64_t k, records::Record* record, std::string* error);
+  // Adds a record at the end. False, with *error saying why, when it could not be written:
+  // then the run is closed and keeps every record added before.
+  bool append(const records::Record& record, std::string* error);
+  // Syncs and closes the run; false, with *error, when the last writes failed.
+  bool close(std::string* error);
+
+ private:
+  struct Handles;
+  bool fail(std::string* error, const std::string& what);
+  bool open_datasets(std::string* error);
+  bool sync_if_due(std::string* error);
+  void abandon();
+
+  std::unique_ptr<Handles> h_;
+  std::string path_;
+  RunFacts facts_;
+  std::int64_t count_ = 0;  // the records a writer has added
+  int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
+  std::chrono::steady_clock::time_point last_sync_{};
+};
+
+}  // namespace runs

@@ -1,0 +1,374 @@
+// The run file: records back as they went in, readers beside the writer, and nothing
+// flushed lost when the writer is killed or the disk fills.
+#include "runs/run_file.h"
+
+#include <gtest/gtest.h>
+#include <hdf5.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "state/state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using runs::Existing;
+using runs::RunFile;
+
+constexpr double kInterval = 250e-9;
+
+// Record k of a run the tests take: codes and a time of its own.
+records::Record record_k(std::int64_t k) {
+  records::Record record;
+  record.codes.resize(std::size_t(N_max));
+  for (std::size_t i = 0; i < record.codes.size(); ++i) {
+    record.codes[i] = std::uint16_t((k * 31 + std::int64_t(i) * 7 + (i * i) % 13) % 4096);
+  }
+  record.info.source = RecordSource::kSimulatedBench;
+  record.info.read_at = std::chrono::system_clock::time_point(
+      std::chrono::nanoseconds(1'798'000'000'000'000'000 + k * 1'000'123));
+  return record;
+}
+
+// Every record 0 .. n-1 of the run reads back as written.
+void expect_records(RunFile& run, std::int64_t n) {
+  ASSERT_EQ(run.count(), n);
+  for (std::int64_t k = 0; k < n; ++k) {
+    records::Record back;
+    std::string error;
+    ASSERT_TRUE(run.read(k, &back, &error)) << error;
+    const records::Record written = record_k(k);
+    ASSERT_EQ(back.codes, written.codes) << "record " << k;
+    ASSERT_EQ(back.info.read_at, written.info.read_at) << "record " << k;
+    ASSERT_EQ(back.info.source, RecordSource::kSimulatedBench);
+  }
+}
+
+class RunFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("camview-run-test-" + std::to_string(getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    path_ = (dir_ / "run.h5").string();
+  }
+  void TearDown() override {
+    // A small disk a test mounted goes, whatever the test did.
+    if (fs::exists(dir_ / "disk")) {
+      (void)!std::system(("umount -q " + (dir_ / "disk").string() + " 2>/dev/null").c_str());
+    }
+    fs::remove_all(dir_);
+  }
+
+  // A run of n records at path_, closed.
+  void write_run(std::int64_t n, double interval = kInterval) {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(
+        run.create(path_, RecordSource::kSimulatedBench, interval, Existing::kRefuse, &error))
+        << error;
+    for (std::int64_t k = 0; k < n; ++k) ASSERT_TRUE(run.append(record_k(k), &error)) << error;
+    ASSERT_TRUE(run.close(&error)) << error;
+  }
+
+  // The documented layout as h5py reads it, from Debian's python3.
+  void expect_h5py_reads(std::int64_t n) {
+    const std::string command = std::string("/usr/bin/python3 ") + CAMVIEW_RUN_LAYOUT_PY + " " +
+                                path_ + " " + std::to_string(n);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  fs::path dir_;
+  std::string path_;
+};
+
+TEST_F(RunFileTest, RecordsAndFactsReadBackAsWritten) {
+  write_run(5);
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 5);
+  EXPECT_EQ(run.facts().source, RecordSource::kSimulatedBench);
+  EXPECT_EQ(run.facts().sample_interval_s, kInterval);
+  EXPECT_FALSE(run.facts().program_version.empty());
+  EXPECT_EQ(run.facts().started_at.size(), std::string("2026-12-22T14:39:37.125Z").size());
+  records::Record back;
+  EXPECT_TRUE(run.read(4, &back, &error));
+  EXPECT_EQ(back.info.sample_interval_s, kInterval);
+  EXPECT_FALSE(run.read(5, &back, &error));
+  EXPECT_NE(error.find("has 5 records"), std::string::npos) << error;
+  EXPECT_FALSE(run.read(-1, &back, &error));
+  expect_h5py_reads(5);
+}
+
+TEST_F(RunFileTest, ARunWithoutIntervalSaysNone) {
+  write_run(1, 0);
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  EXPECT_EQ(run.facts().sample_interval_s, 0);
+}
+
+TEST_F(RunFileTest, AReaderSeesEachRecordAsTheWriterAddsIt) {
+  RunFile writer, reader;
+  std::string error;
+  ASSERT_TRUE(
+      writer.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error));
+  ASSERT_TRUE(reader.open(path_, &error)) << error;
+  EXPECT_EQ(reader.count(), 0);
+  for (std::int64_t k = 0; k < 3; ++k) {
+    ASSERT_TRUE(writer.append(record_k(k), &error)) << error;
+    expect_records(reader, k + 1);
+    expect_records(writer, k + 1);
+  }
+  // A second writer is kept out while the first writes.
+  RunFile second;
+  EXPECT_FALSE(
+      second.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error));
+  EXPECT_NE(error.find("another program is writing"), std::string::npos) << error;
+  expect_h5py_reads(3);
+}
+
+TEST_F(RunFileTest, AppendingNeedsTheFlagAndMatchingFacts) {
+  write_run(2);
+  const auto bytes = fs::file_size(path_);
+  RunFile run;
+  std::string error;
+  EXPECT_FALSE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error));
+  EXPECT_NE(error.find("exists already"), std::string::npos) << error;
+  EXPECT_FALSE(run.create(path_, RecordSource::kRealCard, kInterval, Existing::kAppend, &error));
+  EXPECT_NE(error.find("from the simulated bench, these from the real card"), std::string::npos)
+      << error;
+  EXPECT_FALSE(run.create(path_, RecordSource::kSimulatedBench, 1e-6, Existing::kAppend, &error));
+  EXPECT_NE(error.find("sample interval is 2.5e-07 s, this run's 1e-06 s"), std::string::npos)
+      << error;
+  EXPECT_FALSE(run.create(path_, RecordSource::kSimulatedBench, 0, Existing::kAppend, &error));
+  EXPECT_NE(error.find("this run's not known"), std::string::npos) << error;
+  EXPECT_EQ(fs::file_size(path_), bytes);
+
+  ASSERT_TRUE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error))
+      << error;
+  ASSERT_TRUE(run.append(record_k(2), &error)) << error;
+  ASSERT_TRUE(run.close(&error)) << error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 3);
+
+  // Appending to a missing file begins the run.
+  fs::remove(path_);
+  ASSERT_TRUE(run.create(path_, RecordSource::kSimulatedBench, 0, Existing::kAppend, &error))
+      << error;
+  EXPECT_EQ(run.count(), 0);
+}
+
+TEST_F(RunFileTest, AFileThatIsNoRunIsRefusedSayingWhy) {
+  const std::string text = (dir_ / "text.h5").string(), empty = (dir_ / "empty.h5").string(),
+                    plain = (dir_ / "plain.h5").string(), bare = (dir_ / "bare.h5").string();
+  std::ofstream(text) << "# camview record, format 1\n";
+  std::ofstream{empty};
+  {
+    // HDF5 files, one with no attributes, one with the format but no datasets.
+    const hid_t file = H5Fcreate(plain.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+    H5Fclose(file);
+    write_run(0);
+    const hid_t run = H5Fopen(path_.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    H5Ldelete(run, "codes", H5P_DEFAULT);
+    H5Fclose(run);
+    fs::rename(path_, bare);
+  }
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {text, "is not a camview run: not an HDF5 file"},
+      {empty, "is not a camview run: not an HDF5 file"},
+      {(dir_ / "missing.h5").string(), "cannot read"},
+      {dir_.string(), "is not a camview run: not an HDF5 file"},
+      {plain, "is not a camview run: it has no \"format\" attribute of \"camview run\""},
+      {bare, "is not a camview run: it has no \"codes\" and \"read_at\" datasets"},
+  };
+  for (const auto& c : cases) {
+    RunFile run;
+    std::string error;
+    EXPECT_FALSE(run.open(c.path, &error)) << c.path;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.path << ": " << error;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    if (fs::exists(c.path)) {
+      EXPECT_FALSE(run.create(c.path, RecordSource::kSimulatedBench, 0, Existing::kAppend, &error));
+    }
+  }
+}
+
+// A child that adds records to a run until it is stopped or fails, writing the count it
+// has added to `report` after each; on failure it writes the message and ends with 1.
+[[noreturn]] void write_until_stopped(const std::string& path, int report, std::int64_t limit) {
+  RunFile run;
+  std::string error;
+  if (!run.create(path, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error)) {
+    (void)!write(report, error.data(), error.size());
+    _exit(2);
+  }
+  for (std::int64_t k = 0; k < limit; ++k) {
+    if (!run.append(record_k(k), &error)) {
+      const std::string line = "failed " + std::to_string(k) + ": " + error + "\n";
+      (void)!write(report, line.data(), line.size());
+      _exit(1);
+    }
+    const std::string line = "added " + std::to_string(k + 1) + "\n";
+    (void)!write(report, line.data(), line.size());
+  }
+  run.close(&error);
+  _exit(0);
+}
+
+// The child's report, one line at a time.
+class Report {
+ public:
+  explicit Report(int fd) : stream_(fdopen(fd, "r")) {}
+  ~Report() { std::fclose(stream_); }
+  bool line(std::string* text) {
+    char buffer[1024];
+    if (!std::fgets(buffer, sizeof buffer, stream_)) return false;
+    *text = buffer;
+    return true;
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
+TEST_F(RunFileTest, AKilledWriterLosesNoRecordItFlushed) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    write_until_stopped(path_, pipe_fds[1], 1'000'000);
+  }
+  close(pipe_fds[1]);
+  std::int64_t added = 0;
+  {
+    Report report(pipe_fds[0]);
+    std::string line;
+    while (added < 40 && report.line(&line)) added = std::stoll(line.substr(6));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // The child may have added one more after its last report.
+    while (report.line(&line)) added = std::stoll(line.substr(6));
+  }
+  ASSERT_EQ(added, 40);
+
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  const std::int64_t kept = run.count();
+  EXPECT_GE(kept, added);
+  EXPECT_LE(kept, added + 1);
+  expect_records(run, kept);
+  run.close(&error);
+  expect_h5py_reads(kept);
+
+  // Appending takes the run up where the killed writer left it, and closes it cleanly.
+  ASSERT_TRUE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error))
+      << error;
+  ASSERT_TRUE(run.append(record_k(kept), &error)) << error;
+  ASSERT_TRUE(run.close(&error)) << error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, kept + 1);
+}
+
+// A run a child takes until its writes fail, after `prepare` set up the failure.
+struct Stopped {
+  std::int64_t added = 0;
+  std::string failure;
+  int status = 0;
+};
+Stopped write_until_failure(const std::string& path, void (*prepare)()) {
+  Stopped stopped;
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return stopped;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    prepare();
+    write_until_stopped(path, pipe_fds[1], 100'000);
+  }
+  close(pipe_fds[1]);
+  {
+    Report report(pipe_fds[0]);
+    std::string line;
+    while (report.line(&line)) {
+      if (line.starts_with("added "))
+        stopped.added = std::stoll(line.substr(6));
+      else
+        stopped.failure += line;
+    }
+  }
+  waitpid(child, &stopped.status, 0);
+  return stopped;
+}
+
+void expect_stopped_with(const Stopped& stopped, const std::string& path, const char* reason) {
+  ASSERT_TRUE(WIFEXITED(stopped.status));
+  EXPECT_EQ(WEXITSTATUS(stopped.status), 1) << stopped.failure;
+  EXPECT_GT(stopped.added, 5);
+  EXPECT_NE(
+      stopped.failure.find("the run stopped: cannot write " + path + ": " + reason + "; its " +
+                           std::to_string(stopped.added) + " records before are kept"),
+      std::string::npos)
+      << stopped.failure;
+}
+
+TEST_F(RunFileTest, AFileSizeLimitStopsTheRunWithEveryRecordBeforeIt) {
+  const Stopped stopped = write_until_failure(path_, [] {
+    // A quota's limit: the write past it fails with EFBIG rather than ending the program.
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{256 * 1024, 256 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  expect_stopped_with(stopped, path_, "File too large");
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, stopped.added);
+  run.close(&error);
+  expect_h5py_reads(stopped.added);
+}
+
+TEST_F(RunFileTest, AFullDiskStopsTheRunWithEveryRecordBeforeIt) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directory(disk);
+  if (getuid() != 0 ||
+      std::system(("mount -t tmpfs -o size=320k tmpfs " + disk.string()).c_str())) {
+    GTEST_SKIP() << "a small disk needs root and tmpfs";
+  }
+  const std::string path = (disk / "run.h5").string();
+  const Stopped stopped = write_until_failure(path, [] {});
+  expect_stopped_with(stopped, path, "No space left on device");
+  {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(run.open(path, &error)) << error;
+    expect_records(run, stopped.added);
+  }
+  path_ = path;
+  expect_h5py_reads(stopped.added);
+  EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+}
+
+}  // namespace
