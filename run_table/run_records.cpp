@@ -27,12 +27,7 @@ class RunRecords final : public RecordSequence {
       : run_(std::move(run)), first_(first), end_(end) {
     find_chunks();
   }
-  ~RunRecords() override {
-    for (const hid_t id : {codes_, times_}) {
-      if (id >= 0) H5Dclose(id);
-    }
-    if (file_ >= 0) H5Fclose(file_);
-  }
+  ~RunRecords() override { close_handles(); }
   size_t size() const override { return static_cast<size_t>(end_ - first_); }
   int64_t number(size_t i) const override { return first_ + static_cast<int64_t>(i) + 1; }
   std::string name(size_t i) const override {
@@ -40,7 +35,12 @@ class RunRecords final : public RecordSequence {
   }
   bool read(size_t i, RunRecord* record, std::string* error) const override {
     const int64_t k = first_ + static_cast<int64_t>(i);
-    if (apart_ && read_apart(k, record)) return true;
+    if (apart_) {
+      // A chunk whose filters were skipped when it was written is read whole.
+      if (read_apart(k, record) || read_whole(k, record)) return true;
+      *error = "cannot read record " + std::to_string(k + 1) + " of " + run_->path();
+      return false;
+    }
     records::Record read;
     {
       const std::lock_guard held(lock_);
@@ -53,7 +53,17 @@ class RunRecords final : public RecordSequence {
 
  private:
   void find_chunks();
+  void close_handles() {
+    for (hid_t* id : {&codes_, &times_}) {
+      if (*id >= 0) H5Dclose(*id);
+      *id = -1;
+    }
+    if (file_ >= 0) H5Fclose(file_);
+    file_ = -1;
+  }
   bool read_apart(int64_t k, RunRecord* record) const;
+  bool read_whole(int64_t k, RunRecord* record) const;
+  void set_info(int64_t nanoseconds, RunRecord* record) const;
   bool time_of(int64_t k, int64_t* nanoseconds) const;  // under the lock
 
   std::unique_ptr<runs::RunFile> run_;
@@ -100,6 +110,7 @@ void RunRecords::find_chunks() {
   }
   H5Pclose(layout);
   apart_ = laid_out && filters > 0;
+  if (!apart_) close_handles();
 }
 
 bool RunRecords::time_of(int64_t k, int64_t* nanoseconds) const {
@@ -150,12 +161,33 @@ bool RunRecords::read_apart(int64_t k, RunRecord* record) const {
     record->codes[j] = shuffled_ ? static_cast<uint16_t>(bytes[j] | bytes[N_max + j] << 8)
                                  : static_cast<uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
   }
+  set_info(nanoseconds, record);
+  return true;
+}
+
+bool RunRecords::read_whole(int64_t k, RunRecord* record) const {
+  record->codes.resize(N_max);
+  int64_t nanoseconds = 0;
+  const std::lock_guard held(lock_);
+  const hsize_t start[2] = {static_cast<hsize_t>(k), 0}, size[2] = {1, hsize_t{N_max}};
+  const hid_t space = H5Dget_space(codes_);
+  const hid_t row = H5Screate_simple(2, size, nullptr);
+  const bool read =
+      time_of(k, &nanoseconds) &&
+      H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, size, nullptr) >= 0 &&
+      H5Dread(codes_, H5T_NATIVE_UINT16, row, space, H5P_DEFAULT, record->codes.data()) >= 0;
+  H5Sclose(row);
+  H5Sclose(space);
+  if (read) set_info(nanoseconds, record);
+  return read;
+}
+
+void RunRecords::set_info(int64_t nanoseconds, RunRecord* record) const {
   using namespace std::chrono;
   record->info.source = run_->facts().source;
   record->info.read_at = system_clock::time_point(
       duration_cast<system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
   record->info.sample_interval_s = run_->facts().sample_interval_s;
-  return true;
 }
 
 }  // namespace

@@ -89,23 +89,72 @@ def tables_equal_own(tool, workdir, folder):
         numbers, read_at = f["record"][:], f["read_at"][:]
         described = {n: f[n][:] for n in ("row", "harmonic", "first_sample", "last_sample")}
     check(f"HDF5 amplitude shape {amplitude.shape}", amplitude.shape == (RECORDS, 64))
-    check("HDF5 record numbers", numbers.tolist() == list(range(RECORDS)))
+    check("HDF5 record numbers, from 1", numbers.tolist() == list(range(1, RECORDS + 1)))
 
     for k, (read, own_bars, own_samples) in enumerate(own):
-        mine = bars[bars["record"] == k]
+        mine = bars[bars["record"] == k + 1]
         columns = ["row", "harmonic", "first_sample", "last_sample", "amplitude"]
         check(f"record {k}: bars as its own --bars-csv",
               np.array_equal(mine[columns].to_numpy(), own_bars[columns].to_numpy()))
         check(f"record {k}: amplitudes in HDF5", np.array_equal(amplitude[k], own_bars["amplitude"].to_numpy()))
         check(f"record {k}: read_at", (mine["read_at"] == pd.Timestamp(read)).all() and
               pd.Timestamp(read_at[k], unit="ns", tz="UTC") == pd.Timestamp(read))
-        mine_samples = samples[samples["record"] == k]
+        mine_samples = samples[samples["record"] == k + 1]
         check(f"record {k}: samples as its own --csv",
               np.array_equal(mine_samples[["index", "code", "volts"]].to_numpy(),
                              own_samples[["index", "code", "volts"]].to_numpy()))
     for name, values in described.items():
         check(f"HDF5 {name}", np.array_equal(values, own[0][1][name].to_numpy()))
     return bars_path, samples_path, h5_path
+
+
+def write_run(path, folder, **layout):
+    """The folder's records as a run file of the documented layout, in acquisition order."""
+    ordered = sorted((os.path.join(folder, n) for n in os.listdir(folder)),
+                     key=lambda p: (read_fact(p), natural(os.path.basename(p))))
+    codes = np.array([np.loadtxt(p, comments="#", dtype=np.uint16) for p in ordered])
+    times = np.array([pd.Timestamp(read_fact(p)).value for p in ordered], dtype=np.int64)
+    with h5py.File(path, "w", libver="latest") as f:
+        f.attrs.update({"format": "camview run", "format_version": 1, "source": "simulated bench",
+                        "crate": np.int16(0), "recorder_station": np.int16(17),
+                        "trigger_station": np.int16(11), "samples": np.int16(4096),
+                        "volts_per_code": np.float32(0.005), "code_offset": np.int32(2048),
+                        "sample_interval_s": 250e-9, "program_version": "test",
+                        "started_at": read_fact(ordered[0])})
+        f.create_dataset("codes", data=codes, chunks=(1, 4096), maxshape=(None, 4096), **layout)
+        read_at = f.create_dataset("read_at", data=times, chunks=(1024,), maxshape=(None,))
+        read_at.attrs.update({"unit": "ns", "epoch": "1970-01-01T00:00:00Z"})
+
+
+def run_file(tool, workdir, folder, first):
+    """A run file tables as its records' files do, whatever its chunks' filters."""
+    from_files = load_bars(first[0])
+    with h5py.File(first[2]) as f:
+        amplitudes = f["amplitude"][:]
+    for name, layout in [("shuffled and deflated", {"shuffle": True, "compression": "gzip", "compression_opts": 1}),
+                         ("deflated", {"compression": "gzip"}), ("stored plain", {})]:
+        run_path = os.path.join(workdir, "RUN.h5")
+        write_run(run_path, folder, **layout)
+        bars_path, h5_path = os.path.join(workdir, "from-run.csv"), os.path.join(workdir, "from-run.h5")
+        done = run(tool, run_path, "--bars-csv", bars_path, "--bars-h5", h5_path)
+        check(f"run {name} tabled: {done.stderr}", done.returncode == 0)
+        bars = load_bars(bars_path)
+        columns = ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude"]
+        check(f"run {name}: the table of its records' files",
+              bars[columns].equals(from_files[columns]))
+        with h5py.File(h5_path) as f:
+            check(f"run {name}: HDF5 amplitudes", np.array_equal(f["amplitude"][:], amplitudes))
+            check(f"run {name}: sample interval", (f["sample_interval_s"][:] == 250e-9).all())
+    # With its sample interval known, seconds and hertz beside samples and cycles.
+    check("time_s", np.array_equal(bars["time_s"], bars["first_sample"] * 250e-9))
+    check("frequency_hz", np.array_equal(bars["frequency_hz"], bars["harmonic"] / (4096 * 250e-9)))
+    done = run(tool, run_path, "--record", "10:20", "--bars-h5", h5_path)
+    with h5py.File(h5_path) as f:
+        check("records 10 to 20", f["record"][:].tolist() == list(range(10, 21)) and
+              np.array_equal(f["amplitude"][:], amplitudes[9:20]))
+    beyond = run(tool, run_path, "--record", f"10:{RECORDS + 1}", "--bars-h5", h5_path)
+    check(f"a range beyond the run refused: {beyond.stderr}",
+          beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
 
 
 def same_bytes_on_any_threads(tool, workdir, folder, first):
@@ -190,6 +239,7 @@ def main():
                        check=True, capture_output=True)
         first = tables_equal_own(tool, workdir, folder)
         same_bytes_on_any_threads(tool, workdir, folder, first)
+        run_file(tool, workdir, folder, first)
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
