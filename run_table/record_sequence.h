@@ -28,6 +28,15 @@ class RecordSequence {
   virtual std::string name(size_t i) const = 0;
   // Reads record i; false with *error saying why it cannot be. Safe from several threads.
   virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
+  // Reads records from to to - 1 into records[0...], and why each that cannot be read
+  // cannot into errors[...] (empty for those read); both hold to - from entries. A source
+  // that must read one record at a time does its share for all of them at once.
+  virtual void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const {
+    for (size_t i = from; i < to; ++i) {
+      errors[i - from].clear();
+      read(i, &records[i - from], &errors[i - from]);
+    }
+  }
 };
 
 // Record files (.rec), and every record file in the folders among `inputs`, in the order

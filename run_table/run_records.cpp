@@ -1,5 +1,5 @@
 #include <hdf5.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
 #include <chrono>
@@ -36,10 +36,10 @@ class RunRecords final : public RecordSequence {
   bool read(size_t i, RunRecord* record, std::string* error) const override {
     const int64_t k = first_ + static_cast<int64_t>(i);
     if (apart_) {
-      // A chunk whose filters were skipped when it was written is read whole.
-      if (read_apart(k, record) || read_whole(k, record)) return true;
-      *error = "cannot read record " + std::to_string(k + 1) + " of " + run_->path();
-      return false;
+      std::string why;
+      read_some(i, i + 1, record, &why);
+      *error = why;
+      return why.empty();
     }
     records::Record read;
     {
@@ -61,7 +61,18 @@ class RunRecords final : public RecordSequence {
     if (file_ >= 0) H5Fclose(file_);
     file_ = -1;
   }
-  bool read_apart(int64_t k, RunRecord* record) const;
+  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const override;
+
+  // A record's chunk as the file holds it, and its time.
+  struct Packed {
+    std::vector<unsigned char> bytes;
+    int64_t nanoseconds = 0;
+  };
+  bool fetch(int64_t k, Packed* packed) const;  // under the lock
+  bool unpack(const Packed& packed, RunRecord* record) const;
+  std::string cannot_read(int64_t k) const {
+    return "cannot read record " + std::to_string(k + 1) + " of " + run_->path();
+  }
   bool read_whole(int64_t k, RunRecord* record) const;
   void set_info(int64_t nanoseconds, RunRecord* record) const;
   bool time_of(int64_t k, int64_t* nanoseconds) const;  // under the lock
@@ -133,26 +144,27 @@ bool RunRecords::time_of(int64_t k, int64_t* nanoseconds) const {
   return true;
 }
 
-bool RunRecords::read_apart(int64_t k, RunRecord* record) const {
-  thread_local std::vector<unsigned char> packed, bytes(kCodeBytes);
-  int64_t nanoseconds = 0;
+bool RunRecords::fetch(int64_t k, Packed* packed) const {
+  const hsize_t at[2] = {static_cast<hsize_t>(k), 0};
   hsize_t size = 0;
-  {
-    const std::lock_guard held(lock_);
-    const hsize_t at[2] = {static_cast<hsize_t>(k), 0};
-    uint32_t skipped_filters = 0;
-    if (!time_of(k, &nanoseconds) || H5Dget_chunk_storage_size(codes_, at, &size) < 0 ||
-        size == 0 || size > compressBound(kCodeBytes)) {
-      return false;
-    }
-    packed.resize(size);
-    if (H5Dread_chunk(codes_, H5P_DEFAULT, at, &skipped_filters, packed.data()) < 0 ||
-        skipped_filters != 0) {
-      return false;
-    }
+  uint32_t skipped_filters = 0;
+  if (!time_of(k, &packed->nanoseconds) || H5Dget_chunk_storage_size(codes_, at, &size) < 0 ||
+      size == 0 || size > 2 * kCodeBytes) {
+    return false;
   }
-  uLongf unpacked = kCodeBytes;
-  if (uncompress(bytes.data(), &unpacked, packed.data(), size) != Z_OK || unpacked != kCodeBytes) {
+  packed->bytes.resize(size);
+  return H5Dread_chunk(codes_, H5P_DEFAULT, at, &skipped_filters, packed->bytes.data()) >= 0 &&
+         skipped_filters == 0;
+}
+
+bool RunRecords::unpack(const Packed& packed, RunRecord* record) const {
+  // Whole-buffer inflation, which is some twice as fast as zlib's streaming one.
+  thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)>
+      inflater(libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  thread_local std::vector<unsigned char> bytes(kCodeBytes);
+  if (!inflater ||
+      libdeflate_zlib_decompress(inflater.get(), packed.bytes.data(), packed.bytes.size(),
+                                 bytes.data(), kCodeBytes, nullptr) != LIBDEFLATE_SUCCESS) {
     return false;
   }
   record->codes.resize(N_max);
@@ -161,8 +173,33 @@ bool RunRecords::read_apart(int64_t k, RunRecord* record) const {
     record->codes[j] = shuffled_ ? static_cast<uint16_t>(bytes[j] | bytes[N_max + j] << 8)
                                  : static_cast<uint16_t>(bytes[2 * j] | bytes[2 * j + 1] << 8);
   }
-  set_info(nanoseconds, record);
+  set_info(packed.nanoseconds, record);
   return true;
+}
+
+void RunRecords::read_some(size_t from, size_t to, RunRecord* records,
+                           std::string* errors) const {
+  if (!apart_) {
+    RecordSequence::read_some(from, to, records, errors);
+    return;
+  }
+  // The library's share for all of them under one taking of the lock; the rest side by side.
+  thread_local std::vector<Packed> packed;
+  packed.resize(to - from);
+  std::vector<char> fetched(to - from);
+  {
+    const std::lock_guard held(lock_);
+    for (size_t i = from; i < to; ++i) fetched[i - from] = fetch(first_ + int64_t(i), &packed[i - from]);
+  }
+  for (size_t i = from; i < to; ++i) {
+    const int64_t k = first_ + static_cast<int64_t>(i);
+    RunRecord* record = &records[i - from];
+    errors[i - from].clear();
+    // A chunk whose filters were skipped when it was written is read whole.
+    if (!(fetched[i - from] && unpack(packed[i - from], record)) && !read_whole(k, record)) {
+      errors[i - from] = cannot_read(k);
+    }
+  }
 }
 
 bool RunRecords::read_whole(int64_t k, RunRecord* record) const {

@@ -27,7 +27,8 @@ struct Tabled {
 struct Batch {
   std::vector<Tabled> records;
   std::string bars, samples;
-  RunRecord read;  // the codes' buffer, reused
+  std::vector<RunRecord> read;  // the codes' buffers, reused
+  std::vector<std::string> errors;
 };
 
 size_t batch_size(const TableOutputs& outputs) {
@@ -64,22 +65,26 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   const auto work = [&](size_t b, Batch& batch) {
     const size_t from = b * per_batch, to = std::min(records.size(), from + per_batch);
     batch.records.resize(to - from);
+    batch.read.resize(to - from);
+    batch.errors.resize(to - from);
     batch.bars.clear();
     batch.samples.clear();
+    records.read_some(from, to, batch.read.data(), batch.errors.data());
     std::array<float, N_max> volts;
     for (size_t i = from; i < to; ++i) {
       Tabled& tabled = batch.records[i - from];
-      tabled.error.clear();
-      if (!records.read(i, &batch.read, &tabled.error)) continue;
-      tabled.info = batch.read.info;
-      for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(batch.read.codes[s]);
+      const RunRecord& read = batch.read[i - from];
+      tabled.error = batch.errors[i - from];
+      if (!tabled.error.empty()) continue;
+      tabled.info = read.info;
+      for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
       record_amplitudes(volts.data(), tabled.amplitudes.data());
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
         append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);
       }
       if (outputs.samples_csv != nullptr) {
-        append_sample_rows(batch.samples, number, batch.read.codes.data(), volts.data());
+        append_sample_rows(batch.samples, number, read.codes.data(), volts.data());
       }
     }
   };
