@@ -14,7 +14,10 @@ camview's.
 
 With --run RUN.h5 it tables a whole run instead, as camview-render --bars-h5 does: h5py
 reads the codes a block of records at a time, and each block's amplitudes are formed at
-once, every row's products and window sums over the whole block; --workers W splits the run
+once, every row's products and window sums over the whole block (64 records a block is the
+fastest here, as larger blocks leave the caches; with Debian's reference BLAS a matrix
+product of the block with the windows' cosines and sines, 4096 x 128, costs some 370 us a
+record, four times the whole of this); --workers W splits the run
 into W parts, each read and computed by a process of its own, on the cores it is given.
 Prints the wall time, the records and the peak memory of all its processes together; with
 --bars-h5 FILE (camview's table of the same run) how far its amplitudes lie from camview's.
@@ -135,7 +138,7 @@ def main():
     parser.add_argument("--bars-csv", help="camview-render --bars-csv of the start-up picture")
     parser.add_argument("--run", help="a run file to table whole")
     parser.add_argument("--workers", type=int, default=1, help="processes for --run")
-    parser.add_argument("--block", type=int, default=2048, help="records read and computed at once")
+    parser.add_argument("--block", type=int, default=64, help="records read and computed at once")
     parser.add_argument("--bars-h5", help="camview-render --bars-h5 of the same run")
     args = parser.parse_args()
     if args.run:

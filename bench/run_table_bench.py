@@ -5,7 +5,8 @@ Usage: run_table_bench.py CAMVIEW_RENDER MAKE_RUN RUN.h5 [RECORDS]
 
 Makes RUN.h5 (RECORDS simulated records, 100,000 by default) unless it holds them already,
 then tables it whole with camview-render --bars-h5 on one CPU with -j1 and on eight CPUs
-with -j8 (taskset, the same CPUs for both programs), and has bench/numpy_amplitudes.py
+with -j8 (taskset: the last eight CPUs the benchmark may use, and the first of those; the
+same CPUs for both programs), and has bench/numpy_amplitudes.py
 compute the same amplitudes with one process and with eight on the same CPUs. Each
 figure is the fastest of a few runs: on a shared machine the others' load only ever adds.
 Peak memory is the largest resident size of a run (the peer's: of all its processes).
@@ -58,7 +59,7 @@ def main():
     peer = ["env", "-u", "OPENBLAS_CORETYPE", "-u", "OPENBLAS_L2_SIZE", "/usr/bin/python3",
             os.path.join(HERE, "numpy_amplitudes.py"), "--run", run_path]
     print(f"run_table_records {count}")
-    print(f"run_table_cpus {','.join(map(str, eight))}")
+    print(f"run_table_first_cpu {eight[0]}")
     with tempfile.TemporaryDirectory(prefix="run-table-bench-") as out:
         table = os.path.join(out, "bars.h5")
         for name, chosen, jobs in (("1", one, 1), ("8", eight, 8)):
