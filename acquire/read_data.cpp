@@ -25,9 +25,12 @@ using camac::kWriteFunction;
 // The line a run that gives up writes on the console; none while it goes on.
 using Failure = std::optional<const char*>;
 
-constexpr const char* kNoAnswer = "\nNo answer from the crate";
+constexpr const char* kNoAnswer = "No answer from the crate";
+constexpr const char* kAbandoned = "Readout abandoned";
+constexpr const char* kWrongLimits = "\nWrong limits!";
 
 int32_t wait_limit_override = -1;
+int given_up = 0;
 
 int32_t limit_or_override(int32_t limit_ms) {
   return wait_limit_override >= 0 ? wait_limit_override : limit_ms;
@@ -41,8 +44,16 @@ void clear_records() {
   record_info = {};
 }
 
+// The run's own messages are lines of their own; "\nWrong limits!" is the system's text, as
+// it has always been written.
 int16_t give_up(const char* message) {
-  console_write(message);
+  if (message == kWrongLimits) {
+    console_write(message);
+  } else {
+    console_line(message);
+  }
+  // Esc is the user's choice, not a failure of the readout.
+  if (message != kAbandoned) ++given_up;
   // Part of a record may have been read already: a run that gives up leaves none.
   clear_records();
   return 0;
@@ -87,7 +98,7 @@ Failure failure_of(WaitEnd end, const char* time_limit_message) {
     case WaitEnd::kNoAnswer:
       return kNoAnswer;
     case WaitEnd::kEscape:
-      return "\nReadout abandoned";
+      return kAbandoned;
     case WaitEnd::kTimeLimit:
       break;
   }
@@ -108,7 +119,7 @@ Failure wait_for_trigger() {
       },
       limit_or_override(kTriggerWaitLimitMs),
       "Waiting for the trigger from station 11 - Esc abandons");
-  return failure_of(end, "\nNo trigger from station 11");
+  return failure_of(end, "No trigger from station 11");
 }
 
 Failure wait_for_lam() {
@@ -119,7 +130,7 @@ Failure wait_for_lam() {
         return (*LXQ & camac::kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
       },
       limit_or_override(kLamWaitLimitMs), "Waiting for the LAM from station 17 - Esc abandons");
-  return failure_of(end, "\nNo LAM from station 17");
+  return failure_of(end, "No LAM from station 17");
 }
 
 // The fixed command sequence, up to the record's codes in `datas`.
@@ -130,7 +141,7 @@ Failure take_record() {
   }
   const std::optional<uint16_t> limits = read_word(recorder::kStation, recorder::kLimits);
   if (!limits) return kNoAnswer;
-  if ((*limits & recorder::kWrongLimitsBit) != 0) return "\nWrong limits!";
+  if ((*limits & recorder::kWrongLimitsBit) != 0) return kWrongLimits;
 
   const uint16_t w11 = 0;
   const uint16_t w9_10 = 0;
@@ -161,6 +172,14 @@ Failure take_record() {
 
 void convert_to_volts() {
   for (int16_t i = 0; i < N_max; ++i) U[i] = recorder::volts_of(datas[i]);
+}
+
+int readouts_given_up() {
+  return given_up;
+}
+
+void clear_readouts_given_up() {
+  given_up = 0;
 }
 
 void set_readout_wait_limit_ms(int32_t ms) {

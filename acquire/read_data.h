@@ -9,6 +9,11 @@
 // the console and leaves both records all zero.
 int16_t read_data();
 
+// The readouts that gave up since the start, or since the count was cleared, but for those
+// Esc abandoned: a scripted run ends with a status of its own when there were any.
+int readouts_given_up();
+void clear_readouts_given_up();
+
 // Converts the codes in `datas` into volts in `U`, as every readout does; a record read
 // back from a file is shown through it too.
 void convert_to_volts();

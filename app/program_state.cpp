@@ -15,6 +15,7 @@ void reset_program_state() {
   set_session({});
   reset_view_state();
   set_readout_wait_limit_ms(-1);
+  clear_readouts_given_up();
   cam_clear_timed_out();
   reset_screen_state();
 }

@@ -14,7 +14,7 @@
 namespace {
 
 void say(const std::string& line) {
-  console_write(("\n" + line).c_str());
+  console_line(line.c_str());
 }
 
 std::string records_counted(std::int64_t count) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace files {
 
@@ -33,6 +34,10 @@ BoundedInput read_bounded(const std::string& path, std::size_t max_bytes) {
   input.too_long = input.error == 0 && size > max_bytes;
   input.bytes.resize(input.error != 0 ? 0 : std::min(size, max_bytes));
   return input;
+}
+
+std::string cannot_read(int errno_value) {
+  return std::string("cannot read: ") + std::strerror(errno_value);
 }
 
 }  // namespace files

@@ -16,4 +16,8 @@ struct BoundedInput {
 // The bytes of `path` ("-" is standard input), at most `max_bytes` of them.
 BoundedInput read_bounded(const std::string& path, std::size_t max_bytes);
 
+// Why a file could not be read, as every reader says it after the file's name:
+// "cannot read: <the system's reason>".
+std::string cannot_read(int errno_value);
+
 }  // namespace files

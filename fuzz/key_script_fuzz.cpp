@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "fuzz/fuzz_entry.h"
-#include "headless/key_script.h"
+#include "cli/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
-  headless::parse_key_script(std::string_view(reinterpret_cast<const char*>(data), size), &error);
+  cli::parse_key_script(std::string_view(reinterpret_cast<const char*>(data), size), &error);
   return 0;
 }

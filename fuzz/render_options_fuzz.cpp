@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_entry.h"
-#include "headless/render_options.h"
+#include "cli/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> words{"camview-render", ""};
@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   std::string error;
-  headless::parse_render_options(static_cast<int>(words.size()), argv.data(), &error);
+  cli::parse_command_line(cli::kRender, static_cast<int>(words.size()), argv.data(), &error);
   return 0;
 }

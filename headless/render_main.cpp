@@ -9,38 +9,35 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
-#include "state/exit_status.h"
 #include "app/session.h"
 #include "camac/port_io.h"
+#include "cli/command_line.h"
+#include "cli/key_script.h"
 #include "headless/headless_screen.h"
-#include "headless/key_script.h"
-#include "headless/render_options.h"
 #include "headless/render_outputs.h"
 #include "headless/render_run.h"
 #include "records/codes_reader.h"
-#include "records/record_file.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/port_log.h"
+#include "state/exit_status.h"
 
 namespace {
 
-int refuse(const std::string& message) {
-  std::fprintf(stderr, "camview-render: %s\nTry 'camview-render --help'.\n", message.c_str());
-  return kExitBadArguments;
-}
+constexpr const char* kName = "camview-render";
 
 int output_failed(const std::string& message) {
-  std::fprintf(stderr, "camview-render: %s\n", message.c_str());
+  console_end_line();
+  std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
   return kExitOutputFailed;
 }
 
 // The keys the script gives, from --keys or from the file --keys-file names.
-std::optional<std::string> script_keys(const headless::RenderOptions& options, std::string* error) {
+std::optional<std::string> script_keys(const cli::Options& options, std::string* error) {
   if (options.keys_file.empty()) return options.keys;
-  const auto text = headless::read_key_script_file(options.keys_file, error);
+  const auto text = cli::read_key_script_file(options.keys_file, error);
   if (!text) return std::nullopt;
-  auto keys = headless::parse_key_script(*text, error);
+  auto keys = cli::parse_key_script(*text, error);
   if (!keys) *error = options.keys_file + ": " + *error;
   return keys;
 }
@@ -48,32 +45,26 @@ std::optional<std::string> script_keys(const headless::RenderOptions& options, s
 // What the window would show in its title during a long wait, where a user sees it.
 void show_wait_notice(const char* text) {
   if (*text == '\0') return;
-  std::fprintf(stderr,
-               "camview-render: %s (no <esc> is left in the key script: Ctrl+C ends "
-               "camview-render)\n",
-               text);
+  console_end_line();
+  std::fprintf(stderr, "%s: %s (no <esc> is left in the key script: Ctrl+C ends %s)\n", kName,
+               text, kName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  const auto options = headless::parse_render_options(argc, argv, &error);
-  if (!options) return refuse(error);
-  if (options->help) {
-    std::fputs(headless::render_usage, stdout);
-    return kExitOk;
-  }
-  if (options->version) {
-    std::puts("camview-render " CAMVIEW_VERSION);
-    return kExitOk;
-  }
+  int status = 0;
+  const auto options = cli::take_command_line(cli::kRender, kName, argc, argv, &status);
+  if (!options) return status;
   if (const std::string clash = headless::clashing_outputs(*options); !clash.empty()) {
-    return refuse(clash);
+    return cli::refuse(kName, clash);
   }
-  if (headless::tables_a_run(*options)) return headless::render_run(*options);
+  if (headless::tables_a_run(*options)) return headless::render_run(kName, *options);
+  const auto session = cli::take_session(kName, *options, &status);
+  if (!session) return status;
+  std::string error;
   const auto keys = script_keys(*options, &error);
-  if (!keys) return refuse(error);
+  if (!keys) return cli::refuse_input(kName, error);
 
   // The same noise every run, so that pictures and logs can be compared.
   sim::BenchOptions bench_options;
@@ -81,16 +72,8 @@ int main(int argc, char** argv) {
   for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
   if (!options->codes.empty()) {
     auto read = records::read_codes_file(options->codes, &error);
-    if (!read) return refuse(options->codes + ": " + error);
+    if (!read) return cli::refuse_input(kName, options->codes + ": " + error);
     bench_options.codes = std::move(read->codes);
-  }
-  SessionOptions session;
-  session.save_dir = options->save_dir;
-  session.keep_dir = options->keep_dir;
-  session.record_bound = options->record_bound;
-  if (!options->record.empty()) {
-    session.start_record = records::read_record_file(options->record, &error);
-    if (!session.start_record) return refuse(options->record + ": " + error);
   }
   sim::Bench bench(bench_options);
 
@@ -101,7 +84,7 @@ int main(int argc, char** argv) {
   if (!outputs.open(*options, &error)) return output_failed(error);
 
   std::optional<sim::PortLog> port_log;
-  if (files::OutputFile* log = outputs.file(&headless::RenderOptions::port_log)) {
+  if (files::OutputFile* log = outputs.file(&cli::Options::port_log)) {
     port_log.emplace(bench.card(), [log](std::string_view line, std::string* why) {
       if (log->write(line)) return true;
       *why = log->error();
@@ -113,17 +96,24 @@ int main(int argc, char** argv) {
   }
   if (options->wait_limit_ms) set_readout_wait_limit_ms(*options->wait_limit_ms);
 
+  // However the run ends, a console line the system's text left open is ended, so that the
+  // shell's prompt starts a line of its own.
+  struct EndConsoleLine {
+    ~EndConsoleLine() { console_end_line(); }
+  } end_console_line;
   headless::HeadlessScreen screen(*keys);
   screen.on_wait_notice(show_wait_notice);
   use_screen(screen);
   try {
-    camview_main(session);
+    camview_main(*session);
   } catch (const headless::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
     return output_failed(failure.what());
   }
   if (!outputs.finish(&error)) return output_failed(error);
-  if (failed_saves() > 0) return kExitOutputFailed;  // each said why as it failed
+  // Each said why as it happened.
+  if (failed_saves() > 0) return kExitOutputFailed;
+  if (readouts_given_up() > 0) return kExitReadoutGaveUp;
   return kExitOk;
 }

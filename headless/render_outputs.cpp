@@ -19,7 +19,7 @@ namespace {
 
 // What an output is written from.
 struct RunResult {
-  const RenderOptions& options;
+  const cli::Options& options;
   const DisplayList* drawn;  // when the SVG was asked for
 };
 
@@ -51,20 +51,20 @@ std::string fill_bars_csv(const RunResult&, files::OutputFile& out) {
 
 std::string fill_report(const RunResult& run, files::OutputFile& out) {
   std::string error;
-  if (report::write_figure(out, *report::figure_format_of(run.options.report), &error)) return {};
+  if (report::write_figure(out, *run.options.report_format, &error)) return {};
   return error.empty() ? "cannot write " + out.path() + ": it could not be made" : error;
 }
 
 // Every output camview-render can write. A new one is a line here, with its option.
 const OutputEntry kOutputs[] = {
-    {"--png", &RenderOptions::png, fill_png},                 // the picture's pixels
-    {"--svg", &RenderOptions::svg, fill_svg},                 // its lines and texts
-    {"--trace", &RenderOptions::trace, nullptr},              // every drawing call, as made
-    {"--csv", &RenderOptions::csv, fill_csv},                 // the samples
-    {"--bars-csv", &RenderOptions::bars_csv, fill_bars_csv},  // the bars
-    {"--report", &RenderOptions::report, fill_report},        // the chart as a figure
-    {"--port-log", &RenderOptions::port_log, nullptr},        // written by the run itself
-    {"--bars-h5", &RenderOptions::bars_h5, nullptr},          // a run's bars, as it goes
+    {"--png", &cli::Options::png, fill_png},                 // the picture's pixels
+    {"--svg", &cli::Options::svg, fill_svg},                 // its lines and texts
+    {"--trace", &cli::Options::trace, nullptr},              // every drawing call, as made
+    {"--csv", &cli::Options::csv, fill_csv},                 // the samples
+    {"--bars-csv", &cli::Options::bars_csv, fill_bars_csv},  // the bars
+    {"--report", &cli::Options::report, fill_report},        // the chart as a figure
+    {"--port-log", &cli::Options::port_log, nullptr},        // written by the run itself
+    {"--bars-h5", &cli::Options::bars_h5, nullptr},          // a run's bars, as it goes
 };
 
 size_t index_of(OutputPath output) {
@@ -106,7 +106,7 @@ void stop_watching_signals() {
 
 }  // namespace
 
-std::string clashing_outputs(const RenderOptions& options) {
+std::string clashing_outputs(const cli::Options& options) {
   for (size_t i = 0; i < std::size(kOutputs); ++i) {
     const std::string& a = options.*kOutputs[i].path;
     for (size_t j = i + 1; j < std::size(kOutputs) && !a.empty(); ++j) {
@@ -120,14 +120,14 @@ std::string clashing_outputs(const RenderOptions& options) {
   return {};
 }
 
-bool writes_to_stdout(const RenderOptions& options) {
+bool writes_to_stdout(const cli::Options& options) {
   for (const OutputEntry& entry : kOutputs) {
     if (options.*entry.path == "-") return true;
   }
   return false;
 }
 
-bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
+bool RenderOutputs::open(const cli::Options& options, std::string* error) {
   stop_recording();
   temporaries.clear();
   files_.clear();
@@ -158,7 +158,7 @@ bool RenderOutputs::open(const RenderOptions& options, std::string* error) {
     drawn_.emplace(current_drawing());
     use_drawing(*drawn_);
   }
-  if (files::OutputFile* trace = file(&RenderOptions::trace)) {
+  if (files::OutputFile* trace = file(&cli::Options::trace)) {
     trace_.emplace(current_drawing(), *trace);
     use_drawing(*trace_);
   }

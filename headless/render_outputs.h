@@ -13,18 +13,18 @@
 #include "files/output_file.h"
 #include "headless/display_list.h"
 #include "headless/drawing_trace.h"
-#include "headless/render_options.h"
+#include "cli/options.h"
 
 namespace headless {
 
 // Which of the options' strings names an output.
-using OutputPath = std::string RenderOptions::*;
+using OutputPath = std::string cli::Options::*;
 
 // The message for two outputs that name one file, or empty when none do.
-std::string clashing_outputs(const RenderOptions& options);
+std::string clashing_outputs(const cli::Options& options);
 
 // True when an output goes to standard output (and the program's messages must not).
-bool writes_to_stdout(const RenderOptions& options);
+bool writes_to_stdout(const cli::Options& options);
 
 class RenderOutputs {
  public:
@@ -40,7 +40,7 @@ class RenderOutputs {
   // their temporary files should SIGINT, SIGTERM, SIGHUP or SIGPIPE end the program; false with
   // *error
   // ("cannot write FILE: why") at the first that cannot be made.
-  bool open(const RenderOptions& options, std::string* error);
+  bool open(const cli::Options& options, std::string* error);
   // The open file of one output (for those written as the run goes), or null.
   files::OutputFile* file(OutputPath output) const;
   // Fills the outputs that are written from the finished run (the picture as it stands) and
@@ -51,7 +51,7 @@ class RenderOutputs {
   bool finish_as_written(std::string* error);
 
  private:
-  const RenderOptions* options_ = nullptr;
+  const cli::Options* options_ = nullptr;
   bool watching_ = false;                                  // for signals that would end the program
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
   // The trace wraps the vector picture, and both go before the files.

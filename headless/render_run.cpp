@@ -6,6 +6,11 @@
 #include <csignal>
 #include <cstdio>
 
+#include <filesystem>
+#include <system_error>
+
+#include "cli/command_line.h"
+#include "cli/option_table.h"
 #include "headless/render_outputs.h"
 #include "run_table/run_table.h"
 #include "state/exit_status.h"
@@ -23,7 +28,7 @@ int usable_cpus() {
 }
 
 // A run file and the range asked of it, or record files and folders.
-std::unique_ptr<run_table::RecordSequence> run_records(const RenderOptions& options,
+std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& options,
                                                        std::string* error) {
   if (run_table::is_run_file(options.record)) {
     if (!options.more_records.empty()) {
@@ -42,27 +47,36 @@ std::unique_ptr<run_table::RecordSequence> run_records(const RenderOptions& opti
   return run_table::record_files(inputs, error);
 }
 
-int stopped(const std::string& message, int status) {
-  std::fprintf(stderr, "camview-render: %s\n", message.c_str());
+int stopped(const std::string& name, const std::string& message, int status) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
   return status;
 }
 
 }  // namespace
 
-int render_run(const RenderOptions& options) {
+bool tables_a_run(const cli::Options& options) {
+  std::error_code failure;
+  return cli::asks_for_tables(options) ||
+         (!options.record.empty() && std::filesystem::is_directory(options.record, failure)) ||
+         (!options.record.empty() && !options.record_first &&
+          run_table::is_run_file(options.record));
+}
+
+int render_run(const std::string& name, const cli::Options& options) {
   std::string error;
+  if (!cli::tables_agree(options, &error)) return cli::refuse(name, error);
   const auto records = run_records(options, &error);
-  if (!records) return stopped(error, kExitBadArguments);
+  if (!records) return cli::refuse_input(name, error);
 
   std::signal(SIGXFSZ, SIG_IGN);
   RenderOutputs outputs;
-  if (!outputs.open(options, &error)) return stopped(error, kExitOutputFailed);
+  if (!outputs.open(options, &error)) return stopped(name, error, kExitOutputFailed);
   run_table::TableOutputs tables;
-  tables.bars_csv = outputs.file(&RenderOptions::bars_csv);
-  tables.samples_csv = outputs.file(&RenderOptions::csv);
-  tables.bars_h5 = outputs.file(&RenderOptions::bars_h5);
+  tables.bars_csv = outputs.file(&cli::Options::bars_csv);
+  tables.samples_csv = outputs.file(&cli::Options::csv);
+  tables.bars_h5 = outputs.file(&cli::Options::bars_h5);
   if (tables.bars_h5 != nullptr && tables.bars_h5->temporary_path().empty()) {
-    return stopped("cannot write " + options.bars_h5 + ": HDF5 needs a regular file",
+    return stopped(name, "cannot write " + options.bars_h5 + ": HDF5 needs a regular file",
                    kExitOutputFailed);
   }
   run_table::TableSettings settings;
@@ -70,13 +84,13 @@ int render_run(const RenderOptions& options) {
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
   const run_table::TableEnd end =
-      run_table::table_run(*records, tables, settings, [](const std::string& why) {
-        std::fprintf(stderr, "camview-render: %s; left out\n", why.c_str());
+      run_table::table_run(*records, tables, settings, [&name](const std::string& why) {
+        std::fprintf(stderr, "%s: %s; left out\n", name.c_str(), why.c_str());
       });
   if (!end.error.empty()) {
-    return stopped(end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
+    return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
   }
-  if (!outputs.finish_as_written(&error)) return stopped(error, kExitOutputFailed);
+  if (!outputs.finish_as_written(&error)) return stopped(name, error, kExitOutputFailed);
   return kExitOk;
 }
 

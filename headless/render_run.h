@@ -1,11 +1,18 @@
 #pragma once
 // camview-render over many records: the tables of every record, in place of a picture.
 
-#include "headless/render_options.h"
+#include <string>
+
+#include "cli/options.h"
 
 namespace headless {
 
-// Writes the tables the options ask for and returns the exit status.
-int render_run(const RenderOptions& options);
+// Whether the options ask for the tables of many records: by an option only those take, or
+// by naming a folder, or a run file with no one record picked.
+bool tables_a_run(const cli::Options& options);
+
+// Writes the tables the options ask for and returns the exit status; `name` is the
+// program's name in its messages.
+int render_run(const std::string& name, const cli::Options& options);
 
 }  // namespace headless

@@ -7,15 +7,16 @@
 #include "app/camview_main.h"
 #include "state/state.h"
 #include "camac/port_io.h"
+#include "cli/command_line.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
 #include "screen/screen_backend.h"
+#include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
-#include "sdl_window/window_options.h"
 
 int main(int argc, char** argv) {
   int status = 0;
-  const auto options = sdl_window::take_command_line("camview-hw", true, argc, argv, &status);
+  const auto options = cli::take_command_line(cli::kCamviewHw, "camview-hw", argc, argv, &status);
   if (!options) return status;
   const HwStart start = start_with_card_access();
   if (start.status != 0) {
@@ -23,12 +24,14 @@ int main(int argc, char** argv) {
     return start.status;
   }
   // The record file is read as the user, once the privilege is gone.
-  const auto session = sdl_window::take_session("camview-hw", *options, &status);
+  const auto session = cli::take_session("camview-hw", *options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
   readout_source = RecordSource::kRealCard;
-  return camview_main(*session);
+  status = camview_main(*session);
+  console_end_line();
+  return status;
 }

@@ -1,7 +1,6 @@
 #include "records/codes_reader.h"
 
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -24,10 +23,6 @@ bool is_digit(char c) {
 std::string too_long() {
   return "the file is longer than " + std::to_string(kMaxRecordBytes) +
          " bytes, far more than a record holds";
-}
-
-std::string cannot_read(int errno_value) {
-  return std::string("cannot read: ") + std::strerror(errno_value);
 }
 
 // The token's value, or nothing when it is not a whole number 0 to 65535. Leading zeros
@@ -129,7 +124,7 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
 std::optional<std::string> read_file_bounded(const std::string& path, std::string* error) {
   files::BoundedInput input = files::read_bounded(path, kMaxRecordBytes);
   if (input.error != 0) {
-    *error = cannot_read(input.error);
+    *error = files::cannot_read(input.error);
     return std::nullopt;
   }
   if (input.too_long) {

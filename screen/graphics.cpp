@@ -1,6 +1,7 @@
 #include "screen/graphics.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,9 @@ namespace {
 ScreenBackend* backend = nullptr;
 int16_t last_result = 0;
 std::FILE* console = stdout;
+// The console's last text left its line open: the next message of the program's own starts a
+// line of its own.
+bool console_line_open = false;
 
 raster::Framebuffer picture;
 uint8_t color = WHITE;
@@ -89,6 +93,7 @@ PassingDrawing::~PassingDrawing() {
 
 void reset_screen_state() {
   last_result = 0;
+  console_line_open = false;
   color = WHITE;
   picture.clear();
   unshown = false;
@@ -187,7 +192,19 @@ void console_to_stderr(bool to_stderr) {
 void console_write(const char* text) {
   std::fputs(text, console);
   std::fflush(console);
+  if (*text != '\0') console_line_open = text[std::strlen(text) - 1] != '\n';
   if (backend != nullptr) backend->show_console_text(text);
+}
+
+void console_line(const char* text) {
+  console_write(((console_line_open ? "\n" : "") + std::string(text) + "\n").c_str());
+}
+
+void console_end_line() {
+  if (!console_line_open) return;
+  std::fputc('\n', console);
+  std::fflush(console);
+  console_line_open = false;
 }
 
 void wait_notice(const char* text) {

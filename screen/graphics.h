@@ -39,8 +39,16 @@ uint8_t wait_key();
 // Takes a waiting Esc, leaving every other key buffered; never waits.
 bool take_escape();
 
-// Text on standard output, flushed at once; also shown in the window until the next key.
+// Text on standard output as it is, flushed at once; also shown in the window until the
+// next key. The system's console texts ("\nWrong limits!") start a line and leave it open,
+// as the old console's did.
 void console_write(const char* text);
+// One of the program's own messages, on a line of its own: a line that console_write left
+// open is ended first, and the message ends its line, so that a shell's prompt after the
+// program does not land on it.
+void console_line(const char* text);
+// Ends a line that console_write left open; a program calls it before it exits.
+void console_end_line();
 // Sends console_write's text to standard error instead, for a program whose standard
 // output carries one of its output files.
 void console_to_stderr(bool to_stderr);

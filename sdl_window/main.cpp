@@ -2,19 +2,22 @@
 
 #include "app/camview_main.h"
 #include "camac/port_io.h"
+#include "cli/command_line.h"
+#include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
-#include "sdl_window/window_options.h"
 #include "sim_crate/bench.h"
 
 int main(int argc, char** argv) {
   int status = 0;
-  const auto options = sdl_window::take_command_line("camview", false, argc, argv, &status);
+  const auto options = cli::take_command_line(cli::kCamview, "camview", argc, argv, &status);
   if (!options) return status;
-  const auto session = sdl_window::take_session("camview", *options, &status);
+  const auto session = cli::take_session("camview", *options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   sim::Bench bench;
   use_port_io(bench.card());
-  return camview_main(*session);
+  status = camview_main(*session);
+  console_end_line();
+  return status;
 }

@@ -9,3 +9,4 @@ inline constexpr int kExitOutsideRecord = 3;  // an element access outside a rec
 inline constexpr int kExitPortsRefused = 4;   // camview-hw: the card's ports were refused
 inline constexpr int kExitPrivilegeKept = 5;  // camview-hw: the privilege could not be given up
 inline constexpr int kExitOutputFailed = 6;   // an output file could not be written
+inline constexpr int kExitReadoutGaveUp = 7;  // camview-render: a readout of the run gave up

@@ -81,16 +81,18 @@ TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
     const char* message;
     std::vector<std::string> notices;
   } cases[] = {
-      {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!", {}},
       {fault(&sim::BenchFaults::no_trigger),
        0,
-       "\nNo trigger from station 11",
+       "No trigger from station 11\n",
        {kTriggerNotice, ""}},
-      {fault(&sim::BenchFaults::no_lam), 0, "\nNo LAM from station 17", {kLamNotice, ""}},
-      {fault(&sim::BenchFaults::no_ready), 0, "\nNo answer from the crate", {}},
-      {fault(&sim::BenchFaults::no_trigger), 2, "\nReadout abandoned", {}},
+      {fault(&sim::BenchFaults::no_lam), 0, "No LAM from station 17\n", {kLamNotice, ""}},
+      {fault(&sim::BenchFaults::no_ready), 0, "No answer from the crate\n", {}},
+      {fault(&sim::BenchFaults::no_trigger), 2, "Readout abandoned\n", {}},
       // The trigger wait looks for Esc three times before the trigger comes.
-      {fault(&sim::BenchFaults::no_lam), 5, "\nReadout abandoned", {}},
+      {fault(&sim::BenchFaults::no_lam), 5, "Readout abandoned\n", {}},
+      // The system's text leaves its line open, so it comes last: the next message would
+      // start by ending it.
+      {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!", {}},
   };
   // Long enough for the notice to show, short enough for a test.
   set_readout_wait_limit_ms(300);

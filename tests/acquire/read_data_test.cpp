@@ -201,7 +201,7 @@ TEST_F(ReadDataTest, ACycleThatNeverCompletesEndsTheRunThere) {
     fill_records_with_old_data();
     run(Script{});
     EXPECT_EQ(result_, 0) << "stuck at cycle " << stuck;
-    EXPECT_EQ(screen_.console, "\nNo answer from the crate") << "stuck at cycle " << stuck;
+    EXPECT_EQ(screen_.console, "No answer from the crate\n") << "stuck at cycle " << stuck;
     EXPECT_EQ(card_.cycles.size(), stuck + 1) << "stuck at cycle " << stuck;
     EXPECT_TRUE(records_all_zero()) << "stuck at cycle " << stuck;
   }
@@ -224,7 +224,7 @@ TEST_F(ReadDataTest, EscAbandonsEitherWaitAtOnce) {
     set_readout_wait_limit_ms(60'000);  // a broken Esc fails the test instead of hanging it
     run(c.script);
     EXPECT_EQ(result_, 0);
-    EXPECT_EQ(screen_.console, "\nReadout abandoned");
+    EXPECT_EQ(screen_.console, "Readout abandoned\n");
     EXPECT_EQ(screen_.escape_calls, 5);
     EXPECT_EQ(count(c.poll), c.polls);
     EXPECT_EQ(card_.cycles.back(), c.poll);  // nothing sent after the Esc
@@ -238,8 +238,8 @@ TEST_F(ReadDataTest, EachWaitHasItsOwnTimeLimitMessage) {
     Cycle poll;
     const char* message;
   } cases[] = {
-      {trigger_never_comes(), kPollStation11, "\nNo trigger from station 11"},
-      {lam_never_comes(), kTestLam, "\nNo LAM from station 17"},
+      {trigger_never_comes(), kPollStation11, "No trigger from station 11\n"},
+      {lam_never_comes(), kTestLam, "No LAM from station 17\n"},
   };
   for (const auto& c : cases) {
     card_.cycles.clear();

@@ -54,15 +54,19 @@ out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'rs' --save-dir "$work/full")
 check "failed save: output status" test $? -eq 6
 check "failed save: says why" grep -q 'Nothing saved: cannot write .*camview-.*\.rec: File too large' <<<"$out"
 check "failed save: folder as it was" test "$(ls -A "$work/full")" = old.txt
-out=$("$render" --keys 'rs' --save-dir "$work/none")
-check "save into a missing folder: output status" test $? -eq 6
-check "save into a missing folder says why" grep -q 'Nothing saved: cannot write .*: No such file or directory' <<<"$out"
+# A folder that is not there is refused before anything runs.
+"$render" --keys 'rs' --save-dir "$work/none" >"$work/out" 2>"$work/err"
+check "save into a missing folder: refused" test $? -eq 2
+check "save into a missing folder says why" grep -qx "camview-render: --save-dir $work/none: not a folder" "$work/err"
+check "save into a missing folder: nothing ran" test ! -s "$work/out"
 
 # Continuous acquisition keeps every record, each its own.
 mkdir "$work/kept"
 out=$("$render" --keys 'c' --records 3 --keep-records "$work/kept")
 check "continuous: three records kept" test "$(count "$work/kept")" -eq 3
-check "continuous: counted" grep -q 'Continuous acquisition stopped after 3 records$' <<<"$out"
+"$render" --keys 'c' --records 2 >"$work/out"
+check "continuous: counted, on a line of its own" \
+  cmp -s "$work/out" <(printf 'Continuous acquisition stopped after 2 records\n')
 check "continuous: records differ" test "$(for f in "$work/kept"/*.rec; do grep -v '^#' "$f" | md5sum; done | sort -u | wc -l)" -eq 3
 for f in "$work/kept"/*.rec; do
   check "continuous: $(basename "$f") reopens" "$render" "$f"
@@ -73,16 +77,21 @@ check "continuous: a key stops after the record" test "$(count "$work/key")" -eq
 check "continuous: the stopping key does nothing else" test "$(tail -n 1 "$work/key.trace")" != clear -a "$(grep -c '^clear$' "$work/key.trace")" -eq 1
 mkdir "$work/fail"
 out=$("$render" --keys 'c' --fault no-trigger --wait-limit 20 --keep-records "$work/fail")
+check "continuous: a failed readout: its status" test $? -eq 7
 check "continuous: a failed readout stops it with its message" \
   grep -q 'No trigger from station 11' <<<"$out"
 check "continuous: nothing kept of a failed readout" test "$(count "$work/fail")" -eq 0
 mkdir "$work/r"
-out=$("$render" --keys 'r' --keep-records "$work/none")
+out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'r' --keep-records "$work/r")
 check "a readout not kept: output status" test $? -eq 6
-check "a readout not kept says why" grep -q '^The record was not kept: cannot write .*: No such file or directory$' <<<"$out"
+check "a readout not kept says why" grep -q '^The record was not kept: cannot write .*: File too large$' <<<"$out"
+check "a readout not kept leaves the folder as it was" test -z "$(ls -A "$work/r")"
 out=$("$render" --keys 'r' --keep-records "$work/r")
 check "r keeps its readout: status 0" test $? -eq 0
-check "r keeps its readout" grep -q "^Kept $work/r/camview-.*\.rec$" <<<"$out"
+mkdir "$work/r2"
+"$render" --keys 'r' --keep-records "$work/r2" >"$work/out"
+check "r keeps its readout, on a line of its own" \
+  cmp -s "$work/out" <(printf 'Kept %s\n' "$work/r2"/camview-*.rec)
 
 # Files that are not records are refused with their line, status 2.
 bad() {  # bad NAME CONTENT EXPECTED

@@ -64,7 +64,12 @@ refused 2 "unexpected argument stray (one record file at most)" "$work/a.rec" st
 refused 2 "--report: $work/figure.png does not end in .svg or .pdf" --report "$work/figure.png"
 refused 2 "--help takes no value" --help=yes
 refused 2 "$work/none.txt: cannot read: No such file or directory" --codes "$work/none.txt"
-refused 2 "cannot read $work/none.txt: No such file or directory" --keys-file "$work/none.txt"
+refused 2 "$work/none.txt: cannot read: No such file or directory" --keys-file "$work/none.txt"
+refused 2 "$work/none.rec: cannot read: No such file or directory" "$work/none.rec"
+# Folders are checked before anything runs, as in the window programs.
+refused 2 "--save-dir $work/nowhere: not a folder" --save-dir "$work/nowhere" --keys s --png "$work/a.png"
+refused 2 "--keep-records $work/k: not a folder" --keep-records "$work/k" --keys r
+refused 2 "--save-dir: no folder name (an empty one)" --save-dir ""
 refused 2 "--trace $work/same and --port-log $work/./same name the same file" \
   --trace "$work/same" --port-log "$work/./same"
 refused 2 "--png - and --svg - name the same file" --png - --svg -
@@ -97,7 +102,7 @@ printf 'm<right>\r\n<right>\r\n<up>e<up>\r\n' >"$work/pan-crlf.keys"
 "$render" --keys-file "$work/pan-crlf.keys" --trace "$work/pan-crlf.trace"
 check "keys from a file of CR LF lines" cmp -s "$work/pan-crlf.trace" "$work/pan.trace"
 head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' e >"$work/long.keys"
-refused 2 "$work/long.keys holds more than 1048576 bytes of keys" --keys-file "$work/long.keys"
+refused 2 "$work/long.keys: the file holds more than 1048576 bytes of keys" --keys-file "$work/long.keys"
 echo 'm<rigth>' >"$work/typo.keys"
 refused 2 "$work/typo.keys: unknown key token <rigth>" --keys-file "$work/typo.keys"
 
@@ -112,6 +117,13 @@ check "png scaled" test "$(od -An -tx1 -j16 -N8 "$work/big.png" | tr -d ' \n')" 
 check "svg written" grep -q '<svg' "$work/start.svg"
 "$render" --png - --scale 2 >"$work/stdout.png"
 check "png on standard output" cmp -s "$work/stdout.png" "$work/big.png"
+# The figure on standard output, in the format --report-format names.
+"$render" --report "$work/figure.pdf" >/dev/null
+"$render" --report - --report-format pdf >"$work/stdout.pdf"
+check "figure on standard output" test "$(head -c 5 "$work/stdout.pdf")" = "%PDF-" -a \
+  "$(wc -c <"$work/stdout.pdf")" -eq "$(wc -c <"$work/figure.pdf")"
+"$render" --report - --report-format svg >"$work/stdout.svg"
+check "figure as SVG on standard output" grep -q '<svg' "$work/stdout.svg"
 
 # With an output on standard output, the program's own messages go to standard error.
 "$render" --keys r --fault wrong-limits --trace - >"$work/out" 2>"$work/err"
@@ -119,6 +131,9 @@ check "stdout holds only the trace" test "$(grep -cv -E '^(clear|close|color|lin
 check "the message on stderr" test "$(cat "$work/err")" = $'\nWrong limits!'
 out=$("$render" --keys 'r' --fault wrong-limits)
 check "wrong limits message on stdout otherwise" test "$out" = $'\nWrong limits!'
+# The line the system's text leaves open is ended before the program exits.
+"$render" --keys 'r' --fault wrong-limits >"$work/out"
+check "the open line ended at exit" cmp -s "$work/out" <(printf '\nWrong limits!\n')
 
 # A readout of a constant 0.33 V record: the full-record bar is 79 high and every row 0.
 for _ in $(seq 4096); do echo 2114; done >"$work/level.txt"
@@ -142,7 +157,9 @@ check "bad codes named by line" bash -c "'$render' --codes '$work/bad.txt' 2>&1 
 # Faults: each readout gives up with its message and the program goes on.
 for fault in wrong-limits no-trigger no-lam no-ready; do
   out=$("$render" --keys 'r<up>' --fault "$fault" --wait-limit 50 --trace "$work/$fault.trace")
+  check "$fault: the status of a readout that gave up" test $? -eq 7
   check "$fault reported" test -n "$out"
+  check "$fault: the outputs written all the same" test -s "$work/$fault.trace"
   check "$fault redraws twice" test "$(grep -c '^clear$' "$work/$fault.trace")" -eq 2
 done
 out=$(timeout 10 "$render" --keys 'r<esc>' --fault no-trigger)

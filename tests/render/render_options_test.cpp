@@ -1,21 +1,24 @@
-#include "headless/render_options.h"
+// The render tool's command line, the key scripts it takes, and the --help of all three
+// programs, made from the one option table.
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "headless/key_script.h"
+#include "cli/command_line.h"
+#include "cli/key_script.h"
+#include "cli/option_table.h"
+#include "cli/usage.h"
 
 namespace {
 
-using headless::parse_key_script;
-using headless::parse_render_options;
-using headless::RenderOptions;
+using cli::parse_key_script;
 
-std::optional<RenderOptions> parse(std::vector<const char*> args, std::string* error) {
+std::optional<cli::Options> parse(std::vector<const char*> args, std::string* error) {
   args.insert(args.begin(), "camview-render");
-  return parse_render_options(static_cast<int>(args.size()), args.data(), error);
+  return cli::parse_command_line(cli::kRender, static_cast<int>(args.size()), args.data(), error);
 }
 
 TEST(KeyScript, EachTokenIsExactlyOneDocumentedForm) {
@@ -97,10 +100,38 @@ TEST(RenderOptions, TheTablesOfManyRecords) {
   EXPECT_EQ(options->more_records, (std::vector<std::string>{"b.rec", "c.rec"}));
   EXPECT_EQ(options->jobs, 3);
   EXPECT_TRUE(options->skip_bad);
-  EXPECT_TRUE(headless::tables_a_run(*options));
+  EXPECT_TRUE(cli::asks_for_tables(*options));
   EXPECT_EQ(parse({"-j", "2", "a.rec", "--csv", "s"}, &error)->jobs, 2);
+  const auto range = parse({"RUN.h5", "--record", "10:", "--bars-csv", "t"}, &error);
+  ASSERT_TRUE(range) << error;
+  EXPECT_EQ(range->record_first, 10);
+  EXPECT_FALSE(range->record_last);
+  EXPECT_TRUE(cli::asks_for_tables(*range));
+  EXPECT_EQ(parse({"RUN.h5", "--record", "7", "--png", "p"}, &error)->record_last, 7);
   // One record and today's outputs: its picture and its own tables, as ever.
-  EXPECT_FALSE(headless::tables_a_run(*parse({"a.rec", "--bars-csv", "t"}, &error)));
+  EXPECT_FALSE(cli::asks_for_tables(*parse({"a.rec", "--bars-csv", "t"}, &error)));
+}
+
+// The figure's format comes from --report-format, or else from the name's ending, so that
+// standard output can take a figure too.
+TEST(RenderOptions, TheFiguresFormatByNameOrGiven) {
+  using report::FigureFormat;
+  const struct {
+    std::vector<const char*> args;
+    FigureFormat format;
+  } taken[] = {
+      {{"--report", "f.PDF"}, FigureFormat::kPdf},
+      {{"--report", "f.svg"}, FigureFormat::kSvg},
+      {{"--report", "-", "--report-format", "pdf"}, FigureFormat::kPdf},
+      {{"--report-format=svg", "--report", "figure"}, FigureFormat::kSvg},
+      {{"--report", "f.svg", "--report-format", "svg"}, FigureFormat::kSvg},
+  };
+  for (const auto& [args, format] : taken) {
+    std::string error;
+    const auto options = parse(args, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->report_format, format) << args[1];
+  }
 }
 
 TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
@@ -117,8 +148,16 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--png", "--svg", "s.svg"}, "--png needs a value, not the option-like --svg"},
       {{"--keys", "-h"}, "--keys needs a value, not the option-like -h"},
       {{"--wait-limit", "-1"}, "--wait-limit: -1 is not a number of milliseconds"},
-      {{"--png", ""}, "--png: no file name"},
+      {{"--png", ""}, "--png: no file name (an empty one)"},
       {{"--png=", "x"}, "--png: no file name"},
+      {{"--save-dir="}, "--save-dir: no folder name (an empty one)"},
+      {{"--report", "-"}, "--report: - does not end in .svg or .pdf (--report-format svg|pdf"},
+      {{"--report", "f.png"}, "--report: f.png does not end in .svg or .pdf"},
+      {{"--report-format", "pdf"}, "--report-format gives the figure's format, and there is no"},
+      {{"--report", "-", "--report-format", "png"}, "--report-format: no format png (svg or pdf)"},
+      {{"--report", "f.svg", "--report-format", "pdf"},
+       "--report f.svg and --report-format name two formats"},
+      {{"--records", "0"}, "--records: 0 is not a whole number of records, 1 or more"},
       {{"--png", "a", "--png", "b"}, "--png is given twice"},
       {{"--keys", "a", "--keys=b"}, "--keys is given twice"},
       {{"--scale", "2"}, "--scale enlarges the PNG, and there is no --png"},
@@ -135,6 +174,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"a.rec", "b.rec", "--bars-csv", "t", "--png", "p"}, "--png is for one record"},
       {{"a.rec", "--bars-h5", "-"}, "--bars-h5 writes a file, not standard output"},
       {{"--skip-bad", "--bars-csv", "t"}, "the tables of many records need the records"},
+      {{"r.h5", "--record", "9:3", "--bars-csv", "t"}, "--record: 9:3: the first record comes"},
+      {{"r.h5", "--record", "0", "--png", "p"}, "--record: 0 is neither a record K nor"},
       {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
   };
   for (const auto& [args, message] : refused) {
@@ -150,13 +191,60 @@ TEST(RenderOptions, LeavesTheArgumentsAsTheyWereAndParsesAgain) {
   std::vector<const char*> args = {"camview-render", "a.rec", "stray", "--png", "a"};
   const auto before = args;
   std::string error;
-  EXPECT_FALSE(parse_render_options(5, args.data(), &error));
+  EXPECT_FALSE(cli::parse_command_line(cli::kRender, 5, args.data(), &error));
   EXPECT_EQ(args, before);
   for (int run = 0; run < 2; ++run) {
     const auto options = parse({"--png", "b"}, &error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->png, "b");
   }
+}
+
+// Each program's --help lists the options that program takes, and no other, in lines that
+// fit a terminal; the exit statuses follow, each once.
+TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
+  const struct {
+    cli::Program program;
+    const char* name;
+    std::vector<std::string> options, not_taken;
+    std::vector<std::string> statuses;
+  } programs[] = {
+      {cli::kCamview, "camview", {"--save-dir DIR", "--keep-records DIR", "-h, --help"},
+       {"--png", "--records", "--fault"}, {"0", "1", "2", "3"}},
+      {cli::kCamviewHw, "camview-hw", {"--save-dir DIR", "--version"}, {"--keys", "--report"},
+       {"0", "1", "2", "3", "4", "5"}},
+      {cli::kRender, "camview-render",
+       {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
+        "--save-dir DIR"},
+       {}, {"0", "2", "3", "6", "7"}},
+  };
+  for (const auto& program : programs) {
+    const std::string text = cli::usage(program.program, program.name);
+    EXPECT_EQ(text.rfind("Usage: " + std::string(program.name) + " [OPTION]... [RECORD]\n", 0), 0u);
+    for (const std::string& option : program.options) {
+      EXPECT_NE(text.find("\n  " + option + " "), std::string::npos) << program.name << option;
+    }
+    for (const std::string& option : program.not_taken) {
+      EXPECT_EQ(text.find(option), std::string::npos) << program.name << option;
+    }
+    std::istringstream lines(text);
+    std::vector<std::string> statuses;
+    bool in_statuses = false;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 79u) << program.name << ": " << line;
+      if (in_statuses && line.size() > 3 && line[2] != ' ') statuses.push_back(line.substr(2, 1));
+      in_statuses = in_statuses || line == "Exit status:";
+    }
+    EXPECT_EQ(statuses, program.statuses) << program.name;
+  }
+}
+
+// A window program takes none of the render tool's options.
+TEST(Usage, AWindowProgramRefusesTheRenderToolsOptions) {
+  std::vector<const char*> args = {"camview", "--png", "a.png"};
+  std::string error;
+  EXPECT_FALSE(cli::parse_command_line(cli::kCamview, 3, args.data(), &error));
+  EXPECT_EQ(error, "unknown option --png");
 }
 
 }  // namespace

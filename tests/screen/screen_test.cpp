@@ -108,9 +108,25 @@ TEST_F(ScreenServices, ResetPutsBackTheColourThePictureAndThePlainDrawing) {
 
 TEST_F(ScreenServices, ConsoleTextGoesToStandardOutputAndTheScreen) {
   testing::internal::CaptureStdout();
-  console_write("\nReadout abandoned");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nReadout abandoned");
-  EXPECT_EQ(screen_.console, "\nReadout abandoned");
+  console_write("\nWrong limits!");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nWrong limits!");
+  EXPECT_EQ(screen_.console, "\nWrong limits!");
+}
+
+// The program's own messages are whole lines, also after a system text that left its line
+// open; ending the line at exit adds a line break only to an open one.
+TEST_F(ScreenServices, OwnMessagesAreWholeLines) {
+  testing::internal::CaptureStdout();
+  console_end_line();
+  console_line("Kept a.rec");
+  console_end_line();
+  console_write("\nWrong limits!");
+  console_line("Kept b.rec");
+  console_write("\nWrong limits!");
+  console_end_line();
+  console_end_line();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Kept a.rec\n\nWrong limits!\nKept b.rec\n\nWrong limits!\n");
 }
 
 TEST_F(ScreenServices, ClosingTellsTheDrawingAndTheBackend) {

@@ -9,8 +9,8 @@
 
 #include "app/camview_main.h"
 #include "camac/port_io.h"
+#include "cli/command_line.h"
 #include "sdl_window/sdl_screen.h"
-#include "sdl_window/window_options.h"
 #include "sim_crate/bench.h"
 
 int main(int argc, char** argv) {
@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
   }
   camview_args.push_back(nullptr);
   int status = 0;
-  const auto window_options = sdl_window::take_command_line(
-      "bench_window", false, static_cast<int>(camview_args.size()) - 1, camview_args.data(),
-      &status);
+  const auto window_options = cli::take_command_line(
+      cli::kCamview, "bench_window", static_cast<int>(camview_args.size()) - 1,
+      camview_args.data(), &status);
   if (!window_options) return status;
-  const auto session = sdl_window::take_session("bench_window", *window_options, &status);
+  const auto session = cli::take_session("bench_window", *window_options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);

@@ -95,7 +95,9 @@ expect_picture() {
   shift
   step=$((step + 1))
   local expected="$tmp/expected$step.png" shot="$tmp/shot$step.png" last="$tmp/last$step.png"
-  "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || fail "camview-render failed for \"$keys\""
+  # Status 7: a readout gave up, as the faults make it.
+  "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || [[ $? -eq 7 ]] ||
+    fail "camview-render failed for \"$keys\""
   if [[ -n $frame ]]; then
     convert "$expected" -background black -gravity center -extent "$frame" "$expected" ||
       fail "could not frame the expected picture"

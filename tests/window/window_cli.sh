@@ -21,12 +21,12 @@ check() {
 
 for program in "$1" ${2:+"$2"}; do
   name=$(basename "$program")
-  check "$program" 0 "Usage: $name [options] [RECORD]" --help
-  check "$program" 0 "Exit statuses:" -h
+  check "$program" 0 "Usage: $name [OPTION]... [RECORD]" --help
+  check "$program" 0 "Exit status:" -h
   check "$program" 0 "$name 1." --version
   check "$program" 2 "$name: unknown option --bogus" --bogus
   check "$program" 2 "Try '$name --help'." --bogus
-  check "$program" 2 "$name: --save-dir given twice" --save-dir . --save-dir=.
+  check "$program" 2 "$name: --save-dir is given twice" --save-dir . --save-dir=.
   check "$program" 2 "$name: unexpected argument b" a b
   check "$program" 2 "$name: --version takes no value" --version=1
   check "$program" 2 "$name: --save-dir needs a value, not the option-like --keep-records" \

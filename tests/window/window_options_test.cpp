@@ -1,20 +1,21 @@
-// The window programs' command line: what it takes, and each way it is refused.
-
-#include "sdl_window/window_options.h"
+// The window programs' command line: what it takes, each way it is refused, and the
+// session it asks for, checked before anything runs.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 namespace {
 
-std::optional<sdl_window::WindowOptions> parse(std::vector<std::string> args, std::string* error) {
+std::optional<cli::Options> parse(std::vector<std::string> args, std::string* error) {
   args.insert(args.begin(), "camview");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
+  std::vector<const char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.c_str());
   argv.push_back(nullptr);
-  return sdl_window::parse_window_options(static_cast<int>(args.size()), argv.data(), error);
+  return cli::parse_command_line(cli::kCamview, static_cast<int>(args.size()), argv.data(), error);
 }
 
 TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
@@ -56,9 +57,10 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--bogus"}, "unknown option --bogus"},
       {{"-x"}, "unknown option -x"},
       {{"--save-dir"}, "--save-dir needs a value"},
-      {{"--save-dir="}, "--save-dir needs a folder"},
-      {{"--save-dir", "a", "--save-dir=b"}, "--save-dir given twice"},
-      {{"--keep-records=a", "--keep-records", "a"}, "--keep-records given twice"},
+      {{"--save-dir="}, "--save-dir: no folder name (an empty one)"},
+      {{"--save-dir", "a", "--save-dir=b"}, "--save-dir is given twice"},
+      {{"--keep-records=a", "--keep-records", "a"}, "--keep-records is given twice"},
+      {{"--records", "3"}, "unknown option --records"},
       {{"a.rec", "b.rec"}, "unexpected argument b.rec (one record file at most)"},
       // A value given to an option without one names that option, not a stray character.
       {{"--version=1"}, "--version takes no value"},
@@ -79,32 +81,31 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
   }
 }
 
-sdl_window::WindowOptions with(std::string sdl_window::WindowOptions::*field,
-                               const std::string& value) {
-  sdl_window::WindowOptions options;
+cli::Options with(std::string cli::Options::*field, const std::string& value) {
+  cli::Options options;
   options.*field = value;
   return options;
 }
 
 TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
-  using sdl_window::WindowOptions;
+  using cli::Options;
   const struct {
-    WindowOptions options;
+    Options options;
     std::string error;
   } cases[] = {
-      {with(&WindowOptions::save_dir, "/nonexistent"), "--save-dir /nonexistent: not a folder"},
-      {with(&WindowOptions::keep_dir, "/dev/null"), "--keep-records /dev/null: not a folder"},
-      {with(&WindowOptions::record, "/"), "/: cannot read: Is a directory"},
-      {with(&WindowOptions::record, "/dev/null"),
+      {with(&Options::save_dir, "/nonexistent"), "--save-dir /nonexistent: not a folder"},
+      {with(&Options::keep_dir, "/dev/null"), "--keep-records /dev/null: not a folder"},
+      {with(&Options::record, "/"), "/: cannot read: Is a directory"},
+      {with(&Options::record, "/dev/null"),
        "/dev/null: line 1: the file ends after 0 codes; a record has 4096"},
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(sdl_window::session_options(c.options, &error));
+    EXPECT_FALSE(cli::session_of(c.options, &error));
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  const auto session = sdl_window::session_options(with(&WindowOptions::keep_dir, "/tmp"), &error);
+  const auto session = cli::session_of(with(&Options::keep_dir, "/tmp"), &error);
   ASSERT_TRUE(session) << error;
   EXPECT_EQ(session->save_dir, ".");
   EXPECT_EQ(session->keep_dir, "/tmp");

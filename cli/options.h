@@ -1,0 +1,57 @@
+#pragma once
+// What the command lines of camview, camview-hw and camview-render can ask for. Each field
+// is set by one row of the option table (cli/option_table.cpp); a program leaves the fields
+// of the options it does not take as they are here.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/figure.h"
+
+namespace cli {
+
+// The programs, as bits of a set: each row of the option table names the programs that
+// take its option.
+enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4 };
+inline constexpr unsigned kWindows = kCamview | kCamviewHw;
+inline constexpr unsigned kAllPrograms = kWindows | kRender;
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  // A record file shown at start instead of the test signal; empty: the test signal.
+  std::string record;
+  // Where "s" saves, and where every completed readout is kept (empty: none is).
+  std::string save_dir = ".";
+  std::string keep_dir;
+  // Continuous acquisition ("c") stops after this many records; 0: at the next key.
+  int64_t record_bound = 0;
+
+  // The render tool's key script: the bytes of --keys, tokens already resolved, or the
+  // file --keys-file names ("-": standard input), which the caller reads.
+  std::string keys;
+  std::string keys_file;
+  // The render tool's outputs: empty when not asked for, "-" for standard output.
+  std::string png, svg, trace, csv, bars_csv, report, port_log;
+  // The figure's format: --report-format, or else the ending of --report's name.
+  std::optional<report::FigureFormat> report_format;
+  std::optional<int> scale;
+  // The render tool's tables of many records: the records after the first (the first is
+  // `record`), the bars as HDF5, the records picked of a run file (--record K, counted from
+  // 1, or A:B, either end open), the threads (none given: every CPU the program may use),
+  // and whether a record that cannot be read is left out rather than stopping the run.
+  std::vector<std::string> more_records;
+  std::string bars_h5;
+  std::optional<int64_t> record_first, record_last;
+  bool record_range = false;
+  std::optional<int> jobs;
+  bool skip_bad = false;
+  // The simulated recorder: its codes, its faults, and the readout's waits.
+  std::string codes;
+  std::vector<std::string> faults;
+  std::optional<int32_t> wait_limit_ms;
+};
+
+}  // namespace cli

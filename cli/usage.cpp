@@ -1,0 +1,143 @@
+#include "cli/usage.h"
+
+#include <algorithm>
+
+#include "cli/option_table.h"
+#include "state/exit_status.h"
+
+namespace cli {
+
+namespace {
+
+// What each exit status means, for the programs that can end with it.
+struct StatusRow {
+  int status;
+  unsigned programs;
+  const char* meaning;
+};
+
+constexpr StatusRow kStatuses[] = {
+    {kExitOk, kWindows, "after q"},
+    {kExitOk, kRender, "the keys ran out or q was pressed, and every output was written"},
+    {kExitGraphicsError, kWindows, "the graphics screen could not be opened"},
+    {kExitBadArguments, kAllPrograms,
+     "a bad command line, a folder that is not one, or an input file refused (nothing ran)"},
+    {kExitOutsideRecord, kAllPrograms,
+     "an index outside a record (a fault of the program, never of its input)"},
+    {kExitPortsRefused, kCamviewHw, "the card's ports were refused"},
+    {kExitPrivilegeKept, kCamviewHw, "the privilege could not be given up"},
+    {kExitOutputFailed, kRender,
+     "an output could not be written (nothing was replaced), or a save of s or "
+     "--keep-records failed (each said why)"},
+    {kExitReadoutGaveUp, kRender,
+     "a readout gave up (wrong limits, no trigger, no LAM or no answer from the crate; each "
+     "said why), and every output was written; one that an <esc> abandoned does not count, "
+     "and status 6 comes first"},
+};
+
+// What the program is, above its options, and what it says below them.
+struct ProgramText {
+  Program program;
+  const char* about;
+  const char* notes;
+};
+
+constexpr const char* kWindowKeys =
+    "Keys of the command loop: r read a record, c read records continuously (a key stops "
+    "after the record being read, Esc at once), s save the record and the picture, p draw "
+    "the chart, x y z rotate, m pan, up/down scale, q quit.";
+
+constexpr ProgramText kPrograms[] = {
+    {kCamview,
+     "Shows the transient recorder's record as a 3-D time-frequency chart, read from the "
+     "simulated crate.",
+     kWindowKeys},
+    {kCamviewHw,
+     "Shows the transient recorder's record as a 3-D time-frequency chart, read from the "
+     "real interface card.",
+     kWindowKeys},
+    {kRender,
+     "Runs camview headless on the simulated crate with scripted keys and writes the picture "
+     "when the keys run out or the program quits. Given several records, a folder of them or "
+     "a run file, with --bars-csv, --csv or --bars-h5, it writes instead the tables of every "
+     "record, in the order they were read.",
+     "An output FILE of - is standard output (for --report, with --report-format); the "
+     "program's own messages then go to standard error. Outputs are written only when all "
+     "of them can be: a failure leaves every file as it was. The keys count as typed before "
+     "the readout starts: an <esc> anywhere after an r abandons that readout's wait. A wait "
+     "with no <esc> left is shown on standard error; Ctrl+C ends it."},
+};
+
+constexpr size_t kWidth = 79;
+
+// `text` in lines of at most kWidth characters, broken at spaces: the first line after
+// `first` (padded to `indent` characters), the others after `indent` spaces.
+std::string wrapped(const std::string& first, size_t indent, std::string_view text) {
+  std::string out;
+  std::string line = first.size() <= indent ? first + std::string(indent - first.size(), ' ')
+                                            : first + "\n" + std::string(indent, ' ');
+  size_t column = indent;
+  bool line_empty = true;
+  while (!text.empty()) {
+    const size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (!line_empty && column + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = std::string(indent, ' ');
+      column = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      line += ' ';
+      ++column;
+    }
+    line += word;
+    column += word.size();
+    line_empty = false;
+  }
+  return out + line + "\n";
+}
+
+std::string option_form(const OptionRow& row) {
+  std::string form = "  ";
+  if (row.short_name != 0) form += std::string("-") + row.short_name + ", ";
+  form += std::string("--") + row.name;
+  if (row.value != nullptr) form += std::string(" ") + row.value;
+  return form;
+}
+
+}  // namespace
+
+std::string usage(Program program, const std::string& name) {
+  const ProgramText& text =
+      *std::find_if(std::begin(kPrograms), std::end(kPrograms),
+                    [program](const ProgramText& entry) { return entry.program == program; });
+  const std::string record_form = "  RECORD";
+  size_t column = record_form.size();
+  for (const OptionRow& row : option_rows()) {
+    if ((row.programs & program) != 0) column = std::max(column, option_form(row).size());
+  }
+  column += 2;
+
+  std::string out = "Usage: " + name + " [OPTION]... [RECORD]\n";
+  out += wrapped("", 0, text.about) + "\n";
+  out += wrapped(record_form, column,
+                 "a record file (.rec) shown at start instead of the test signal");
+  for (const OptionRow& row : option_rows()) {
+    if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
+  }
+  out += "\n" + wrapped("", 0, text.notes) + "\nExit status:\n";
+  for (const StatusRow& row : kStatuses) {
+    if ((row.programs & program) != 0) {
+      out += wrapped("  " + std::to_string(row.status), 5, row.meaning);
+    }
+  }
+  return out;
+}
+
+std::string version(const std::string& name) {
+  return name + " " + CAMVIEW_VERSION + "\n";
+}
+
+}  // namespace cli
