@@ -9,7 +9,8 @@ with -j8 (taskset: the last eight CPUs the benchmark may use, and the first of t
 same CPUs for both programs), and has bench/numpy_amplitudes.py
 compute the same amplitudes with one process and with eight on the same CPUs. Each
 figure is the fastest of a few runs: on a shared machine the others' load only ever adds.
-Peak memory is the largest resident size of a run (the peer's: of all its processes).
+Peak memory is the largest resident size of a run (the peer's: of all its processes, as it
+counts them).
 Prints one "name value" line per figure.
 """
 import os
@@ -32,14 +33,17 @@ def records_in(path):
 
 
 def timed(args):
-    """Wall seconds and peak resident MiB of one run."""
-    start = time.perf_counter()
-    child = subprocess.Popen(args, stdout=subprocess.PIPE, text=True)
-    output = child.stdout.read()
-    _, status, usage = os.wait4(child.pid, 0)
-    if status != 0:
-        sys.exit(f"{' '.join(args)} failed with status {status}")
-    return time.perf_counter() - start, usage.ru_maxrss / 1024, output
+    """Wall seconds and peak resident MiB of one run. /usr/bin/time starts the run, as a child
+    of this small process rather than of Python, whose own size a child forked from it would
+    count as its peak."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name, *args],
+                              stdout=subprocess.PIPE, text=True)
+        seconds = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.exit(f"{' '.join(args)} failed with status {done.returncode}")
+        return seconds, int(peak.read().split()[-1]) / 1024, done.stdout
 
 
 def figures(output):

@@ -56,9 +56,13 @@ int stopped(const std::string& name, const std::string& message, int status) {
 
 bool tables_a_run(const cli::Options& options) {
   std::error_code failure;
+  // A run file with a picture asked of it shows one of its records.
+  const bool picture = !options.png.empty() || !options.svg.empty() || !options.trace.empty() ||
+                       !options.port_log.empty() || !options.keys.empty() ||
+                       !options.keys_file.empty();
   return cli::asks_for_tables(options) ||
          (!options.record.empty() && std::filesystem::is_directory(options.record, failure)) ||
-         (!options.record.empty() && !options.record_first &&
+         (!options.record.empty() && !options.record_first && !picture &&
           run_table::is_run_file(options.record));
 }
 

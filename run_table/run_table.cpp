@@ -120,7 +120,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     progress.advance(done);
     return true;
   };
-  const size_t window = 2 * static_cast<size_t>(settings.jobs) + 2;
+  const size_t window = 4 * static_cast<size_t>(settings.jobs) + 4;
   if (!run_in_order<Batch>(batches, settings.jobs, window, work, take)) return {error, refused};
   if (h5 && !h5->close(&error)) return {error};
   return {};
