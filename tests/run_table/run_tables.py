@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The tables of a run, loaded as the README shows, against each record's own tables.
 
-A short run is taken by the render tool with c and --keep-records; its folder is tabled as
-CSV and HDF5, and every record's rows must equal, bit for bit, what the render tool writes
-for that record alone. Then: one thread and several give the same bytes; a bad record stops
+A run of 1,000 records is taken by the render tool with c and --keep-records. Its folder is
+tabled as CSV and HDF5, and every record's rows must equal, bit for bit, what the render
+tool writes for that record alone; a run file of the same records, in each layout a run file
+may have, must give the same table. Then: one thread and several give the same bytes; a bad record stops
 the run with nothing written, or is named and left out with --skip-bad; Ctrl+C leaves no
 table behind; the progress bar shows on a terminal only.
 
 Usage: run_tables.py CAMVIEW_RENDER   (exit 77: skipped, pandas, numpy or h5py is missing)
 """
 
+import concurrent.futures
 import os
 import pty
 import re
@@ -29,7 +31,7 @@ except ImportError as missing:
     print(f"SKIP: {missing}")
     sys.exit(SKIP)
 
-RECORDS = 40  # more than one batch of a thread
+RECORDS = 1000
 failures = []
 
 
@@ -63,13 +65,19 @@ def load_bars(path):
 def own_tables(tool, workdir, records):
     """Each record's own --bars-csv and --csv, in acquisition order."""
     ordered = sorted(records, key=lambda p: (read_fact(p), natural(os.path.basename(p))))
-    tables = []
-    for i, path in enumerate(ordered):
+
+    def own(i):
+        path = ordered[i]
         bars, samples = os.path.join(workdir, f"own{i}-bars.csv"), os.path.join(workdir, f"own{i}.csv")
         subprocess.run([tool, path, "--bars-csv", bars, "--csv", samples], check=True)
-        tables.append((read_fact(path), pd.read_csv(bars, comment="#", float_precision="round_trip"),
-                       pd.read_csv(samples, comment="#", float_precision="round_trip")))
-    return tables
+        tables = (read_fact(path), pd.read_csv(bars, comment="#", float_precision="round_trip"),
+                  pd.read_csv(samples, comment="#", float_precision="round_trip"))
+        os.unlink(bars)
+        os.unlink(samples)
+        return tables
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        return list(pool.map(own, range(len(ordered))))
 
 
 def tables_equal_own(tool, workdir, folder):
@@ -108,19 +116,25 @@ def tables_equal_own(tool, workdir, folder):
     return bars_path, samples_path, h5_path
 
 
-def write_run(path, folder, **layout):
-    """The folder's records as a run file of the documented layout, in acquisition order."""
+def folder_records(folder):
+    """The folder's records' codes and times, in acquisition order."""
     ordered = sorted((os.path.join(folder, n) for n in os.listdir(folder)),
                      key=lambda p: (read_fact(p), natural(os.path.basename(p))))
     codes = np.array([np.loadtxt(p, comments="#", dtype=np.uint16) for p in ordered])
     times = np.array([pd.Timestamp(read_fact(p)).value for p in ordered], dtype=np.int64)
+    return codes, times, read_fact(ordered[0])
+
+
+def write_run(path, records, **layout):
+    """Records as a run file of the documented layout."""
+    codes, times, started_at = records
     with h5py.File(path, "w", libver="latest") as f:
         f.attrs.update({"format": "camview run", "format_version": 1, "source": "simulated bench",
                         "crate": np.int16(0), "recorder_station": np.int16(17),
                         "trigger_station": np.int16(11), "samples": np.int16(4096),
                         "volts_per_code": np.float32(0.005), "code_offset": np.int32(2048),
                         "sample_interval_s": 250e-9, "program_version": "test",
-                        "started_at": read_fact(ordered[0])})
+                        "started_at": started_at})
         f.create_dataset("codes", data=codes, chunks=(1, 4096), maxshape=(None, 4096), **layout)
         read_at = f.create_dataset("read_at", data=times, chunks=(1024,), maxshape=(None,))
         read_at.attrs.update({"unit": "ns", "epoch": "1970-01-01T00:00:00Z"})
@@ -131,10 +145,11 @@ def run_file(tool, workdir, folder, first):
     from_files = load_bars(first[0])
     with h5py.File(first[2]) as f:
         amplitudes = f["amplitude"][:]
+    records = folder_records(folder)
     for name, layout in [("shuffled and deflated", {"shuffle": True, "compression": "gzip", "compression_opts": 1}),
                          ("deflated", {"compression": "gzip"}), ("stored plain", {})]:
         run_path = os.path.join(workdir, "RUN.h5")
-        write_run(run_path, folder, **layout)
+        write_run(run_path, records, **layout)
         bars_path, h5_path = os.path.join(workdir, "from-run.csv"), os.path.join(workdir, "from-run.h5")
         done = run(tool, run_path, "--bars-csv", bars_path, "--bars-h5", h5_path)
         check(f"run {name} tabled: {done.stderr}", done.returncode == 0)
@@ -195,9 +210,12 @@ def interrupted(tool, workdir, folder):
     # The folder named many times over: a run long enough to interrupt.
     target = os.path.join(workdir, "interrupted.csv")
     h5 = os.path.join(workdir, "interrupted.h5")
-    args = [tool, "-j2", "--bars-csv", target, "--bars-h5", h5, "--csv", os.devnull] + [folder] * 400
+    args = [tool, "-j2", "--bars-csv", target, "--bars-h5", h5, "--csv", os.devnull] + [folder] * 20
     proc = subprocess.Popen(args, stderr=subprocess.PIPE)
-    time.sleep(0.5)
+    # Once the tables are being written.
+    while proc.poll() is None and not any(n.startswith(".interrupted.h5") for n in os.listdir(workdir)):
+        time.sleep(0.01)
+    time.sleep(0.2)
     proc.send_signal(signal.SIGINT)
     proc.wait(timeout=60)
     check(f"Ctrl+C ends the run: {proc.returncode}", proc.returncode == -signal.SIGINT)
@@ -207,7 +225,7 @@ def interrupted(tool, workdir, folder):
 
 
 def progress(tool, workdir, folder):
-    args = [tool, "-j2", "--bars-csv", os.devnull] + [folder] * 100
+    args = [tool, "-j2", "--bars-csv", os.devnull] + [folder] * 10
     plain = run(tool, *args[1:])
     check(f"no progress when standard error is not a terminal: {plain.stderr!r}", plain.stderr == "")
     main, sub = pty.openpty()
