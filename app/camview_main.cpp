@@ -9,6 +9,7 @@
 #include "app/session.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
+#include "files/temporaries.h"
 #include "chart/plot.h"
 #include "app/shown_record.h"
 #include "screen/graphics.h"
@@ -59,6 +60,9 @@ int camview_main(const SessionOptions& options) {
     getch();
     std::exit(kExitGraphicsError);
   }
+  // After the screen has set up its own handlers (the window's turn Ctrl+C into a request to
+  // quit): whichever signal would still end the program removes the temporary files first.
+  files::remove_temporaries_on_ending_signals();
   draw_start_up_picture();
   dispatch_loop();
   closegraph();

@@ -29,20 +29,24 @@ void take_stopping_key() {
 
 }  // namespace
 
-bool keep_readout(bool announce) {
+Kept keep_readout(bool announce) {
   const std::string& folder = session().keep_dir;
-  if (folder.empty()) return true;
+  if (folder.empty()) return Kept::kYes;
   const std::optional<records::Record> record = records::shown_record();
-  if (!record) return true;
-  std::string path;
-  const std::string error = records::keep_record(folder, *record, &path);
-  if (!error.empty()) {
-    say("The record was not kept: " + error);
+  if (!record) return Kept::kYes;
+  const records::KeepResult kept = records::keep_record(folder, *record);
+  if (kept.path.empty()) {
+    say("The record was not kept: " + kept.error);
     note_failed_save();
-    return false;
+    return Kept::kNo;
   }
-  if (announce) say("Kept " + path);
-  return true;
+  if (!kept.error.empty()) {
+    say("Kept " + kept.path + "; but " + kept.error);
+    note_failed_save();
+    return Kept::kNotSynced;
+  }
+  if (announce) say("Kept " + kept.path);
+  return Kept::kYes;
 }
 
 void save_shown_command() {
@@ -59,6 +63,7 @@ void save_shown_command() {
 void continuous_acquisition() {
   const std::int64_t bound = session().record_bound;
   std::int64_t count = 0;
+  std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left.
     if (read_data() == 0) {
@@ -66,9 +71,11 @@ void continuous_acquisition() {
       break;
     }
     ++count;
-    const bool kept = keep_readout(false);
+    const Kept kept = keep_readout(false);
+    if (kept == Kept::kNo) lost = 1;
     redraw();
-    if (!kept || take_escape()) break;
+    // A disk that cannot sync a folder may lose the next record too.
+    if (kept != Kept::kYes || take_escape()) break;
     if (bound > 0) {
       // A scripted run ends by itself: there is nobody to tell how to stop it.
       if (count >= bound) break;
@@ -83,5 +90,7 @@ void continuous_acquisition() {
             .c_str());
   }
   wait_notice("");
-  say("Continuous acquisition stopped after " + records_counted(count));
+  std::string stopped = "Continuous acquisition stopped after " + records_counted(count);
+  if (lost > 0) stopped += ", " + std::to_string(count - lost) + " of them kept";
+  say(stopped);
 }

@@ -2,9 +2,15 @@
 // The command loop's record keys: "s" saves what is on show, "c" reads record after record,
 // and every completed readout is kept when the command line asked for it.
 
+enum class Kept {
+  kYes,        // kept (or there is no keep folder)
+  kNotSynced,  // kept, but its folder could not be synced: it may not last a power cut
+  kNo,
+};
+
 // After a completed readout: saves it in the keep folder, if there is one, and says where
-// when `announce` is set. False, with the reason on the console, when it could not be kept.
-bool keep_readout(bool announce);
+// when `announce` is set. Anything but kYes has said why on the console.
+Kept keep_readout(bool announce);
 
 // "s": the record shown and the picture as it stands, into the save folder; nothing drawn.
 void save_shown_command();

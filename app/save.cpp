@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+
 #include "files/output_file.h"
 #include "app/shown_record.h"
 #include "screen/graphics.h"
@@ -12,8 +15,6 @@ namespace records {
 namespace {
 
 constexpr const char* kPictureExtension = ".png";
-// Saves of one second share its stem; past this many the folder is not one a person uses.
-constexpr int kMaxNamesPerStem = 1000;
 
 // Whatever else stops a look (a folder that has gone, one that may not be searched) stops
 // the write too, which then says why.
@@ -27,38 +28,50 @@ std::string in_folder(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The n-th name of a stem: the stem, then stem_002, stem_003 ... Three digits sort in
+// order; more are never needed within one millisecond, and still make a name.
+std::string nth_name(const std::string& stem, int n) {
+  if (n == 1) return stem;
+  char number[16];
+  std::snprintf(number, sizeof number, "_%03d", n);
+  return stem + number;
+}
+
 // The first stem free for both the record and the picture from the n-th name on, as a path
-// without extension, with its number in *n; empty when none is left.
+// without extension, with its number in *n. There is always one: a folder holds only so
+// many files.
 std::string free_base(const std::string& folder, std::chrono::system_clock::time_point time,
                       int* n) {
   const std::string stem = file_stem(time);
-  for (; *n <= kMaxNamesPerStem; ++*n) {
-    const std::string base = in_folder(folder, *n == 1 ? stem : stem + "-" + std::to_string(*n));
+  for (;; ++*n) {
+    const std::string base = in_folder(folder, nth_name(stem, *n));
     if (!exists(base + kRecordExtension) && !exists(base + kPictureExtension)) return base;
   }
-  return {};
 }
 
-// Writes the record under the first stem free for both the record and the picture, and
-// returns that stem's path (without extension); empty, with *error, on failure.
-std::string write_record(const std::string& folder, const Record& record,
-                         std::chrono::system_clock::time_point time, std::string* error) {
+struct Written {
+  std::string base;   // the stem's path (without extension), once the record has its name
+  std::string error;  // why not; or, with a base, why the record may not last
+};
+
+// Writes the record under the first stem free for both the record and the picture.
+Written write_record(const std::string& folder, const Record& record,
+                     std::chrono::system_clock::time_point time) {
   const std::string text = record_text(record);
   for (int n = 1;; ++n) {
     const std::string base = free_base(folder, time, &n);
-    if (base.empty()) break;
     files::OutputFile out;
     if (out.open(base + kRecordExtension, files::Replace::kNever) && out.write(text) &&
         out.commit()) {
-      return base;
+      return {base, {}};
     }
-    // Taken between the look and the rename: try the next name.
-    if (exists(base + kRecordExtension)) continue;
-    *error = out.error();
-    return {};
+    // Our own file, whose folder could not be synced after it took its name.
+    if (out.in_place()) return {base, out.error()};
+    // Taken by someone else between the look and the rename: try the next name (the look
+    // must agree, or the next name would fare no better).
+    if (out.error_number() == EEXIST && exists(base + kRecordExtension)) continue;
+    return {{}, out.error()};
   }
-  *error = "cannot write " + in_folder(folder, file_stem(time)) + ": no free name";
-  return {};
 }
 
 const char* why_no_record() {
@@ -69,40 +82,40 @@ const char* why_no_record() {
 
 }  // namespace
 
-std::string keep_record(const std::string& folder, const Record& record, std::string* path) {
-  std::string error;
-  const std::string base = write_record(folder, record, record.info.read_at, &error);
-  if (base.empty()) return error;
-  *path = base + kRecordExtension;
-  return {};
+KeepResult keep_record(const std::string& folder, const Record& record) {
+  const Written written = write_record(folder, record, record.info.read_at);
+  if (written.base.empty()) return {{}, written.error};
+  return {written.base + kRecordExtension, written.error};
 }
 
 SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time_point now) {
   const std::optional<Record> record = shown_record();
   std::string base;
+  std::string unsynced;  // a file in place whose folder could not be synced
   if (record) {
-    std::string error;
-    base = write_record(folder, *record, now, &error);
-    if (base.empty()) return {"Nothing saved: " + error, false};
+    Written written = write_record(folder, *record, now);
+    if (written.base.empty()) return {"Nothing saved: " + written.error, false};
+    base = written.base;
+    unsynced = written.error;
   } else {
     int n = 1;
     base = free_base(folder, now, &n);
-    if (base.empty()) return {"Nothing saved: no free name in " + folder, false};
   }
   const std::string picture = base + kPictureExtension;
   // Never over a picture that appeared since the name was found free.
-  const std::string error = save_picture_png(picture, 1, files::Replace::kNever);
-  if (record) {
-    if (!error.empty()) {
-      // The record was made just now, under a name that was free: a failed save takes it
-      // back, so the folder is left as it was.
-      ::unlink((base + kRecordExtension).c_str());
-      return {"Nothing saved: " + error, false};
-    }
-    return {"Saved " + base + kRecordExtension + " and " + picture, true};
+  bool picture_in_place = false;
+  std::string error = save_picture_png(picture, 1, files::Replace::kNever, &picture_in_place);
+  if (!error.empty() && !picture_in_place) {
+    // The record was made just now, under a name that was free: a failed save takes it
+    // back, so the folder is left as it was.
+    if (record) ::unlink((base + kRecordExtension).c_str());
+    return {"Nothing saved: " + error, false};
   }
-  if (!error.empty()) return {"Nothing saved: " + error, false};
-  return {"Saved " + picture + "; " + why_no_record(), true};
+  if (unsynced.empty()) unsynced = error;
+  std::string message = record ? "Saved " + base + kRecordExtension + " and " + picture
+                               : "Saved " + picture + "; " + why_no_record();
+  if (!unsynced.empty()) message += "; but " + unsynced;
+  return {message, unsynced.empty()};
 }
 
 }  // namespace records

@@ -1,7 +1,8 @@
 #pragma once
 // Saving what is on show into a folder, under names from the time that never replace a
-// file: camview-YYYYMMDD-HHMMSS.rec and .png side by side, then -2, -3 ... when taken.
-// Each file is written whole or not at all, so a failure leaves the folder as it was.
+// file and sort as the times do: camview-YYYYMMDD-HHMMSS-mmm.rec and .png side by side,
+// then _002, _003 ... when taken. Each file is written whole or not at all, so a failure
+// leaves the folder as it was.
 
 #include <chrono>
 #include <string>
@@ -10,13 +11,17 @@
 
 namespace records {
 
-// The record as a .rec in `folder`, named from its time of reading. Empty on success with
-// *path set; otherwise the reason.
-std::string keep_record(const std::string& folder, const Record& record, std::string* path);
+struct KeepResult {
+  std::string path;   // the record's file, once it has its name
+  std::string error;  // why it was not kept; or, with a path, why it may not last a power cut
+};
+
+// The record as a .rec in `folder`, named from its time of reading.
+KeepResult keep_record(const std::string& folder, const Record& record);
 
 struct SaveResult {
   std::string message;  // one line for the console: what was saved, or why not
-  bool complete;        // everything there was to save is saved
+  bool complete;        // everything there was to save is saved, and its folder synced
 };
 
 // The record shown (when it has codes) and the picture as it stands, named from `now`.

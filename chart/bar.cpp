@@ -16,33 +16,15 @@ void bar_corners(float x0, float y0, float width_x, float width_y, float hight, 
   }
 }
 
-namespace {
-
-enum Corner { kNear, kAlongX, kAlongY, kFar };
-
-// The ends of an outline's four lines, in the order the picture depends on.
-void outline_ends(const ScreenPoint* o, ScreenPoint* ends) {
-  const Corner order[8] = {kNear, kAlongX, kNear, kAlongY, kAlongX, kFar, kAlongY, kFar};
-  for (int n = 0; n < 8; ++n) ends[n] = o[order[n]];
-}
-
-}  // namespace
-
 void draw_bar(const ScreenPoint* corners) {
-  const ScreenPoint* top = corners;
-  const ScreenPoint* floor = corners + 4;
-  ScreenPoint ends[16];
-  outline_ends(top, ends);
-  lines_between(ends, 4);
-  setcolor(DARKGRAY);
-  // The floor's outline, then the vertical edges, all in grey.
-  outline_ends(floor, ends);
-  const Corner edges[4] = {kNear, kAlongY, kAlongX, kFar};
-  for (int n = 0; n < 4; ++n) {
-    ends[8 + 2 * n] = top[edges[n]];
-    ends[9 + 2 * n] = floor[edges[n]];
+  ScreenPoint ends[2 * kBarEdges];
+  for (int n = 0; n < kBarEdges; ++n) {
+    ends[2 * n] = corners[kBarEdge[n][0]];
+    ends[2 * n + 1] = corners[kBarEdge[n][1]];
   }
-  lines_between(ends, 8);
+  lines_between(ends, kBarTopEdges);
+  setcolor(DARKGRAY);
+  lines_between(ends + 2 * kBarTopEdges, kBarEdges - kBarTopEdges);
 }
 
 void plot_bar(float x0, float y0, float width_x, float width_y, float hight) {

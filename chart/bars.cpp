@@ -6,13 +6,10 @@
 
 #include "state/numeric.h"
 #include "state/state.h"
+#include "chart/fast_paths.h"
 #include "chart/integral.h"
 
 namespace {
-
-int16_t bar_height(double I) {
-  return trunc16(I / static_cast<long double>(kAmplitudePerHeight));
-}
 
 // Where every bar stands and which window it measures; amplitudes and heights come later.
 // It depends on constants alone.
@@ -21,7 +18,7 @@ std::vector<ChartBar> make_layout() {
   float delta_N = N_max;
   const float width_y = 40.0f;
   float width_x = x_max;
-  bars.push_back({0, 0, 0, N_max, 0, 0, 0, width_x, width_y, 0});
+  bars.push_back({0, 0, 0, N_max, 0, 0, 0, 0, width_x, width_y, 0});
 
   int16_t row = 1;
   int16_t k = 1;
@@ -32,7 +29,7 @@ std::vector<ChartBar> make_layout() {
       const int16_t N1 = trunc16(n);
       const int16_t N2 = trunc16(static_cast<long double>(n) + delta_N);
       const int16_t x0 = trunc16(x_max * (static_cast<long double>(n) / N_max));
-      bars.push_back({row, k, N1, N2, 0, x0, y0, width_x, width_y, 0});
+      bars.push_back({row, k, N1, N2, 0, 0, x0, y0, width_x, width_y, 0});
     }
     delta_N = static_cast<float>(delta_N / 2.0L);
     y0 = trunc16(static_cast<long double>(y0) + width_y);
@@ -41,6 +38,19 @@ std::vector<ChartBar> make_layout() {
     width_x = static_cast<float>(x_max * (static_cast<long double>(delta_N) / N_max));
   }
   return bars;
+}
+
+}  // namespace
+
+const std::vector<ChartBar>& bar_layout() {
+  static const std::vector<ChartBar> bars = make_layout();
+  return bars;
+}
+
+namespace {
+
+int16_t bar_height(double I) {
+  return trunc16(I / static_cast<long double>(kAmplitudePerHeight));
 }
 
 // The rows of the layout, in its order: each row's windows follow one another and tile
@@ -53,11 +63,6 @@ std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
   return rows;
 }
 
-const std::vector<Row>& layout_rows() {
-  static const std::vector<Row> rows = rows_of(bar_layout());
-  return rows;
-}
-
 // The amplitudes before the scale depend on the record alone: they are kept, with a copy
 // of the record they came from, until the record changes. The scale is applied afterwards,
 // so a change of it shows at once.
@@ -65,8 +70,8 @@ class Amplitudes {
  public:
   const double* of_current_record() {
     const float* record = &U[0];
-    if (!valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
-      record_amplitudes(record, amplitudes_.data());
+    if (!kFastPaths || !valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
+      bar_amplitudes(record, amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
       valid_ = true;
     }
@@ -81,21 +86,17 @@ class Amplitudes {
 
 }  // namespace
 
-const std::vector<ChartBar>& bar_layout() {
-  static const std::vector<ChartBar> bars = make_layout();
-  return bars;
-}
-
-void record_amplitudes(const float* u, double* out) {
-  const std::vector<Row>& rows = layout_rows();
-  row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), out);
+void bar_amplitudes(const float* u, double* volts) {
+  static const std::vector<Row> rows = rows_of(bar_layout());
+  row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), volts);
 }
 
 void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
   static Amplitudes amplitudes;
   const double* unscaled = amplitudes.of_current_record();
   for (ChartBar bar : bar_layout()) {
-    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(*unscaled++));
+    bar.volts = *unscaled++;
+    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(bar.volts));
     bar.hight = bar_height(bar.I);
     visit(bar);
   }

@@ -15,6 +15,7 @@ struct ChartBar {
   int16_t k;       // harmonic, cycles per record
   int16_t N1, N2;  // the window: samples N1 to N2 - 1
   double I;        // amplitude as integral gave it
+  double volts;    // the amplitude itself, free of the scale: integral under a scale of 1
   int16_t x0, y0;  // corner of the base
   float width_x, width_y;
   int16_t hight;
@@ -23,10 +24,10 @@ struct ChartBar {
 // Computes every bar from U and E_masshtab, in drawing order, and hands each over.
 void for_each_bar(const std::function<void(const ChartBar&)>& visit);
 
-// Where every bar stands and which window it measures, in drawing order; I and hight are 0.
+// The 64 bars in drawing order as they stand and measure, their amplitudes and heights
+// left at 0: the same for every record.
 const std::vector<ChartBar>& bar_layout();
 
-// The amplitude in volts of every bar of the record u (N_max samples, volts), in drawing
-// order, as the chart computes them for its bars before the scale: what the bars of u show
-// at a scale of 1, bit for bit. For any record, from any thread.
-void record_amplitudes(const float* u, double* out);
+// The amplitude in volts of every bar of the layout for the record u (N_max samples), in
+// the layout's order: the volts for_each_bar gives when U holds that record.
+void bar_amplitudes(const float* u, double* volts);

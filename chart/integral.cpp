@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/fast_paths.h"
 #include "state/state.h"
 
 namespace {
@@ -115,6 +116,8 @@ void sweep_rows(const float* u, const Row* rows, int count, double* out) {
   }
 }
 
+}  // namespace
+
 // For the mean (k = 0) every cosine is 1 and every sine 0: the terms are the samples
 // themselves, and the sine sum of finite samples stays +0. When the nonzero samples span
 // fewer than 17 binades, every one is a whole multiple of the last place of the smallest,
@@ -132,6 +135,8 @@ bool mean_is_exact(const float* u) {
   }
   return highest < 255 && (lowest == 255 || highest - lowest < 17);
 }
+
+namespace {
 
 // The exact sum of a mean's window, in independent parts side by side.
 double exact_window_sum(const float* u, int length) {
@@ -153,7 +158,7 @@ double exact_window_sum(const float* u, int length) {
 void row_amplitudes(const float* u, const Row* rows, int count, double* out) {
   // The mean, when it needs no rounding, is summed apart: the sweep of the other rows then
   // carries two chains of roundings fewer.
-  if (count > 1 && rows[0].k == 0 && mean_is_exact(u)) {
+  if (kFastPaths && count > 1 && rows[0].k == 0 && mean_is_exact(u)) {
     const int16_t length = rows[0].length;
     for (int from = 0; from < N_max; from += length) {
       *out++ = amplitude(exact_window_sum(u + from, length), 0.0, length);
@@ -161,6 +166,10 @@ void row_amplitudes(const float* u, const Row* rows, int count, double* out) {
     sweep_rows(u, rows + 1, count - 1, out);
     return;
   }
+  row_amplitudes_plain(u, rows, count, out);
+}
+
+void row_amplitudes_plain(const float* u, const Row* rows, int count, double* out) {
   sweep_rows(u, rows, count, out);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
 // The chart of U: the full-record bar, the six rows of windowed harmonic amplitudes, the
-// time axis and the waveform trace. Leaves the colour at yellow.
+// time axis and the waveform trace, drawn from the chart's scene. Leaves the colour at
+// yellow.
 void plot();

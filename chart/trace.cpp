@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/fast_paths.h"
 #include "state/numeric.h"
 #include "state/state.h"
 #include "screen/graphics.h"
@@ -11,13 +12,17 @@
 
 namespace {
 
-// z_max * U[i] / U_max / 2 in extended precision, truncated.
+constexpr int16_t kMidHeight = kTraceMiddle;
+
+// trace_offset, truncated.
 int16_t exact_height(float u, float U_max) {
-  return trunc16(static_cast<long double>(z_max) * u / U_max / 2.0L);
+  return trunc16(trace_offset(u, U_max));
 }
 
-// The largest |U[i]|. The largest of a set does not depend on the order it is looked at in,
-// so four samples are looked at side by side; no sample is ever NaN.
+}  // namespace
+
+// The largest of a set does not depend on the order it is looked at in, so four samples
+// are looked at side by side; no sample is ever NaN.
 float largest_magnitude(const float* u) {
   using Four = float __attribute__((vector_size(16)));
   Four largest = {};
@@ -32,44 +37,30 @@ float largest_magnitude(const float* u) {
   return U_max;
 }
 
-// Every sample's height above the floor of the box: mid-height plus its own. A double
-// estimate of its own, u times z_max / U_max / 2, is off the extended quotient by less than
-// 1e-13 (two roundings of 2^-53 on a value of at most z_max / 2). The test: the fraction
-// the truncation drops, without its sign, lies less than 1/2 - margin from 1/2, for a
-// margin of 1e-9 (the test's own roundings come to at most 2^-53). Then the estimate lies
-// farther than 1e-13 from both whole numbers around it, the extended quotient lies between
-// them too, and it truncates as the estimate does. So does an estimate below 1/2 in size,
-// whose quotient lies below 1 in size as well and truncates to 0: the zero samples, all
-// of a quiet channel's record, need no exact quotient. The first pass has no branch, so the
-// compiler takes several samples side by side: it sets each height from its estimate or,
-// where the test fails, marks it by putting it far below the floor. The second pass forms
-// the exact quotient for the marked samples alone. An all-zero record has no scale: its
-// trace lies flat on the time axis.
-void heights(const float* u, float U_max, int16_t* z) {
-  constexpr int16_t mid_height = z_max / 2;
-  if (U_max == 0.0f) {
-    for (int i = 0; i < N_max; ++i) z[i] = mid_height;
-    return;
-  }
+namespace {
+
+// The fast path's heights: a double estimate of its own for each sample, u times
+// z_max / U_max / 2, which is off the extended quotient by less than 1e-13 (two roundings
+// of 2^-53 on a value of at most z_max / 2). The first pass has no branch, so the compiler
+// takes several samples side by side: it sets each height from its estimate where
+// estimate_truncates_exactly or, where not, marks it by putting it far below the floor. The
+// second pass forms the exact quotient for the marked samples alone: few, if any, and none
+// of the zero samples that are all of a quiet channel's record.
+void heights_from_estimates(const float* u, float U_max, int16_t* z) {
   const double per_volt = z_max / double{U_max} / 2.0;
-  constexpr double margin = 1e-9;
   constexpr double marked = -4.0 * z_max;
   for (int i = 0; i < N_max; ++i) {
     const double estimate = u[i] * per_volt;
-    // |estimate| <= z_max / 2: it converts, truncated toward zero.
-    const auto whole = static_cast<int32_t>(estimate);
-    const double off_middle = std::fabs(std::fabs(estimate - whole) - 0.5);
-    const bool plain = off_middle < 0.5 - margin || std::fabs(estimate) < 0.5;
-    z[i] = static_cast<int16_t>(whole + mid_height + (plain ? 0.0 : marked));
+    const double mark = estimate_truncates_exactly(estimate) ? 0.0 : marked;
+    z[i] = static_cast<int16_t>(static_cast<int32_t>(estimate) + kMidHeight + mark);
   }
-  // Few samples are marked, if any: eight heights at a time are looked at for a mark, the
-  // sign bit of any of them.
+  // Eight heights at a time are looked at for a mark, the sign bit of any of them.
   for (int i = 0; i < N_max; i += 8) {
     uint64_t signs[2];
     std::memcpy(signs, z + i, sizeof signs);
     if (((signs[0] | signs[1]) & 0x8000'8000'8000'8000) == 0) continue;
     for (int j = i; j < i + 8; ++j) {
-      if (z[j] < 0) z[j] = static_cast<int16_t>(exact_height(u[j], U_max) + mid_height);
+      if (z[j] < 0) z[j] = static_cast<int16_t>(exact_height(u[j], U_max) + kMidHeight);
     }
   }
 }
@@ -77,12 +68,14 @@ void heights(const float* u, float U_max, int16_t* z) {
 // In passes: every height, then every point's projection.
 void project_trace(std::array<ScreenPoint, N_max>& points) {
   std::array<int16_t, N_max> z;
-  heights(&U[0], largest_magnitude(&U[0]), z.data());
-  // x_max * i / N_max is exact in floating point (N_max is a power of two), so its truncation
-  // is the integer quotient.
+  if constexpr (kFastPaths) {
+    trace_heights(&U[0], z.data());
+  } else {
+    trace_heights_plain(&U[0], z.data());
+  }
   static const std::array<int16_t, N_max> xs = [] {
     std::array<int16_t, N_max> x;
-    for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(x_max * i / N_max);
+    for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(trace_x(i));
     return x;
   }();
   project_xz_lattice(xs.data(), z.data(), N_max, x_max, z_max, points.data());
@@ -95,7 +88,7 @@ class TracePoints {
  public:
   const ScreenPoint* of_current_view() {
     const View now = current_view();
-    if (!valid_ || std::memcmp(&U[0], record_.data(), sizeof record_) != 0 ||
+    if (!kFastPaths || !valid_ || std::memcmp(&U[0], record_.data(), sizeof record_) != 0 ||
         std::memcmp(&now, &view_, sizeof now) != 0) {
       project_trace(points_);
       std::memcpy(record_.data(), &U[0], sizeof record_);
@@ -126,6 +119,26 @@ class TracePoints {
 };
 
 }  // namespace
+
+void trace_heights(const float* u, int16_t* z) {
+  const float U_max = largest_magnitude(u);
+  // An all-zero record has no scale: its trace lies flat on the time axis.
+  if (U_max == 0.0f) {
+    for (int i = 0; i < N_max; ++i) z[i] = kMidHeight;
+    return;
+  }
+  heights_from_estimates(u, U_max, z);
+}
+
+void trace_heights_plain(const float* u, int16_t* z) {
+  float U_max = 0.0f;
+  for (int i = 0; i < N_max; ++i) {
+    if (U_max < std::fabs(u[i])) U_max = std::fabs(u[i]);
+  }
+  for (int i = 0; i < N_max; ++i) {
+    z[i] = static_cast<int16_t>((U_max == 0.0f ? 0 : exact_height(u[i], U_max)) + kMidHeight);
+  }
+}
 
 // Each point ends one line and starts the next.
 void trace() {

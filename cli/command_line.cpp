@@ -101,6 +101,10 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
       return std::nullopt;
     }
   }
+  if (optind < argc && *args[optind] == '\0') {
+    *error = std::string("RECORD: ") + kNoFileName;
+    return std::nullopt;
+  }
   if (optind < argc) options.record = args[optind++];
   // Only the render tool takes more records, for its tables of many.
   if (optind < argc && program != kRender) {

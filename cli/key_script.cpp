@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "files/input_file.h"
+#include "files/shown_text.h"
 
 namespace cli {
 
@@ -52,24 +53,6 @@ std::optional<std::string> token_bytes(const std::string& name) {
   return std::nullopt;
 }
 
-// A token as it appears in a message: cut short, with its bytes outside ' ' to '~' escaped.
-std::string shown(std::string_view text) {
-  constexpr size_t kShownLength = 24;
-  std::string out;
-  for (const char c : text.substr(0, kShownLength)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte <= '~') {
-      out += c;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      out += escaped;
-    }
-  }
-  if (text.size() > kShownLength) out += "...";
-  return out;
-}
-
 }  // namespace
 
 std::optional<std::string> parse_key_script(std::string_view script, std::string* error) {
@@ -88,7 +71,7 @@ std::optional<std::string> parse_key_script(std::string_view script, std::string
     if (!token_key) {
       *error =
           (close == std::string_view::npos ? "a key token without its >: " : "unknown key token ") +
-          shown(token) + " (a < starts one of " + std::string(kTokenForms) +
+          files::shown_text(token, false) + " (a < starts one of " + std::string(kTokenForms) +
           "; <lt> is a literal <)";
       return std::nullopt;
     }
@@ -110,13 +93,23 @@ std::optional<std::string> read_key_script_file(const std::string& path, std::st
              " bytes of keys";
     return std::nullopt;
   }
-  const std::string& text = input.bytes;
-  // Line breaks are layout, also a CR LF one; a CR elsewhere is the Enter key.
+  // Each line is a script of its own: its line break, LF or CR LF, only lays the keys out
+  // (a CR elsewhere is the Enter key), and a token never runs over it.
+  const std::string_view text = input.bytes;
   std::string keys;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-      continue;
-    keys += text[i];
+  std::int64_t line = 1;
+  for (std::size_t at = 0; at < text.size(); ++line) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view keys_of_line = text.substr(at, end - at);
+    if (end < text.size() && keys_of_line.ends_with('\r')) keys_of_line.remove_suffix(1);
+    std::string why;
+    const auto bytes = parse_key_script(keys_of_line, &why);
+    if (!bytes) {
+      *error = name + ": line " + std::to_string(line) + ": " + why;
+      return std::nullopt;
+    }
+    keys += *bytes;
+    at = end + 1;
   }
   return keys;
 }

@@ -20,9 +20,10 @@ inline constexpr size_t kMaxKeyScriptFile = size_t{1} << 20;
 // The key bytes of a script, or nothing (with *error set) when a token is malformed.
 std::optional<std::string> parse_key_script(std::string_view script, std::string* error);
 
-// The text of a key-script file ("-" is standard input), at most kMaxKeyScriptFile bytes;
-// nothing, with *error saying why, when it cannot be read or is longer. Its line breaks only
-// lay the script out: they are not keys (<0x0a> is one).
+// The key bytes of a key-script file ("-" is standard input), at most kMaxKeyScriptFile
+// bytes; nothing, with *error saying why ("FILE: line 3: ..." for a bad token), when it
+// cannot be read, is longer or holds a malformed token. Its line breaks only lay the script
+// out: they are not keys (<0x0a> is one), and a token does not run over one.
 std::optional<std::string> read_key_script_file(const std::string& path, std::string* error);
 
 }  // namespace cli

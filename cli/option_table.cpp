@@ -31,7 +31,7 @@ bool flag(std::string_view, Options& options, std::string*) {
 template <std::string Options::*field>
 bool file(std::string_view value, Options& options, std::string* why) {
   if (value.empty()) {
-    *why = "no file name (an empty one)";
+    *why = kNoFileName;
     return false;
   }
   options.*field = value;
@@ -164,7 +164,7 @@ constexpr OptionRow kRows[] = {
      "the 64 bars as CSV: row, harmonic, first and last sample, amplitude in volts, height "
      "in pixels"},
     {"report", "FILE", kRender, file<&Options::report>,
-     "the chart as a figure for a report: FILE.svg or FILE.pdf, or any name with "
+     "the record as a figure for a report: FILE.svg or FILE.pdf, or any name with "
      "--report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},

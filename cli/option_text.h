@@ -24,6 +24,10 @@ bool looks_like_an_option(std::string_view value);
 // a value.
 std::string option_like_value(std::string_view name, std::string_view value);
 
+// A file named by an empty value ('' or --png=), more likely a variable unset in a script
+// than a name meant.
+inline constexpr const char* kNoFileName = "no file name (an empty one)";
+
 // An argument after the one record file.
 std::string unexpected_argument(std::string_view argument);
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/figure.h"
+#include "report/page.h"
 
 namespace cli {
 

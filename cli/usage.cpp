@@ -123,7 +123,8 @@ std::string usage(Program program, const std::string& name) {
   std::string out = "Usage: " + name + " [OPTION]... [RECORD]\n";
   out += wrapped("", 0, text.about) + "\n";
   out += wrapped(record_form, column,
-                 "a record file (.rec) shown at start instead of the test signal");
+                 "a record file (.rec) shown at start instead of the test signal (-: standard "
+                 "input)");
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }

@@ -9,8 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/system_calls.h"
+#include "files/temporaries.h"
+
 namespace files {
 namespace {
+
+// The six letters mkostemp fills in, the dot before them and the dot that hides the file.
+constexpr std::size_t kTemporaryExtra = 8;
 
 std::string folder_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -22,6 +28,12 @@ std::string folder_of(const std::string& path) {
 std::string name_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The longest name the folder's file system takes.
+std::size_t longest_name(const std::string& folder) {
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
 }
 
 // The umask can only be read by setting it; reading it once, before any threads write files,
@@ -40,7 +52,7 @@ mode_t default_file_mode() {
 int sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
-  int e = ::fsync(fd) == 0 ? 0 : errno;
+  int e = system_calls().fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   if (e == EINVAL || e == EROFS) e = 0;
   return e;
@@ -54,10 +66,11 @@ bool stat_output(const std::string& path, struct stat* st) {
 
 // Moves `from` to `to` without ever replacing a file already at `to`.
 int rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  SystemCalls& calls = system_calls();
+  if (calls.rename_no_replace(from.c_str(), to.c_str()) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // A file system without the flag: a hard link fails the same way on a taken name.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  if (calls.link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
 }
@@ -76,6 +89,18 @@ bool in_system_folder(const std::string& path) {
   return folder.starts_with("/dev/") || folder.starts_with("/proc/");
 }
 
+// The replaced file's owner and group for the new one, as far as the system lets this
+// program give them: root may give any; another user only a group of its own. What it may
+// not give stays its own, as for any file it makes.
+void take_owner_of(int fd, const struct stat& replaced) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return;
+  if (made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid) return;
+  SystemCalls& calls = system_calls();
+  if (calls.fchown(fd, replaced.st_uid, replaced.st_gid) == 0) return;
+  if (made.st_gid != replaced.st_gid) calls.fchown(fd, static_cast<uid_t>(-1), replaced.st_gid);
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -87,30 +112,65 @@ bool OutputFile::open(const std::string& path, Replace replace) {
   path_ = path;
   replace_ = replace;
   error_.clear();
+  error_number_ = 0;
+  in_place_ = false;
   if (path == "-") {
     to_stdout_ = true;
     stream_ = stdout;
     return true;
   }
   if (path.empty() || path.back() == '/') return fail(EISDIR);
-  struct stat existing {};
-  if (replace == Replace::kNever && ::lstat(path.c_str(), &existing) == 0) return fail(EEXIST);
-  const bool exists = ::stat(path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
-  if ((exists && !S_ISREG(existing.st_mode)) || in_system_folder(path)) {
-    // A device or a pipe (a FIFO, /dev/null) is written as it is, never replaced; so is
-    // whatever /dev/stdout or /proc/self/fd/1 stands for, even a regular file, since
-    // replacing the name would replace the system's own link.
-    direct_ = true;
-    stream_ = std::fopen(path.c_str(), "wb");
-    return stream_ != nullptr || fail(errno);
+  // What is at the name itself: a link there is the name's, not what it leads to.
+  struct stat at_name {};
+  const bool named = ::lstat(path.c_str(), &at_name) == 0;
+  if (replace == Replace::kNever && named) return fail(EEXIST);
+  if (named && S_ISDIR(at_name.st_mode)) return fail(EISDIR);
+  const bool system_name = in_system_folder(path);
+  if (system_name || (named && !S_ISREG(at_name.st_mode) && !S_ISLNK(at_name.st_mode))) {
+    return open_in_place(system_name);
   }
-  std::string pattern = folder_of(path) + "/." + name_of(path) + ".XXXXXX";
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  return open_temporary(named && S_ISREG(at_name.st_mode) ? &at_name : nullptr);
+}
+
+// A device or a pipe (a FIFO, /dev/null) is written as it is, never replaced; so is whatever
+// /dev/stdout or /proc/self/fd/1 stands for, even a regular file, since replacing the name
+// would replace the system's own link. Only those names are followed: elsewhere a link that
+// took the place of the device since it was looked at is refused.
+bool OutputFile::open_in_place(bool system_name) {
+  direct_ = true;
+  const int flags = system_name ? O_CREAT | O_TRUNC : O_NOFOLLOW;
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
   if (fd < 0) return fail(errno);
-  temp_path_ = pattern;
-  // A replaced file keeps its permissions: a private file stays private.
-  const mode_t mode = exists ? existing.st_mode & 0777 : default_file_mode();
+  if ((stream_ = ::fdopen(fd, "wb")) == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
+  return true;
+}
+
+bool OutputFile::open_temporary(const struct stat* replaced) {
+  const std::string folder = folder_of(path_);
+  const std::string name = name_of(path_);
+  const std::size_t longest = longest_name(folder);
+  // Said now, not at the rename once everything is written.
+  if (name.size() > longest) return fail(ENAMETOOLONG);
+  // The temporary's name is longer than the target's: a long name is cut to fit.
+  const std::size_t kept = longest > kTemporaryExtra ? longest - kTemporaryExtra : 1;
+  std::string pattern = folder + "/." + name.substr(0, kept) + ".XXXXXX";
+  int fd = -1;
+  {
+    // Made and noted with no signal in between, so that none can leave it behind.
+    const EndingSignalsHeld held;
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    temp_path_ = pattern;
+    temp_slot_ = note_temporary(temp_path_);
+  }
+  // A replaced file keeps its owner and its permissions: a private file stays private. The
+  // owner first, as a change of owner may clear permission bits.
+  if (replaced != nullptr) take_owner_of(fd, *replaced);
+  const mode_t mode = replaced != nullptr ? replaced->st_mode & 0777 : default_file_mode();
   if (::fchmod(fd, mode) != 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
     const int e = errno;
     ::close(fd);
@@ -140,7 +200,9 @@ bool OutputFile::finish() {
   finished_ = true;
   if (to_stdout_) return std::fflush(stdout) == 0 || fail(errno);
   int e = 0;
-  if (std::fflush(stream) != 0 || (!direct_ && ::fsync(::fileno(stream)) != 0)) e = errno;
+  if (std::fflush(stream) != 0 || (!direct_ && system_calls().fsync(::fileno(stream)) != 0)) {
+    e = errno;
+  }
   if (std::fclose(stream) != 0 && e == 0) e = errno;
   return e == 0 || fail(e);
 }
@@ -155,34 +217,57 @@ bool OutputFile::commit() {
     return true;
   }
   int e = 0;
-  if (replace_ == Replace::kNever) {
-    e = rename_no_replace(temp_path_, path_);
-  } else if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-    e = errno;
+  {
+    // Renamed and forgotten with no signal in between: a handler never removes the name
+    // of a file that has taken its place.
+    const EndingSignalsHeld held;
+    if (replace_ == Replace::kNever) {
+      e = rename_no_replace(temp_path_, path_);
+    } else if (::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+      e = errno;
+    }
+    if (e == 0) {
+      forget_temporary(temp_slot_);
+      temp_slot_ = -1;
+      temp_path_.clear();
+    }
   }
   if (e != 0) {
     fail(e);
     discard();
     return false;
   }
-  temp_path_.clear();
   finished_ = false;
+  in_place_ = true;
   // The file is in place by now; a folder that could not be synced is still reported, as the
   // rename may not survive a machine stop.
-  if (const int sync_error = sync_folder(folder_of(path_)); sync_error != 0)
-    return fail(sync_error);
+  if (const int sync_error = sync_folder(folder_of(path_)); sync_error != 0) {
+    error_number_ = sync_error;
+    error_ = "cannot sync the folder of " + path_ + ": " + std::strerror(sync_error) +
+             " (the file is in place, but may not survive a power cut)";
+    return false;
+  }
   return true;
 }
 
 bool OutputFile::fail(int errno_value) {
-  if (error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno_value);
+  if (error_.empty()) {
+    error_number_ = errno_value;
+    error_ = "cannot write " + (path_ == "-" ? std::string("standard output") : path_) + ": " +
+             std::strerror(errno_value);
+  }
   return false;
 }
 
 void OutputFile::discard() {
   if (stream_ != nullptr && !to_stdout_) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temp_path_.empty()) ::unlink(temp_path_.c_str());
+  if (!temp_path_.empty()) {
+    const EndingSignalsHeld held;
+    ::unlink(temp_path_.c_str());
+    forget_temporary(temp_slot_);
+  }
+  temp_slot_ = -1;
   temp_path_.clear();
   to_stdout_ = false;
   direct_ = false;

@@ -2,10 +2,15 @@
 // Output files written whole or not at all. The bytes go to a temporary file beside the
 // target, which takes the target's name only once everything is written, flushed and
 // synced, and the folder is synced after the rename; until then, and after any failure, the
-// file that was there stays as it was. A replaced file keeps its permissions.
-// A symlink at the target is replaced, never followed. "-" is standard output, and a
-// device or a pipe (/dev/stdout, a FIFO) is written in place; both are checked at every
-// write.
+// file that was there stays as it was. A replaced file keeps its permissions, and its owner
+// and group where the program may give them (as root, or a group the user is in).
+// A symlink at the target is replaced, never followed, wherever it leads. "-" is standard
+// output; a device or a pipe named as itself (a FIFO, /dev/null) and any name in /dev or /proc
+// (/dev/stdout, /dev/fd/3) are written in place; all are checked at every write. The
+// temporary file is noted in temporaries.h, so that a signal that ends the program removes
+// it.
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -37,23 +42,34 @@ class OutputFile {
   bool finish();
   // Finishes (unless that was done) and renames into place. False, with error() saying why, when
   // any write or this step failed; then the target is untouched, save when only the folder's
-  // sync after the rename failed: the new file is in place but may not last a machine stop.
+  // sync after the rename failed: then in_place() is true, and the new file has its name but
+  // may not last a power cut.
   bool commit();
+  // The file has taken its name (a commit that failed only at the folder's sync, or one that
+  // succeeded).
+  bool in_place() const { return in_place_; }
 
   bool ok() const { return error_.empty(); }
-  // "cannot write PATH: <the system's reason>", or empty.
+  // "cannot write PATH: <the system's reason>" ("standard output" for "-"), "cannot sync the
+  // folder of PATH: ..." when only that failed, or empty.
   const std::string& error() const { return error_; }
+  // The errno of the failure, or 0.
+  int error_number() const { return error_number_; }
   const std::string& path() const { return path_; }
-  // The temporary file while one is open, else empty: for a program that must remove it
-  // when a signal ends it.
+  // The temporary file while one is open, else empty.
   const std::string& temporary_path() const { return temp_path_; }
 
  private:
   bool fail(int errno_value);
+  bool open_in_place(bool system_name);
+  bool open_temporary(const struct ::stat* replaced);
   void discard();
 
   std::string path_;
   std::string temp_path_;
+  int temp_slot_ = -1;  // in the list of temporaries a signal removes
+  bool in_place_ = false;
+  int error_number_ = 0;
   std::FILE* stream_ = nullptr;
   bool to_stdout_ = false;
   bool direct_ = false;  // a device or a pipe, written in place

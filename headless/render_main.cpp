@@ -16,6 +16,7 @@
 #include "headless/headless_screen.h"
 #include "headless/render_outputs.h"
 #include "headless/render_run.h"
+#include "files/temporaries.h"
 #include "records/codes_reader.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
@@ -35,11 +36,27 @@ int output_failed(const std::string& message) {
 // The keys the script gives, from --keys or from the file --keys-file names.
 std::optional<std::string> script_keys(const cli::Options& options, std::string* error) {
   if (options.keys_file.empty()) return options.keys;
-  const auto text = cli::read_key_script_file(options.keys_file, error);
-  if (!text) return std::nullopt;
-  auto keys = cli::parse_key_script(*text, error);
-  if (!keys) *error = options.keys_file + ": " + *error;
-  return keys;
+  return cli::read_key_script_file(options.keys_file, error);
+}
+
+// Standard input is read once: a second reader would find it empty.
+std::string standard_input_twice(const cli::Options& options) {
+  const struct {
+    const char* name;
+    const std::string& path;
+  } readers[] = {{"RECORD", options.record},
+                 {"--codes", options.codes},
+                 {"--keys-file", options.keys_file}};
+  const char* first = nullptr;
+  for (const auto& reader : readers) {
+    if (reader.path != "-") continue;
+    if (first != nullptr) {
+      return std::string(first) + " and " + reader.name +
+             " both read standard input, which can be read once";
+    }
+    first = reader.name;
+  }
+  return {};
 }
 
 // What the window would show in its title during a long wait, where a user sees it.
@@ -59,6 +76,11 @@ int main(int argc, char** argv) {
   if (const std::string clash = headless::clashing_outputs(*options); !clash.empty()) {
     return cli::refuse(kName, clash);
   }
+  if (const std::string twice = standard_input_twice(*options); !twice.empty()) {
+    return cli::refuse(kName, twice);
+  }
+  // From here on, a signal that ends the run first removes the temporary files it made.
+  files::remove_temporaries_on_ending_signals();
   if (headless::tables_a_run(*options)) return headless::render_run(kName, *options);
   const auto session = cli::take_session(kName, *options, &status);
   if (!session) return status;

@@ -1,9 +1,5 @@
 #include "headless/render_outputs.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <iterator>
 
 #include "raster/svg_writer.h"
@@ -62,7 +58,7 @@ const OutputEntry kOutputs[] = {
     {"--trace", &cli::Options::trace, nullptr},              // every drawing call, as made
     {"--csv", &cli::Options::csv, fill_csv},                 // the samples
     {"--bars-csv", &cli::Options::bars_csv, fill_bars_csv},  // the bars
-    {"--report", &cli::Options::report, fill_report},        // the chart as a figure
+    {"--report", &cli::Options::report, fill_report},        // the record as a figure
     {"--port-log", &cli::Options::port_log, nullptr},        // written by the run itself
     {"--bars-h5", &cli::Options::bars_h5, nullptr},          // a run's bars, as it goes
 };
@@ -72,36 +68,6 @@ size_t index_of(OutputPath output) {
     if (kOutputs[i].path == output) return i;
   }
   return std::size(kOutputs);
-}
-
-// The temporary files a signal that ends the program must remove. Filled before the
-// handler is installed and emptied after it is gone, so the handler reads a list that
-// stays as it is.
-std::vector<std::string> temporaries;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-struct sigaction before_watching[std::size(kEndingSignals)];
-
-extern "C" void remove_temporaries(int signal_number) {
-  for (const std::string& path : temporaries) ::unlink(path.c_str());
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-// A signal the program was started to ignore (nohup) stays ignored.
-void watch_signals() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], nullptr, &before_watching[i]);
-    if (before_watching[i].sa_handler == SIG_IGN) continue;
-    struct sigaction watch {};
-    watch.sa_handler = remove_temporaries;
-    ::sigaction(kEndingSignals[i], &watch, nullptr);
-  }
-}
-
-void stop_watching_signals() {
-  for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    ::sigaction(kEndingSignals[i], &before_watching[i], nullptr);
-  }
 }
 
 }  // namespace
@@ -129,7 +95,6 @@ bool writes_to_stdout(const cli::Options& options) {
 
 bool RenderOutputs::open(const cli::Options& options, std::string* error) {
   stop_recording();
-  temporaries.clear();
   files_.clear();
   options_ = &options;
   for (const OutputEntry& entry : kOutputs) {
@@ -146,14 +111,6 @@ bool RenderOutputs::open(const cli::Options& options, std::string* error) {
     }
     files_.push_back(std::move(file));
   }
-  // Ctrl+C during a long wait must not leave the temporary files behind.
-  for (const auto& file : files_) {
-    if (file != nullptr && !file->temporary_path().empty())
-      temporaries.push_back(file->temporary_path());
-  }
-  if (!watching_) watch_signals();
-  watching_ = true;
-
   if (!options.svg.empty()) {
     drawn_.emplace(current_drawing());
     use_drawing(*drawn_);
@@ -172,8 +129,6 @@ void RenderOutputs::stop_recording() {
 
 RenderOutputs::~RenderOutputs() {
   stop_recording();
-  if (watching_) stop_watching_signals();
-  temporaries.clear();
 }
 
 files::OutputFile* RenderOutputs::file(OutputPath output) const {
@@ -213,17 +168,24 @@ bool RenderOutputs::complete(bool fill, std::string* error) {
     }
   }
   stop_recording();
+  std::string unsynced;
   for (auto& file : files_) {
-    if (file != nullptr && !file->commit()) {
-      // A rename in the target's own folder, after everything was written: a rare failure,
-      // and the outputs renamed before it stay new.
-      *error = file->error();
-      files_.clear();
-      return false;
+    if (file == nullptr || file->commit()) continue;
+    if (file->in_place()) {
+      // In place, but its folder could not be synced: said, and the others go on.
+      if (unsynced.empty()) unsynced = file->error();
+      continue;
     }
+    // A rename in the target's own folder, after everything was written: a rare failure,
+    // and the outputs renamed before it stay new.
+    *error = file->error();
+    files_.clear();
+    return false;
   }
   files_.clear();
-  return true;
+  if (unsynced.empty()) return true;
+  *error = unsynced;
+  return false;
 }
 
 }  // namespace headless

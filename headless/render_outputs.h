@@ -36,23 +36,21 @@ class RenderOutputs {
 
   // Opens every output the options ask for (the options must outlive this), starts the
   // recorders of the drawing that they need (the trace, written to its file call by call;
-  // the vector picture for the SVG), and removes
-  // their temporary files should SIGINT, SIGTERM, SIGHUP or SIGPIPE end the program; false with
-  // *error
-  // ("cannot write FILE: why") at the first that cannot be made.
+  // the vector picture for the SVG); false with *error ("cannot write FILE: why") at the first
+  // that cannot be made. Their temporary files are among those a signal that ends the
+  // program removes (files/temporaries.h).
   bool open(const cli::Options& options, std::string* error);
   // The open file of one output (for those written as the run goes), or null.
   files::OutputFile* file(OutputPath output) const;
   // Fills the outputs that are written from the finished run (the picture as it stands) and
   // commits them all; false with *error saying which failed and why, and then none has
-  // replaced its target.
+  // replaced its target, save when only a folder's sync after the renames failed.
   bool finish(std::string* error);
   // The same for outputs that were all written as the run went (the tables of a run).
   bool finish_as_written(std::string* error);
 
  private:
   const cli::Options* options_ = nullptr;
-  bool watching_ = false;                                  // for signals that would end the program
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
   // The trace wraps the vector picture, and both go before the files.
   std::optional<DisplayListRecorder> drawn_;

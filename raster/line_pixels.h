@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "raster/bresenham.h"
+#include "raster/fast_paths.h"
 #include "raster/framebuffer.h"
 #include "raster/line_steps.h"
 #include "raster/short_lines.h"
@@ -77,6 +78,34 @@ template <typename Pixels>
   }
 }
 
+// The fast path for a line wholly on the picture, from the pixel at first: a short line
+// looked up, a longer one a run at a time.
+template <typename Pixels>
+void line_runs_fast(int first, int dx, int dy, Pixels& pixels) {
+  // Stepping through a few pixels costs a mispredicted branch or two for the error test
+  // and the end, and a trace like noise gives the branch predictor nothing to learn.
+  if (fits_short_line(dx, dy)) [[likely]] {
+    pixels.short_line(first, short_line(dx, dy).offsets.data(),
+                      std::max(std::abs(dx), std::abs(dy)) + 1);
+  } else {
+    long_line_runs(first, std::abs(dx), std::abs(dy), dx < 0 ? -1 : 1, dy < 0 ? -kWidth : kWidth,
+                   pixels);
+  }
+}
+
+// Its plain twin: the Bresenham steps, one pixel at a time.
+template <typename Pixels>
+void line_steps_plain(int first, int dx, int dy, Pixels& pixels) {
+  const int x_step = dx < 0 ? -1 : 1;
+  const int y_step = dy < 0 ? -kWidth : kWidth;
+  const auto one = [&](int at) { pixels.one(at); };
+  if (std::abs(dx) >= std::abs(dy)) {
+    step_through(first, std::abs(dx), std::abs(dy), x_step, y_step, one);
+  } else {
+    step_through(first, std::abs(dy), std::abs(dx), y_step, x_step, one);
+  }
+}
+
 // Hands each pixel of the line that lies on the picture to pixels, from the first point's
 // side: pixels.one(at) for a pixel at offset at = y * kWidth + x, pixels.short_line(first,
 // offsets, count) for a line of count pixels at first + offsets[n] (see ShortLine), and for
@@ -91,15 +120,10 @@ void for_each_line_run(int x1, int y1, int x2, int y2, Pixels& pixels) {
   };
   if (on_picture(x1, y1) && on_picture(x2, y2)) {
     // Nothing to clip: the steps go straight through the pixels.
-    const int first = y1 * kWidth + x1;
-    const int dx = std::abs(x2 - x1);
-    const int dy = std::abs(y2 - y1);
-    // Stepping through a few pixels costs a mispredicted branch or two for the error test
-    // and the end, and a trace like noise gives the branch predictor nothing to learn.
-    if (dx <= kShortReach && dy <= kShortReach) [[likely]] {
-      pixels.short_line(first, short_line(x2 - x1, y2 - y1).offsets.data(), std::max(dx, dy) + 1);
+    if constexpr (kFastPaths) {
+      line_runs_fast(y1 * kWidth + x1, x2 - x1, y2 - y1, pixels);
     } else {
-      long_line_runs(first, dx, dy, x2 < x1 ? -1 : 1, y2 < y1 ? -kWidth : kWidth, pixels);
+      line_steps_plain(y1 * kWidth + x1, x2 - x1, y2 - y1, pixels);
     }
     return;
   }

@@ -92,13 +92,14 @@ std::string write_png(files::OutputFile& out, const Framebuffer& fb, int scale) 
 }
 
 std::string save_png(const std::string& path, const Framebuffer& fb, int scale,
-                     files::Replace replace) {
+                     files::Replace replace, bool* in_place) {
   // A scale that cannot be written leaves not even a temporary file.
   if (std::string problem = scale_problem(scale); !problem.empty()) return problem;
   files::OutputFile out;
   if (!out.open(path, replace)) return out.error();
   std::string error = write_png(out, fb, scale);
   if (error.empty() && !out.commit()) error = out.error();
+  if (in_place != nullptr) *in_place = out.in_place();
   return error;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "raster/fast_paths.h"
 #include "raster/line_pixels.h"
 
 namespace raster {
@@ -14,6 +15,10 @@ bool PolylinePixels::holds(const Point* points, size_t count) const {
 }
 
 void PolylinePixels::draw(const Point* points, size_t count, uint8_t color, Framebuffer& picture) {
+  if constexpr (!kFastPaths) {
+    picture.lines_through(points, count, color);
+    return;
+  }
   if (!holds(points, count)) {
     points_.assign(points, points + count);
     gathered_ = false;

@@ -18,6 +18,7 @@ class PolylinePixels {
   // Draws the count - 1 lines from each point to the next. A run seen twice in a row
   // (the waveform trace after a scale key) has its pixels gathered the second time and
   // set straight from them after; a run seen once costs the lines and a copy of its points.
+  // The plain twin (raster/fast_paths.h) draws the lines every time.
   void draw(const Point* points, size_t count, uint8_t color, Framebuffer& picture);
 
   // Whether these are the points of the run last drawn.

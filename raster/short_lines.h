@@ -50,7 +50,12 @@ inline constexpr std::array<ShortLine, kShortSide* kShortSide> kShortLines = mak
 
 }  // namespace detail
 
-// Needs |dx| <= kShortReach and |dy| <= kShortReach.
+// The table's precondition: a line that reaches no farther than this, each way.
+constexpr bool fits_short_line(int dx, int dy) {
+  return dx >= -kShortReach && dx <= kShortReach && dy >= -kShortReach && dy <= kShortReach;
+}
+
+// Needs fits_short_line(dx, dy).
 constexpr const ShortLine& short_line(int dx, int dy) {
   return detail::kShortLines[(dy + kShortReach) * detail::kShortSide + dx + kShortReach];
 }

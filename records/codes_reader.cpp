@@ -1,16 +1,14 @@
 #include "records/codes_reader.h"
 
-#include <cstdio>
 #include <limits>
 #include <utility>
 
 #include "files/input_file.h"
+#include "files/shown_text.h"
 
 namespace records {
 
 namespace {
-
-constexpr std::size_t kShownTokenBytes = 32;
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -44,30 +42,12 @@ std::optional<std::uint32_t> code_value(std::string_view token, bool* all_digits
 
 }  // namespace
 
-std::string quoted_token(std::string_view token, bool quoted) {
-  std::string shown = quoted ? "\"" : "";
-  for (const char c : token.substr(0, kShownTokenBytes)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '\\' && c != '"') {
-      shown += c;
-    } else {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-      shown += escaped;
-    }
-  }
-  if (quoted) shown += '"';
-  if (token.size() > kShownTokenBytes) {
-    shown += " (cut; " + std::to_string(token.size()) + " bytes)";
-  }
-  return shown;
-}
-
 std::string at_line(std::int64_t line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
+std::optional<Codes> parse_codes(std::string_view bytes, std::string* error,
+                                 const CommentReader& read_comment) {
   if (bytes.size() > kMaxRecordBytes) {
     *error = too_long();
     return std::nullopt;
@@ -85,8 +65,10 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
       ++at;
     } else if (c == '#') {
       const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-      if (read.comments.size() < kMaxComments) {
-        read.comments.push_back({line, std::string(bytes.substr(at + 1, end - at - 1))});
+      std::string_view text = bytes.substr(at + 1, end - at - 1);
+      if (text.ends_with('\r')) text.remove_suffix(1);
+      if (read_comment && !read_comment({line, text, !read.codes.empty()}, error)) {
+        return std::nullopt;
       }
       at = end;
     } else {
@@ -96,10 +78,10 @@ std::optional<Codes> parse_codes(std::string_view bytes, std::string* error) {
       bool all_digits = false;
       const auto value = code_value(token, &all_digits);
       if (!value) {
-        *error = at_line(
-            line, all_digits
-                      ? quoted_token(token, false) + " is out of range (codes are 0 to 65535)"
-                      : quoted_token(token, true) + " is not a code (a whole number 0 to 65535)");
+        *error = at_line(line, all_digits ? files::shown_text(token, false) +
+                                                " is out of range (codes are 0 to 65535)"
+                                          : files::shown_text(token, true) +
+                                                " is not a code (a whole number 0 to 65535)");
         return std::nullopt;
       }
       if (read.codes.size() == kRecordCodes) {

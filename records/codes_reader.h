@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,25 +21,26 @@ inline constexpr std::size_t kRecordCodes = 4096;
 inline constexpr std::size_t kMaxRecordBytes = 1 << 20;
 
 struct Comment {
-  std::int64_t line;  // counted from 1
-  std::string text;   // after the "#", without the line end
+  std::int64_t line;      // counted from 1
+  std::string_view text;  // after the "#", without the line end (LF or CR LF)
+  bool after_codes;       // a code came before it
 };
 
-// A record file's header has a few comments; only so many are kept, so that a file of
-// nothing but "#" costs no more than its bytes.
-inline constexpr std::size_t kMaxComments = 64;
+// Sees each comment as it is read, so that none needs keeping: false, with *error set,
+// refuses the file.
+using CommentReader = std::function<bool(const Comment& comment, std::string* error)>;
 
 struct Codes {
   std::vector<std::uint16_t> codes;  // exactly kRecordCodes
-  std::vector<Comment> comments;     // the first kMaxComments
 };
 
 // A message about one line of a file: "line 7: <what>".
 std::string at_line(std::int64_t line, const std::string& what);
 
-// Parses the bytes of a whole file. Nothing on failure, with *error naming the line
-// ("line 7: ...").
-std::optional<Codes> parse_codes(std::string_view bytes, std::string* error);
+// Parses the bytes of a whole file, handing each comment to `read_comment` when given.
+// Nothing on failure, with *error naming the line ("line 7: ...").
+std::optional<Codes> parse_codes(std::string_view bytes, std::string* error,
+                                 const CommentReader& read_comment = {});
 
 // The bytes of a file, at most kMaxRecordBytes of them: "cannot read: <the system's reason>"
 // when it cannot be opened or read (a directory, for one), and a refusal when it is longer.
@@ -46,10 +48,5 @@ std::optional<std::string> read_file_bounded(const std::string& path, std::strin
 
 // read_file_bounded, then parse_codes.
 std::optional<Codes> read_codes_file(const std::string& path, std::string* error);
-
-// A token as a message shows it: at most a few dozen characters, bytes outside printable
-// ASCII (and the quote and backslash) as \xNN, in quotes when asked, and its full length
-// when it was cut.
-std::string quoted_token(std::string_view token, bool quoted);
 
 }  // namespace records

@@ -23,8 +23,17 @@ int digits_at(std::string_view text, std::size_t from, std::size_t count) {
   return value;
 }
 
-std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_view text) {
+// The first and last years whose every instant the system clock holds (it counts
+// nanoseconds in 64 bits: from 1677-09-21 to 2262-04-11).
+constexpr int kFirstYear = 1678;
+constexpr int kLastYear = 2261;
+
+enum class TimeFault { kNone, kShape, kRange };
+
+std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_view text,
+                                                                    TimeFault* fault) {
   constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
+  *fault = TimeFault::kShape;
   if (text.size() != kShape.size()) return std::nullopt;
   for (std::size_t i = 0; i < kShape.size(); ++i) {
     const bool digit = text[i] >= '0' && text[i] <= '9';
@@ -38,6 +47,9 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
   const year_month_day date{std::chrono::year{year}, std::chrono::month{unsigned(month)},
                             std::chrono::day{unsigned(day)}};
   if (!date.ok() || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  *fault = TimeFault::kRange;
+  if (year < kFirstYear || year > kLastYear) return std::nullopt;
+  *fault = TimeFault::kNone;
   return sys_days{date} + hours{hour} + minutes{minute} + seconds{second} +
          milliseconds{millisecond};
 }
@@ -45,10 +57,11 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
 }  // namespace
 
 std::string file_stem(std::chrono::system_clock::time_point time) {
-  // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937"
+  // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937-125": of one width, so that the
+  // names sort as the times do.
   const std::string iso = iso_time(time);
   return "camview-" + iso.substr(0, 4) + iso.substr(5, 2) + iso.substr(8, 2) + "-" +
-         iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2);
+         iso.substr(11, 2) + iso.substr(14, 2) + iso.substr(17, 2) + "-" + iso.substr(20, 3);
 }
 
 std::string record_text(const Record& record) {
@@ -59,42 +72,75 @@ std::string record_text(const Record& record) {
 }
 
 std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
-  std::optional<Codes> codes = parse_codes(bytes, error);
-  if (!codes) return std::nullopt;
-  // The format line as the codes reader keeps it: after its "#", without its line break.
+  // The format line as the codes reader hands it: after its "#", without its line break.
   const std::string format = format_line(kRecordKind);
   const std::string_view expected = std::string_view(format).substr(1, format.size() - 2);
-  if (codes->comments.empty() || codes->comments.front().text != expected) {
-    const std::int64_t line = codes->comments.empty() ? 1 : codes->comments.front().line;
-    *error = at_line(
-        line, "not a camview record file (its first line is \"#" + std::string(expected) + "\")");
-    return std::nullopt;
-  }
   const std::string read_prefix = fact_prefix(kReadFact);
   const std::string source_prefix = fact_prefix(kSourceFact);
+  std::int64_t format_at = 0, read_line = 0, source_line = 0;
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
-  for (const Comment& comment : codes->comments) {
+  // A fact once, before the codes: a second one, or one after them, is a file put together
+  // by hand or by mistake, and which to believe is anyone's guess.
+  const auto once = [](const Comment& comment, std::string_view what, std::int64_t* seen,
+                       std::string* why) {
+    if (comment.after_codes) {
+      *why = at_line(comment.line, std::string(what) + " after the codes; the header comes first");
+    } else if (*seen != 0) {
+      *why = at_line(comment.line, "a second " + std::string(what) + " (the first is on line " +
+                                       std::to_string(*seen) + ")");
+    } else {
+      *seen = comment.line;
+      return true;
+    }
+    return false;
+  };
+  const auto read_comment = [&](const Comment& comment, std::string* why) {
     const std::string_view text = comment.text;
-    if (text.starts_with(read_prefix)) {
-      read_at = parse_iso_time(text.substr(read_prefix.size()));
-      if (!read_at) {
-        *error = at_line(comment.line, "the time read is not like 2026-12-22T14:39:37.125Z");
-        return std::nullopt;
+    if (format_at == 0 && !comment.after_codes) {
+      if (text != expected) {
+        *why = at_line(comment.line, "not a camview record file (its first line is \"#" +
+                                         std::string(expected) + "\")");
+        return false;
       }
-    } else if (text.starts_with(source_prefix)) {
+      format_at = comment.line;
+      return true;
+    }
+    if (text == expected) return once(comment, "format line", &format_at, why);
+    if (text.starts_with(read_prefix)) {
+      if (!once(comment, "\"read\" line", &read_line, why)) return false;
+      TimeFault fault = TimeFault::kNone;
+      read_at = parse_iso_time(text.substr(read_prefix.size()), &fault);
+      if (fault == TimeFault::kShape) {
+        *why = at_line(comment.line, "the time read is not like 2026-12-22T14:39:37.125Z");
+      } else if (fault == TimeFault::kRange) {
+        *why = at_line(comment.line, "the time read is outside the years " +
+                                         std::to_string(kFirstYear) + " to " +
+                                         std::to_string(kLastYear) + " that camview can hold");
+      }
+      return read_at.has_value();
+    }
+    if (text.starts_with(source_prefix)) {
+      if (!once(comment, "\"source\" line", &source_line, why)) return false;
       source = parse_source(text.substr(source_prefix.size()));
       if (!source) {
-        *error =
-            at_line(comment.line, std::string("the source is neither \"") +
-                                      source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
-                                      source_name(RecordSource::kRealCard) + "\"");
-        return std::nullopt;
+        *why = at_line(comment.line, std::string("the source is neither \"") +
+                                         source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
+                                         source_name(RecordSource::kRealCard) + "\"");
       }
+      return source.has_value();
     }
+    return true;
+  };
+  std::optional<Codes> codes = parse_codes(bytes, error, read_comment);
+  if (!codes) return std::nullopt;
+  if (format_at == 0) {
+    *error = at_line(
+        1, "not a camview record file (its first line is \"#" + std::string(expected) + "\")");
+    return std::nullopt;
   }
   if (!read_at || !source) {
-    *error = at_line(codes->comments.front().line,
+    *error = at_line(format_at,
                      std::string("the header does not say ") +
                          (!read_at ? "when the record was read" : "where the record came from"));
     return std::nullopt;

@@ -25,13 +25,14 @@ struct Record {
 std::string record_text(const Record& record);
 
 // A record file's text back: its codes (see codes_reader.h) and, from its header, the format
-// line, the source and the time of the readout. Nothing, with *error naming the line, for
-// anything else.
+// line, the source and the time of the readout (a time the system clock holds: the years
+// 1678 to 2261), each once and before the codes, CR LF line ends as well as LF. Nothing, with
+// *error naming the line, for anything else.
 std::optional<Record> parse_record(std::string_view bytes, std::string* error);
 // The same for a file by name, read within the bound of codes_reader.h.
 std::optional<Record> read_record_file(const std::string& path, std::string* error);
 
-// "camview-YYYYMMDD-HHMMSS" for a time, in UTC.
+// "camview-YYYYMMDD-HHMMSS-mmm" for a time, in UTC, to the millisecond.
 std::string file_stem(std::chrono::system_clock::time_point time);
 
 }  // namespace records

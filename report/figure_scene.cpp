@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "state/state.h"
 #include "report/figure_style.h"
+#include "report/plot_axes.h"
 #include "view/projection.h"
 
 namespace report {
@@ -24,6 +26,21 @@ Point at(float x, float y, float z) {
   return {x_center + double{q[0]}, y_center + double{q[1]}};
 }
 
+Point at(const ScenePoint& p) {
+  return at(p.x, p.y, p.z);
+}
+
+// Toward the viewer: the screen's x and y are ksi and eta (y downward), so the direction
+// into the screen is ksi x eta and the viewer looks from the other side.
+struct Toward {
+  double x, y, z;
+};
+Toward toward_viewer() {
+  return {-(double{ksi[1]} * eta[2] - double{ksi[2]} * eta[1]),
+          -(double{ksi[2]} * eta[0] - double{ksi[0]} * eta[2]),
+          -(double{ksi[0]} * eta[1] - double{ksi[1]} * eta[0])};
+}
+
 void segment(cairo_t* cr, Point from, Point to) {
   cairo_move_to(cr, from.x, from.y);
   cairo_line_to(cr, to.x, to.y);
@@ -35,70 +52,120 @@ void stroke(cairo_t* cr, Rgb colour, double width) {
   cairo_stroke(cr);
 }
 
-const float kBox[8][3] = {
-    {0, 0, 0},     {x_max, 0, 0},     {x_max, y_max, 0},     {0, y_max, 0},
-    {0, 0, z_max}, {x_max, 0, z_max}, {x_max, y_max, z_max}, {0, y_max, z_max}};
-
-Point corner(int c) {
-  return at(kBox[c][0], kBox[c][1], kBox[c][2]);
+void polygon(cairo_t* cr, const Point* points, int count) {
+  cairo_move_to(cr, points[0].x, points[0].y);
+  for (int n = 1; n < count; ++n) cairo_line_to(cr, points[n].x, points[n].y);
+  cairo_close_path(cr);
 }
 
 void clip_near_box(cairo_t* cr) {
   constexpr double kRoom = 160;  // pixels around the box that labels and bars may use
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-  for (int c = 0; c < 8; ++c) {
-    const Point p = corner(c);
-    left = std::min(left, p.x);
-    right = std::max(right, p.x);
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
+  for (const float x : {0.0f, float{x_max}}) {
+    for (const float y : {0.0f, float{y_max}}) {
+      for (const float z : {0.0f, float{z_max}}) {
+        const Point p = at(x, y, z);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+      }
+    }
   }
   cairo_rectangle(cr, left - kRoom, top - kRoom, right - left + 2 * kRoom,
                   bottom - top + 2 * kRoom);
   cairo_clip(cr);
 }
 
-void box(cairo_t* cr) {
-  static constexpr int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
-                                        {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  for (const auto& edge : kEdges) segment(cr, corner(edge[0]), corner(edge[1]));
-  stroke(cr, kFrame, kThin);
-}
-
-// The twelve edges the window draws for a bar: the top in the row's colour, the floor
-// outline and the uprights in grey.
-void bar(cairo_t* cr, const ChartBar& b) {
-  const float x0 = b.x0, y0 = b.y0, h = b.hight;
-  const float x1 = x0 + b.width_x, y1 = y0 + b.width_y;
-  const Point top[4] = {at(x0, y0, h), at(x1, y0, h), at(x1, y1, h), at(x0, y1, h)};
-  const Point floor[4] = {at(x0, y0, 0), at(x1, y0, 0), at(x1, y1, 0), at(x0, y1, 0)};
-  for (int c = 0; c < 4; ++c) {
-    segment(cr, floor[c], floor[(c + 1) % 4]);
-    segment(cr, top[c], floor[c]);
+// The scene's lines of one role, in one style.
+void lines_of(cairo_t* cr, const ChartScene& scene, SceneRole role, Rgb colour, double width) {
+  for (const RoleSegments& part : scene.lines) {
+    if (part.role != role) continue;
+    for (const SceneSegment& s : part.segments) {
+      segment(cr, at(s.x1, s.y1, s.z1), at(s.x2, s.y2, s.z2));
+    }
   }
-  stroke(cr, kEdge, kThin);
-  for (int c = 0; c < 4; ++c) segment(cr, top[c], top[(c + 1) % 4]);
-  stroke(cr, row_colour(b.row), kMedium);
+  stroke(cr, colour, width);
 }
 
-float largest_magnitude() {
-  float largest = 0.0f;
-  for (int16_t i = 0; i < N_max; ++i) largest = std::max(largest, std::fabs(U[i]));
-  return largest;
+// Volts per scene unit of height at the bar scale shown; nothing when the scale makes no bar.
+double volts_per_unit() {
+  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) return 0;
+  return kAmplitudePerHeight / E_masshtab;
 }
 
-// The waveform in the front plane about mid-height, its largest magnitude reaching the
-// top or the floor of the box as in the window, drawn through every sample unrounded.
-void waveform(cairo_t* cr) {
-  const float middle = z_max / 2;
-  segment(cr, at(0, 0, middle), at(x_max, 0, middle));
-  stroke(cr, kTimeAxis, kThin);
+// The far walls and the floor, lightly shaded, with a grid line at each round amplitude.
+void walls(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_unit) {
+  const float far_x = v.x > 0 ? 0.0f : float{x_max};
+  const float far_y = v.y > 0 ? 0.0f : float{y_max};
+  const Point x_wall[4] = {at(far_x, 0, 0), at(far_x, y_max, 0), at(far_x, y_max, z_max),
+                           at(far_x, 0, z_max)};
+  const Point y_wall[4] = {at(0, far_y, 0), at(x_max, far_y, 0), at(x_max, far_y, z_max),
+                           at(0, far_y, z_max)};
+  const Point floor[4] = {at(0, 0, 0), at(x_max, 0, 0), at(x_max, y_max, 0), at(0, y_max, 0)};
+  for (const Point* wall : {x_wall, y_wall, floor}) {
+    polygon(cr, wall, 4);
+    set_colour(cr, {0.965, 0.965, 0.965});
+    cairo_fill(cr);
+  }
+  if (per_unit <= 0) return;
+  for (const double volts : amplitudes.values) {
+    const auto z = static_cast<float>(volts / per_unit);
+    if (z <= 0 || z > z_max) continue;
+    segment(cr, at(far_x, 0, z), at(far_x, y_max, z));
+    segment(cr, at(0, far_y, z), at(x_max, far_y, z));
+  }
+  stroke(cr, kGrid, kThin * 1.5);
+}
 
-  const float largest = largest_magnitude();
-  const double per_volt = largest == 0.0f ? 0.0 : z_max / 2.0 / largest;
-  for (int16_t i = 0; i < N_max; ++i) {
-    const Point p = at(static_cast<float>(double{x_max} * i / N_max), 0,
-                       static_cast<float>(middle + U[i] * per_volt));
+// One bar as a solid: the three faces turned toward the viewer, each side a shade darker
+// than the top, outlined.
+void solid_bar(cairo_t* cr, const SceneBar& bar, const Toward& v) {
+  using namespace bar_corner;
+  const ScenePoint* c = bar.corners;
+  Point p[kBarCorners];
+  for (int n = 0; n < kBarCorners; ++n) p[n] = at(c[n]);
+  // A face by its corners: the top's or the floor's, or the side at low or high x or y.
+  const int top[4] = {kNear, kAlongX, kFar, kAlongY};
+  const int bottom[4] = {kFloor + kNear, kFloor + kAlongX, kFloor + kFar, kFloor + kAlongY};
+  const int low_x[4] = {kNear, kAlongY, kFloor + kAlongY, kFloor + kNear};
+  const int high_x[4] = {kAlongX, kFar, kFloor + kFar, kFloor + kAlongX};
+  const int low_y[4] = {kNear, kAlongX, kFloor + kAlongX, kFloor + kNear};
+  const int high_y[4] = {kAlongY, kFar, kFloor + kFar, kFloor + kAlongY};
+  // A bar whose top lies below the floor shows its top from below.
+  const bool upright = c[kNear].z >= c[kFloor].z;
+  const int* faces[3] = {v.x > 0 ? high_x : low_x, v.y > 0 ? high_y : low_y,
+                         (v.z > 0) == upright ? top : bottom};
+  const double light[3] = {0.78, 0.62, 1.0};
+  const Rgb colour = row_colour(bar.bar.row);
+  for (int f = 0; f < 3; ++f) {
+    Point corners[4];
+    for (int n = 0; n < 4; ++n) corners[n] = p[faces[f][n]];
+    polygon(cr, corners, 4);
+    set_colour(cr, shade(colour, light[f]));
+    cairo_fill_preserve(cr);
+    stroke(cr, shade(colour, 0.4), 0.35);
+  }
+}
+
+// Bars from the farthest to the nearest. Rows lie one behind the other along y and the
+// bars of a row side by side along x, so a plane between any two bars parts them: the row
+// on the far side of it, and within a row the bar on the far side, is drawn first.
+std::vector<const SceneBar*> far_to_near(const ChartScene& scene, const Toward& v) {
+  std::vector<const SceneBar*> order;
+  for (const SceneBar& bar : scene.bars) order.push_back(&bar);
+  std::stable_sort(order.begin(), order.end(), [&v](const SceneBar* a, const SceneBar* b) {
+    if (a->bar.y0 != b->bar.y0) return v.y > 0 ? a->bar.y0 < b->bar.y0 : a->bar.y0 > b->bar.y0;
+    return v.x > 0 ? a->bar.x0 < b->bar.x0 : a->bar.x0 > b->bar.x0;
+  });
+  return order;
+}
+
+// The waveform in the front plane through every sample, and the time axis under it.
+void waveform(cairo_t* cr, const ChartScene& scene) {
+  lines_of(cr, scene, SceneRole::kTimeAxis, kMuted, kThin);
+  for (size_t i = 0; i < scene.trace.size(); ++i) {
+    const Point p = at(scene.trace[i]);
     if (i == 0) {
       cairo_move_to(cr, p.x, p.y);
     } else {
@@ -106,69 +173,116 @@ void waveform(cairo_t* cr) {
     }
   }
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  stroke(cr, kTrace, kMedium);
-}
-
-float scene_x_of_sample(int sample) {
-  return static_cast<float>(double{x_max} * sample / N_max);
+  stroke(cr, kTrace, 0.5);
 }
 
 // Labels stand off the floor's edges diagonally, down and away from the box, so that they
 // clear both the floor and the face above the edge in any view from above.
 constexpr float kStandOff = 14;
-constexpr float kNameStandOff = 30;  // for the axis's name
+constexpr float kNameStandOff = 32;
 
-// Ticks along the front edge of the floor, every eighth of the record, numbered every
+float scene_x_of_sample(int sample) {
+  return static_cast<float>(double{x_max} * sample / N_max);
+}
+
+// Ticks along the near edge of the floor, every eighth of the record, numbered every
 // quarter, with the axis named beyond them.
-void time_axis_in_samples(cairo_t* cr) {
+void time_labels(cairo_t* cr, const Toward& v) {
+  const float edge = v.y > 0 ? float{y_max} : 0.0f;
+  const float out = v.y > 0 ? 1.0f : -1.0f;
   constexpr int kTicks = 8;
   for (int t = 0; t <= kTicks; ++t) {
     const float x = scene_x_of_sample(N_max * t / kTicks);
     const float tick = t % 2 == 0 ? 5.0f : 2.5f;
-    segment(cr, at(x, 0, 0), at(x, -tick, -tick));
+    segment(cr, at(x, edge, 0), at(x, edge + out * tick, -tick));
   }
   stroke(cr, kInk, kThin);
   set_colour(cr, kInk);
   set_font(cr, kLabelSize);
   for (int t = 0; t <= kTicks; t += 2) {
     const int sample = N_max * t / kTicks;
-    const Point p = at(scene_x_of_sample(sample), -kStandOff, -kStandOff);
-    text_at(cr, p.x, p.y, std::to_string(sample), Anchor::kCentre);
+    const Point p = at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff);
+    label_at(cr, p.x, p.y, std::to_string(sample), Anchor::kCentre);
   }
-  const Point name = at(x_max / 2, -kNameStandOff, -kNameStandOff);
-  text_at(cr, name.x, name.y, "time, samples", Anchor::kCentre);
+  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
+  label_at(cr, name.x, name.y, "time, samples", Anchor::kCentre);
 }
 
-// Each row named by its harmonic off the side edge of the floor where the rows start; the
-// unit follows the last, as on an axis.
-void row_labels(cairo_t* cr, const std::vector<MeasuredBar>& bars) {
+// Each row named by its harmonic off the near side edge of the floor, and the axis named
+// beyond them.
+void row_labels(cairo_t* cr, const ChartScene& scene, const Toward& v) {
+  const float edge = v.x > 0 ? float{x_max} : 0.0f;
+  const float out = v.x > 0 ? 1.0f : -1.0f;
   set_font(cr, kLabelSize);
-  const Point edge = at(0, 0, 0);
-  const Point off = at(-kStandOff, 0, -kStandOff);
-  const Anchor anchor = off.x >= edge.x ? Anchor::kLeft : Anchor::kRight;
-  const int16_t last_row = bars.empty() ? 0 : bars.back().bar.row;
-  for (const MeasuredBar& measured : bars) {
-    const ChartBar& b = measured.bar;
-    if (b.x0 != 0) continue;
-    const Point p = at(-kStandOff, b.y0 + b.width_y / 2, -kStandOff);
-    set_colour(cr, row_colour(b.row));
-    std::string name = b.row == 0 ? "mean" : std::to_string(b.k);
-    if (b.row == last_row) name += " cycles per record";
-    text_at(cr, p.x, p.y, name, anchor);
+  const Point corner = at(edge, 0, 0);
+  const Point off = at(edge + out * kStandOff, 0, -kStandOff);
+  const Anchor anchor = off.x >= corner.x ? Anchor::kLeft : Anchor::kRight;
+  for (const SceneBar& bar : scene.bars) {
+    const ChartBar& b = bar.bar;
+    if (b.N1 != 0) continue;
+    const Point p = at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff);
+    set_colour(cr, kInk);
+    label_at(cr, p.x, p.y, b.row == 0 ? "mean" : std::to_string(b.k), anchor);
   }
+  const Point name = at(edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
+  label_at(cr, name.x, name.y, "harmonic, cycles per record", anchor);
+}
+
+// Round amplitudes up the box's upright that stands farthest left on the page, numbered
+// to its left.
+void amplitude_labels(cairo_t* cr, const Ticks& amplitudes, double per_unit) {
+  if (per_unit <= 0) return;
+  float edge_x = 0, edge_y = 0;
+  double leftmost = INFINITY;
+  for (const float x : {0.0f, float{x_max}}) {
+    for (const float y : {0.0f, float{y_max}}) {
+      const Point p = at(x, y, 0);
+      if (p.x < leftmost) {
+        leftmost = p.x;
+        edge_x = x;
+        edge_y = y;
+      }
+    }
+  }
+  set_font(cr, kLabelSize);
+  double top_y = INFINITY;
+  for (const double volts : amplitudes.values) {
+    const auto z = static_cast<float>(volts / per_unit);
+    if (z < 0 || z > z_max) continue;
+    const Point p = at(edge_x, edge_y, z);
+    segment(cr, p, {p.x - 4, p.y});
+    stroke(cr, kInk, kThin * 1.5);
+    set_colour(cr, kInk);
+    text_at(cr, p.x - 6, p.y, tick_text(volts, amplitudes.decimals), Anchor::kRight);
+    top_y = std::min(top_y, p.y);
+  }
+  const Point top = at(edge_x, edge_y, z_max);
+  set_colour(cr, kInk);
+  text_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude, V", Anchor::kRight,
+          Rise::kAbove);
 }
 
 }  // namespace
 
-void draw_scene(cairo_t* cr, const std::vector<MeasuredBar>& bars) {
+void draw_scene(cairo_t* cr, const ChartScene& scene) {
   cairo_save(cr);
   clip_near_box(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  box(cr);
-  for (const MeasuredBar& measured : bars) bar(cr, measured.bar);
-  waveform(cr);
-  time_axis_in_samples(cr);
-  row_labels(cr, bars);
+  const Toward v = toward_viewer();
+  const double per_unit = volts_per_unit();
+  const Ticks amplitudes = per_unit > 0 ? round_ticks(0, z_max * per_unit, 5) : Ticks{};
+
+  walls(cr, v, amplitudes, per_unit);
+  lines_of(cr, scene, SceneRole::kAxis, kFrame, kThin);
+  lines_of(cr, scene, SceneRole::kBox, kFrame, kThin);
+  // The trace's plane, y = 0, parts it from every bar.
+  const bool trace_behind = v.y > 0;
+  if (trace_behind) waveform(cr, scene);
+  for (const SceneBar* bar : far_to_near(scene, v)) solid_bar(cr, *bar, v);
+  if (!trace_behind) waveform(cr, scene);
+  time_labels(cr, v);
+  row_labels(cr, scene, v);
+  amplitude_labels(cr, amplitudes, per_unit);
   cairo_restore(cr);
 }
 

@@ -1,18 +1,44 @@
 #include "report/figure_style.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 namespace report {
 
 Rgb row_colour(int16_t row) {
+  // Lightness (CIE L*) 15, 26, 36, 48, 63, 72, 87: a step of 9 or more between rows.
   static constexpr Rgb kRows[] = {
-      kInk,                // full record
-      {0.0, 0.62, 0.0},    // 1 cycle per record
-      {0.0, 0.62, 0.0},    // 2
-      {0.0, 0.58, 0.62},   // 4
-      {0.0, 0.58, 0.62},   // 8
-      {0.85, 0.12, 0.12},  // 16
-      {0.15, 0.2, 0.9},    // 32
+      {0.15, 0.15, 0.15},  // full record
+      {0.13, 0.20, 0.55},  // 1 cycle per record: dark blue
+      {0.55, 0.15, 0.55},  // 2: purple
+      {0.80, 0.28, 0.12},  // 4: vermilion
+      {0.05, 0.68, 0.60},  // 8: bluish green
+      {0.40, 0.72, 0.92},  // 16: sky blue
+      {0.94, 0.86, 0.30},  // 32: yellow
   };
   return row >= 0 && row < static_cast<int16_t>(std::size(kRows)) ? kRows[row] : kInk;
+}
+
+Rgb amplitude_colour(double t) {
+  // Eleven stops of a perceptually even scale from dark blue to yellow.
+  static constexpr Rgb kStops[] = {
+      {0.267, 0.005, 0.329}, {0.283, 0.141, 0.458}, {0.254, 0.265, 0.530},
+      {0.207, 0.372, 0.553}, {0.164, 0.471, 0.558}, {0.128, 0.567, 0.551},
+      {0.135, 0.659, 0.518}, {0.267, 0.749, 0.441}, {0.478, 0.821, 0.318},
+      {0.741, 0.873, 0.150}, {0.993, 0.906, 0.144},
+  };
+  constexpr int kLast = static_cast<int>(std::size(kStops)) - 1;
+  const double at = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * kLast;
+  const int low = std::min(static_cast<int>(at), kLast - 1);
+  const double f = at - low;
+  const Rgb& a = kStops[low];
+  const Rgb& b = kStops[low + 1];
+  return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
+}
+
+Rgb shade(Rgb colour, double light) {
+  return {colour.r * light, colour.g * light, colour.b * light};
 }
 
 void set_colour(cairo_t* cr, Rgb colour) {
@@ -25,16 +51,54 @@ void set_font(cairo_t* cr, double size, bool bold) {
   cairo_set_font_size(cr, size);
 }
 
-void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+double text_width(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t extents;
   cairo_text_extents(cr, text.c_str(), &extents);
+  return extents.x_advance;
+}
+
+namespace {
+
+// Where the text's baseline starts for it to stand at (x, y) as asked.
+void place(cairo_t* cr, double* x, double* y, const std::string& text, Anchor anchor, Rise rise) {
   // The height of a digit: the same for every label, so labels in a row line up.
   cairo_text_extents_t digit;
   cairo_text_extents(cr, "0", &digit);
   const double height = -digit.y_bearing;
-  if (anchor == Anchor::kCentre) x -= extents.x_advance / 2;
-  if (anchor == Anchor::kRight) x -= extents.x_advance;
-  y += rise == Rise::kBelow ? height : height / 2;
+  const double width = text_width(cr, text);
+  if (anchor == Anchor::kCentre) *x -= width / 2;
+  if (anchor == Anchor::kRight) *x -= width;
+  if (rise == Rise::kBelow) *y += height;
+  if (rise == Rise::kMiddle) *y += height / 2;
+}
+
+}  // namespace
+
+void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  place(cr, &x, &y, text, anchor, rise);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
+  cairo_new_path(cr);
+}
+
+void text_upward(cairo_t* cr, double x, double y, const std::string& text) {
+  cairo_save(cr);
+  cairo_translate(cr, x, y);
+  cairo_rotate(cr, -M_PI / 2);
+  text_at(cr, 0, 0, text, Anchor::kCentre, Rise::kMiddle);
+  cairo_restore(cr);
+}
+
+void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  place(cr, &x, &y, text, anchor, rise);
+  cairo_save(cr);
+  cairo_move_to(cr, x, y);
+  cairo_text_path(cr, text.c_str());
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  cairo_restore(cr);
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, text.c_str());
   cairo_new_path(cr);

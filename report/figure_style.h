@@ -1,6 +1,7 @@
 #pragma once
-// How the report's figure looks on white paper: each part keeps the hue it has in the
-// window, in a shade that shows on white, and lines are thin.
+// How the report's figures look on white paper: thin dark lines, one colour for each row
+// of the chart, and one colour scale for amplitudes, each chosen so that readers with any
+// common colour-vision deficiency tell them apart and greyscale print keeps them apart.
 
 #include <cairo.h>
 
@@ -15,30 +16,44 @@ struct Rgb {
 };
 
 inline constexpr Rgb kInk{0.0, 0.0, 0.0};
-inline constexpr Rgb kFrame{0.72, 0.72, 0.72};  // the scene box
-inline constexpr Rgb kEdge{0.55, 0.55, 0.55};   // floor outlines and uprights of the bars
-inline constexpr Rgb kTimeAxis{0.25, 0.35, 0.75};
-inline constexpr Rgb kTrace{0.80, 0.55, 0.0};  // the waveform, yellow in the window
+inline constexpr Rgb kMuted{0.35, 0.35, 0.35};  // tick labels' companions, notes
+inline constexpr Rgb kFrame{0.62, 0.62, 0.62};  // the scene box
+inline constexpr Rgb kGrid{0.86, 0.86, 0.86};   // grid lines behind the data
+inline constexpr Rgb kTrace{0.0, 0.0, 0.0};     // the waveform
 
-// The colour of a row's bar tops: row 0, the full-record bar (white in the window), in
-// black; rows 1 and 2 green, 3 and 4 cyan, 5 red, 6 blue, as the window shows them.
+// The colour of a chart row: row 0 (the full record) near black, then rows 1 to 6 in hues
+// of rising lightness, so that each row keeps its own grey in print.
 Rgb row_colour(int16_t row);
 
-inline constexpr double kThin = 0.4;    // floor outlines, uprights, the box
-inline constexpr double kMedium = 0.7;  // bar tops, the trace
+// A colour of the amplitude scale, t from 0 (none) to 1 (the largest): dark blue through
+// green to yellow, its lightness rising all the way.
+Rgb amplitude_colour(double t);
+
+// The colour mixed toward black: 1 leaves it, 0 is black.
+Rgb shade(Rgb colour, double light);
+
+inline constexpr double kThin = 0.4;    // grid, box, ticks
+inline constexpr double kMedium = 0.7;  // axes' frames, the trace
 inline constexpr double kLabelSize = 8.0;
 inline constexpr double kTitleSize = 13.0;
 inline constexpr double kNoteSize = 8.5;
+inline constexpr double kPanelTitleSize = 10.0;
 
 void set_colour(cairo_t* cr, Rgb colour);
 void set_font(cairo_t* cr, double size, bool bold = false);
 
 // Where a text stands against its point: its left end, centre or right end there, and
-// its middle (or, for kBelow, its top) at the point's height.
+// its middle (or, for kBelow, its top; for kAbove, its baseline) at the point's height.
 enum class Anchor { kLeft, kCentre, kRight };
-enum class Rise { kMiddle, kBelow };
+enum class Rise { kMiddle, kBelow, kAbove };
 void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor,
              Rise rise = Rise::kMiddle);
+// The same, read upward: turned a quarter to the left about its point.
+void text_upward(cairo_t* cr, double x, double y, const std::string& text);
+// The same on a white halo, for a label that may stand over lines.
+void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor,
+              Rise rise = Rise::kMiddle);
+double text_width(cairo_t* cr, const std::string& text);
 
 struct CairoDeleter {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "state/state.h"
-#include "report/measured_bars.h"
+#include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
 
@@ -46,12 +46,12 @@ std::string bars_csv() {
   out += "# bar scale: " + shortest(E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
-  for (const MeasuredBar& measured : measured_bars()) {
-    out += bar_cells(measured.bar, measured.amplitude);
+  for_each_bar([&out](const ChartBar& bar) {
+    out += bar_cells(bar, bar.volts);
     out += ',';
-    out += std::to_string(measured.bar.hight);
+    out += std::to_string(bar.hight);
     out += '\n';
-  }
+  });
   return out;
 }
 

@@ -78,7 +78,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       if (!tabled.error.empty()) continue;
       tabled.info = read.info;
       for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
-      record_amplitudes(volts.data(), tabled.amplitudes.data());
+      bar_amplitudes(volts.data(), tabled.amplitudes.data());
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
         append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);

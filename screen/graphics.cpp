@@ -165,8 +165,9 @@ int16_t getmaxy() {
   return raster::kHeight - 1;
 }
 
-std::string save_picture_png(const std::string& path, int scale, files::Replace replace) {
-  return raster::save_png(path, picture, scale, replace);
+std::string save_picture_png(const std::string& path, int scale, files::Replace replace,
+                             bool* in_place) {
+  return raster::save_png(path, picture, scale, replace, in_place);
 }
 
 int kbhit() {

@@ -58,8 +58,11 @@ void wait_notice(const char* text);
 // Writes the picture as it stands to `path` as a PNG, each pixel a scale x scale block
 // (1 to 16), through a temporary file that replaces the old one only when complete. Empty
 // on success, else the reason. With Replace::kNever a file already there is kept instead.
+// *in_place, when asked for, says whether the file took its name (also when only the
+// folder's sync after that failed).
 std::string save_picture_png(const std::string& path, int scale,
-                             files::Replace replace = files::Replace::kAllowed);
+                             files::Replace replace = files::Replace::kAllowed,
+                             bool* in_place = nullptr);
 
 // Forgets a pending graphics result, the drawing colour and the picture, as at start-up,
 // and sends the drawing to the picture alone (the selected backend stays selected).

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds camview and runs every test: once as built for use, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer; then fuzzes the whole program and its parsers for two minutes under both.
+# and UndefinedBehaviorSanitizer; then the tests of the pictures once more with the plain
+# twins of the fast paths alone; then fuzzes the whole program and its parsers for two
+# minutes under both sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -17,6 +19,14 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCAMVIEW_SANITIZE=ON -DCA
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The golden traces, the pictures and the exactness tests, labelled "pictures", must come out
+# the same through the plain twins: only what they need is built.
+echo "== the pictures through the plain twins of the fast paths =="
+cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_PLAIN_PATHS=ON -DCAMVIEW_WERROR=ON \
+  -DCAMVIEW_TESTS=ON >/dev/null
+cmake --build build-plain -j"$jobs" --target core_tests raster_tests screen_tests camview-render
+ctest --test-dir build-plain --output-on-failure -j"$jobs" -L pictures
 
 echo "== fuzz the whole program for 60 s and each parser for 15 s under ASan and UBSan =="
 fuzz/run.sh 60

@@ -3,6 +3,7 @@
 // miss: console messages and what a long wait is waiting for.
 
 #include <string>
+#include <string_view>
 
 namespace sdl_window {
 
@@ -12,7 +13,10 @@ inline constexpr const char* kProgramName = "camview";
 // spaces, and the blank lines that open a console message go.
 std::string one_line(const char* text);
 
-// "camview", then each non-empty part after an em dash.
+// The text with each byte that is not part of valid UTF-8 shown as \xNN.
+std::string valid_utf8(std::string_view text);
+
+// "camview", then each non-empty part after a dash, as valid UTF-8.
 std::string window_title(const std::string& console_text, const std::string& wait_notice);
 
 }  // namespace sdl_window

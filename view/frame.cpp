@@ -3,22 +3,72 @@
 #include "state/state.h"
 #include "screen/gprintf.h"
 #include "screen/graphics.h"
-#include "view/projection.h"
+
+namespace {
+
+constexpr SceneSegment kLetterX[] = {
+    {x_max, 0, -5, x_max - 5, 0, -15},
+    {x_max - 5, 0, -5, x_max, 0, -15},
+};
+constexpr SceneSegment kLetterY[] = {
+    {0, y_max, -5, 0, y_max - 5, -15},
+    {0, y_max - 5, -5, 0, static_cast<float>(y_max - 2.5), -10},
+};
+constexpr SceneSegment kLetterZ[] = {
+    {0, -10, z_max, 0, -15, z_max},
+    {0, -10, z_max, 0, -15, z_max - 10},
+    {0, -15, z_max - 10, 0, -10, z_max - 10},
+};
+
+constexpr SceneSegment kAxes[] = {
+    {0, 0, 0, x_max, 0, 0},
+    {0, 0, 0, 0, y_max, 0},
+    {0, 0, 0, 0, 0, z_max},
+};
+constexpr SceneSegment kArrowheads[] = {
+    {x_max, 0, 0, x_max - 10, 0, 5},          {x_max, 0, 0, x_max - 10, 0, -5},
+    {0, y_max, 0, 0, y_max - 10, 5},          {0, y_max, 0, 0, y_max - 10, -5},
+    {0, 0, z_max, 2.5f, -2.5f, z_max - 10},   {0, 0, z_max, -2.5f, 2.5f, z_max - 10},
+};
+// The edges that do not start at the origin.
+constexpr SceneSegment kBox[] = {
+    {x_max, 0, 0, x_max, y_max, 0},         {x_max, y_max, 0, 0, y_max, 0},
+    {x_max, 0, 0, x_max, 0, z_max},         {x_max, 0, z_max, 0, 0, z_max},
+    {0, y_max, 0, 0, y_max, z_max},         {0, y_max, z_max, 0, 0, z_max},
+    {x_max, y_max, 0, x_max, y_max, z_max}, {x_max, y_max, z_max, x_max, 0, z_max},
+    {x_max, y_max, z_max, 0, y_max, z_max},
+};
+
+}  // namespace
+
+std::span<const SceneSegment> axis_lines() {
+  return kAxes;
+}
+
+std::span<const SceneSegment> axis_arrowheads() {
+  return kArrowheads;
+}
+
+std::span<const SceneSegment> box_edges() {
+  return kBox;
+}
+
+std::span<const SceneSegment> letter_lines(char axis) {
+  if (axis == 'x') return kLetterX;
+  if (axis == 'y') return kLetterY;
+  return kLetterZ;
+}
 
 void letter_x() {
-  line_3d(x_max, 0, -5, x_max - 5, 0, -15);
-  line_3d(x_max - 5, 0, -5, x_max, 0, -15);
+  draw_segments(kLetterX);
 }
 
 void letter_y() {
-  line_3d(0, y_max, -5, 0, y_max - 5, -15);
-  line_3d(0, y_max - 5, -5, 0, static_cast<float>(y_max - 2.5), -10);
+  draw_segments(kLetterY);
 }
 
 void letter_z() {
-  line_3d(0, -10, z_max, 0, -15, z_max);
-  line_3d(0, -10, z_max, 0, -15, z_max - 10);
-  line_3d(0, -15, z_max - 10, 0, -10, z_max - 10);
+  draw_segments(kLetterZ);
 }
 
 void banner() {
@@ -45,28 +95,13 @@ void help_text() {
 
 void axes() {
   setcolor(LIGHTRED);
-  line_3d(0, 0, 0, x_max, 0, 0);
-  line_3d(0, 0, 0, 0, y_max, 0);
-  line_3d(0, 0, 0, 0, 0, z_max);
-  line_3d(x_max, 0, 0, x_max - 10, 0, 5);
-  line_3d(x_max, 0, 0, x_max - 10, 0, -5);
-  line_3d(0, y_max, 0, 0, y_max - 10, 5);
-  line_3d(0, y_max, 0, 0, y_max - 10, -5);
-  line_3d(0, 0, z_max, 2.5f, -2.5f, z_max - 10);
-  line_3d(0, 0, z_max, -2.5f, 2.5f, z_max - 10);
+  draw_segments(kAxes);
+  draw_segments(kArrowheads);
 }
 
 void box() {
   setcolor(CYAN);
-  line_3d(x_max, 0, 0, x_max, y_max, 0);
-  line_3d(x_max, y_max, 0, 0, y_max, 0);
-  line_3d(x_max, 0, 0, x_max, 0, z_max);
-  line_3d(x_max, 0, z_max, 0, 0, z_max);
-  line_3d(0, y_max, 0, 0, y_max, z_max);
-  line_3d(0, y_max, z_max, 0, 0, z_max);
-  line_3d(x_max, y_max, 0, x_max, y_max, z_max);
-  line_3d(x_max, y_max, z_max, x_max, 0, z_max);
-  line_3d(x_max, y_max, z_max, 0, y_max, z_max);
+  draw_segments(kBox);
 }
 
 }  // namespace

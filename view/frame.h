@@ -1,5 +1,9 @@
 #pragma once
 
+#include <span>
+
+#include "view/segments.h"
+
 // The scene frame: banner, help text, axes with arrowheads, the box and the axis letters,
 // through the current view. Leaves the colour at white.
 void grid();
@@ -14,3 +18,10 @@ void banner();
 void letter_x();
 void letter_y();
 void letter_z();
+
+// The frame's lines in the order grid draws them: the three axes from the origin, their
+// arrowheads, the box's nine other edges, and each axis letter.
+std::span<const SceneSegment> axis_lines();
+std::span<const SceneSegment> axis_arrowheads();
+std::span<const SceneSegment> box_edges();
+std::span<const SceneSegment> letter_lines(char axis);  // 'x', 'y' or 'z'

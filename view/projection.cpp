@@ -3,9 +3,10 @@
 #include <cmath>
 #include <vector>
 
+#include "screen/graphics.h"
 #include "state/numeric.h"
 #include "state/state.h"
-#include "screen/graphics.h"
+#include "view/fast_paths.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ namespace {
 // float could turn on lies that near, its float is the extended sum's float, found without
 // the x87 unit. Otherwise the extended sum is formed.
 float scal_as_float(const float* v, const float* b) {
+  if constexpr (!kFastPaths) return static_cast<float>(scal(v, b));
   const double p1 = double{v[1]} * b[1];
   const double p0 = double{v[0]} * b[0];
   const double p2 = double{v[2]} * b[2];
@@ -60,6 +62,7 @@ void get_q(const float* vector_3d, float* vector_2d) {
 }
 
 int16_t screen_coordinate(int16_t center, float q) {
+  if constexpr (!kFastPaths) return trunc16(static_cast<long double>(center) + q);
   // For 2^-14 <= |q| < 2^15 the sum needs at most 53 bits, so the double sum is the exact
   // extended one, and its conversion truncates with no x87 rounding-mode switch.
   const float magnitude = std::fabs(q);
@@ -135,6 +138,10 @@ Ints coordinate(int16_t center, Floats q, Masks* exact) {
 }  // namespace
 
 void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out) {
+  if constexpr (!kFastPaths) {
+    for (int i = 0; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
+    return;
+  }
   // Lanes that fail a check are left for the end, so the side-by-side loop never branches
   // into the extended-precision path.
   int alone[kLanes * 64];
@@ -169,9 +176,6 @@ void project_all(const float* x, const float* y, const float* z, int count, Scre
   for (; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
 }
 
-namespace {
-
-// Whether one screen coordinate of every point of the lattice is its double sum, truncated.
 // A whole number below 2^15 times a float is exact as a double. Both terms are whole
 // multiples of the smaller last place of b[0] and b[2]; from 2^-14 on that is 2^-37 or
 // more, and sums below 2^14 are then exact in 53 bits, as is the centre plus the float of
@@ -184,15 +188,18 @@ bool lattice_sums_exact(const float* b, int16_t x_range, int16_t z_range, int16_
          std::abs(center) + largest + 1 < INT16_MAX;
 }
 
-}  // namespace
+void project_xz_lattice_plain(const int16_t* x, const int16_t* z, int count, ScreenPoint* out) {
+  for (int i = 0; i < count; ++i) out[i] = project(x[i], 0, z[i]);
+}
 
 void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x_range,
                         int16_t z_range, ScreenPoint* out) {
   // With y = 0 a dot product is x * b[0] + z * b[2]: the y term is a zero, which changes no
   // sum but perhaps its sign, and a zero of either sign lands on the centre.
-  if (!lattice_sums_exact(ksi, x_range, z_range, x_center) ||
+  if (!kFastPaths || x_range < 0 || z_range < 0 ||
+      !lattice_sums_exact(ksi, x_range, z_range, x_center) ||
       !lattice_sums_exact(eta, x_range, z_range, y_center)) {
-    for (int i = 0; i < count; ++i) out[i] = project(x[i], 0, z[i]);
+    project_xz_lattice_plain(x, z, count, out);
     return;
   }
   // Each x and each z adds a fixed product to both dot products, ksi's and eta's side by
@@ -204,6 +211,13 @@ void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x
   for (int v = 0; v <= z_range; ++v) of_z[v] = v * b_z;
   const Doubles center = {static_cast<double>(x_center), static_cast<double>(y_center)};
   for (int i = 0; i < count; ++i) {
+    // A point outside the ranges has no terms looked up, and no proof: it goes alone.
+    const bool inside =
+        static_cast<uint16_t>(x[i]) <= x_range && static_cast<uint16_t>(z[i]) <= z_range;
+    if (!inside) [[unlikely]] {
+      out[i] = project(x[i], 0, z[i]);
+      continue;
+    }
     const Floats q = __builtin_convertvector(of_x[x[i]] + of_z[z[i]], Floats);
     const Ints p = __builtin_convertvector(center + __builtin_convertvector(q, Doubles), Ints);
     out[i] = {static_cast<int16_t>(p[0]), static_cast<int16_t>(p[1])};

@@ -24,8 +24,9 @@ void line_between(ScreenPoint from, ScreenPoint to);
 // points, bit for bit.
 void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out);
 // project(x[i], 0, z[i]) for each of count points of the plane y = 0 with whole coordinates,
-// 0 <= x[i] <= x_range and 0 <= z[i] <= z_range; the same points, bit for bit. Each
+// the same points, bit for bit. For 0 <= x[i] <= x_range and 0 <= z[i] <= z_range each
 // coordinate's contribution to the dot products is worked out once, not once a point, and
-// a point's two screen coordinates are formed side by side.
+// a point's two screen coordinates are formed side by side; a point outside the ranges is
+// projected alone (view/fast_paths.h).
 void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x_range,
                         int16_t z_range, ScreenPoint* out);

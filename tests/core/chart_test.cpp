@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
+#include "plain_trace.h"
 #include "program_run.h"
+#include "state/state.h"
 #include "view/projection.h"
 
 namespace {
@@ -136,26 +137,13 @@ TEST(StartUpChart, ScaleStaysWithinNormalFloats) {
 
 namespace {
 
-// The trace's lines, as the drawing trace lists them, of a plot of the record in U.
-std::vector<std::string> trace_lines_of_plot() {
-  headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace calls(picture_drawing());
-  use_drawing(calls);
-  plot();
-  std::vector<std::string> lines;
-  std::istringstream in(calls.text());
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return {lines.end() - (N_max - 1), lines.end()};
-}
-
 // Samples that land within a hair of a whole height: the trace must truncate the exact
 // extended-precision quotient, whatever shortcut it takes.
 TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
   reset_program_state();
   norm_ksi_eta();
   // With this scale these samples give exactly 15, 30 and 60 in extended precision, but a
-  // plain double quotient falls just short of each.
+  // double quotient falls just short of each.
   const float U_max = 0x1.000242p-1f;
   const float on_the_edge[] = {0x1.174848p-4f, 0x1.174848p-3f, 0x1.174848p-2f};
   for (int16_t i = 0; i < N_max; ++i) {
@@ -167,22 +155,17 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
   }
   U[0] = U_max;
   for (int16_t i = 1; i < 200; i += 2) U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
-  const std::vector<std::string> trace = trace_lines_of_plot();
   // Heights worked out by hand where they matter most: the edge samples land exactly on
-  // 15, 30 and 60; elsewhere the plain extended-precision quotient is the reference.
+  // 15, 30 and 60, above or below mid-height.
+  const std::vector<int16_t> heights = plain_trace_heights();
   const int16_t edge_heights[] = {15, 30, 60};
-  for (int16_t i = 0; i + 1 < N_max; ++i) {
-    auto z = static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
-    if (i == 0) z = z_max / 2;
-    if (i % 2 == 1 && i < 200)
-      z = static_cast<int16_t>((i % 4 == 1 ? 1 : -1) * edge_heights[i / 2 % 3]);
-    const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z + z_max / 2);
-    const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
-    ASSERT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i] << " z " << z;
+  for (int16_t i = 1; i < 200; i += 2) {
+    ASSERT_EQ(heights[i], (i % 4 == 1 ? 1 : -1) * edge_heights[i / 2 % 3] + z_max / 2) << i;
   }
+  EXPECT_EQ(trace_part(plot_calls()), plain_trace_lines());
 }
 
-// Heights of one, either way, where the plain double quotient falls short of the exact
+// Heights of one, either way, where the double quotient falls short of the exact
 // extended one: a small estimate is not always safe to truncate.
 TEST(Trace, HeightsOfOneTakeTheExactQuotient) {
   reset_program_state();
@@ -193,13 +176,10 @@ TEST(Trace, HeightsOfOneTakeTheExactQuotient) {
   U[0] = U_max;
   U[1] = one;
   U[2] = -one;
-  const std::vector<std::string> trace = trace_lines_of_plot();
-  for (int16_t i = 1; i <= 2; ++i) {
-    const int16_t z = (i == 1 ? 1 : -1) + z_max / 2;
-    const ScreenPoint p = project(static_cast<float>(x_max * i / N_max), 0, z);
-    const std::string start = "line " + std::to_string(p.x) + " " + std::to_string(p.y) + " ";
-    EXPECT_TRUE(trace[i].starts_with(start)) << i << ": " << trace[i];
-  }
+  const std::vector<int16_t> heights = plain_trace_heights();
+  EXPECT_EQ(heights[1], z_max / 2 + 1);
+  EXPECT_EQ(heights[2], z_max / 2 - 1);
+  EXPECT_EQ(trace_part(plot_calls()), plain_trace_lines());
 }
 
 }  // namespace

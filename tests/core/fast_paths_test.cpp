@@ -1,26 +1,30 @@
-// The chart's fast paths against the plain computation, bit for bit: the amplitudes of all
-// rows at once and kept while the record stands, the points projected side by side or
-// from terms looked up.
+// The chart's fast paths against the plain computation, bit for bit, and each fast path's
+// precondition at its edges: the amplitudes of all rows at once, the mean's summed apart and
+// kept while the record stands, the heights from estimates, the points projected side by
+// side or from terms looked up.
+
+#include "chart/fast_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "state/numeric.h"
 #include "app/program_state.h"
-#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
-#include "headless/drawing_trace.h"
-#include "headless/headless_screen.h"
-#include "screen/drawing.h"
+#include "plain_trace.h"
+#include "state/numeric.h"
+#include "state/state.h"
+#include "view/fast_paths.h"
 #include "view/projection.h"
 
 namespace {
@@ -38,7 +42,8 @@ void expect_bars_as_integral(const std::string& name) {
   for (const ChartBar& bar : bars) {
     const auto I = static_cast<double>(integral(bar.N1, bar.N2, bar.k));
     ASSERT_EQ(bar.I, I) << name << ": row " << bar.row << " from " << bar.N1;
-    ASSERT_EQ(bar.hight, trunc16(I / 5.0L)) << name << ": row " << bar.row << " from " << bar.N1;
+    ASSERT_EQ(bar.hight, trunc16(I / static_cast<long double>(kAmplitudePerHeight)))
+        << name << ": row " << bar.row << " from " << bar.N1;
   }
 }
 
@@ -58,6 +63,8 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
       // The mean's sums round here: each small sample is lost against the large ones.
       {"mean that rounds", [](int i) { return i % 2 == 0 ? 3.0f : 0x1p-45f; }},
       {"mean that rounds, small first", [](int i) { return i < 2048 ? 0x1p-45f : 3.0f; }},
+      // 19 binades apart: just beyond what the mean's sums can hold exactly.
+      {"mean that rounds, 19 binades", [](int i) { return i % 2 == 0 ? 3.0f : 0x1.fffffep-18f; }},
       {"all zero", [](int) { return 0.0f; }},
   };
   for (const auto& [name, sample] : records) {
@@ -80,14 +87,130 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
   reset_program_state();
 }
 
-std::string chart_trace() {
-  headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace calls(picture_drawing());
-  use_drawing(calls);
-  plot();
-  use_drawing(picture_drawing());
-  return calls.text();
+// Any set of rows, every window against integral for it alone, through the fast path and
+// its plain twin: sets of one size that differ in their harmonics alone each get their own
+// angles.
+TEST(RowAmplitudes, AnySetOfRowsAsIntegral) {
+  reset_program_state();
+  std::mt19937 random(17);
+  std::uniform_int_distribution<int> code(0, 4095);
+  for (int16_t i = 0; i < N_max; ++i) U[i] = static_cast<float>((code(random) - 2048) * 0.005L);
+  E_masshtab = 1.0f;  // integral's product with the scale is then the amplitude itself
+  const std::vector<std::vector<Row>> sets = {
+      {{0, 4096}, {1, 4096}}, {{0, 4096}, {2, 2048}},          {{3, 1024}, {5, 512}},
+      {{5, 512}, {3, 1024}},  {{0, 1024}, {7, 256}, {9, 128}}, {{11, 128}}};
+  using Amplitudes = void (*)(const float*, const Row*, int, double*);
+  const std::pair<const char*, Amplitudes> paths[] = {{"fast", row_amplitudes},
+                                                      {"plain", row_amplitudes_plain}};
+  for (const std::vector<Row>& rows : sets) {
+    for (const auto& [path, amplitudes] : paths) {
+      std::vector<double> out;
+      for (const Row& row : rows) out.resize(out.size() + N_max / row.length);
+      amplitudes(&U[0], rows.data(), static_cast<int>(rows.size()), out.data());
+      size_t n = 0;
+      for (const Row& row : rows) {
+        for (int16_t from = 0; from < N_max; from = static_cast<int16_t>(from + row.length)) {
+          const auto to = static_cast<int16_t>(from + row.length);
+          ASSERT_EQ(out[n++], static_cast<double>(integral(from, to, row.k)))
+              << path << ": k " << row.k << " from " << from << " of " << rows.size() << " rows";
+        }
+      }
+    }
+  }
+  reset_program_state();
+}
+
+// Each fast path's precondition just inside and just outside its bounds: a bound moved,
+// even where the fast path would still come out right, is a change of the proof.
+TEST(FastPathPreconditions, AtTheirEdges) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float a, b;
+    bool exact;
+  } means[] = {{0.0f, -0.0f, true},          {1.0f, 0x1p-16f, true},
+               {1.0f, 0x1p-17f, false},      {-0x1.fffffep0f, 0x1p-15f, true},
+               {0x1p-111f, 0x1p-149f, true}, {0x1p-110f, 0x1p-149f, false},
+               {1.0f, 0.0f, true},           {inf, 1.0f, false},
+               {std::nanf(""), 1.0f, false}};
+  for (const auto& c : means) {
+    for (int16_t i = 0; i < N_max; ++i) U[i] = i % 2 == 0 ? c.a : c.b;
+    EXPECT_EQ(mean_is_exact(&U[0]), c.exact) << c.a << " and " << c.b;
+  }
+
+  const float below_coarse = std::nextafter(0x1p-14f, 0.0f);
+  const struct {
+    float b0, b2;
+    int16_t x_range, z_range, center;
+    bool exact;
+  } lattices[] = {
+      {1.0f, 1.0f, 400, 220, 350, true},
+      {1.0f, 0.0f, 16383, 0, 0, true},  // the largest sum just below 2^14
+      {1.0f, 0.0f, 16384, 0, 0, false},
+      {0.0f, -1.0f, 0, 16384, 0, false},
+      {0x1p-14f, 1.0f, 400, 220, 0, true},
+      {below_coarse, 1.0f, 400, 220, 0, false},
+      {1.0f, -below_coarse, 400, 220, 0, false},
+      {1.0f, 1.0f, 400, 220, 32145, true},  // the centre plus the largest sum, in 16 bits
+      {1.0f, 1.0f, 400, 220, 32146, false},
+      {1.0f, 1.0f, 400, 220, -32146, false},
+  };
+  for (const auto& c : lattices) {
+    const float b[3] = {c.b0, 0.5f, c.b2};
+    EXPECT_EQ(lattice_sums_exact(b, c.x_range, c.z_range, c.center), c.exact)
+        << c.b0 << ", " << c.b2 << " over " << c.x_range << " by " << c.z_range << " about "
+        << c.center;
+  }
+
+  const struct {
+    double estimate;
+    bool as_exact;
+  } estimates[] = {{0.0, true},          {0.4999999, true},  {-0.4999999, true},
+                   {0.5, true},          {1 - 1e-10, false}, {-1 + 1e-10, false},
+                   {15.0, false},        {15 - 2e-9, true},  {15 - 0.5e-9, false},
+                   {15 + 0.5e-9, false}, {15 + 2e-9, true},  {-110.0, false},
+                   {-110 + 2e-9, true},  {109.5, true}};
+  for (const auto& c : estimates) {
+    EXPECT_EQ(estimate_truncates_exactly(c.estimate), c.as_exact) << std::hexfloat << c.estimate;
+  }
+}
+
+// The heights from estimates against their plain twin and the tests' own reference, for
+// records whose samples land on, just beside and far from whole heights, at every size.
+TEST(TraceHeights, SameAsThePlainTwin) {
+  reset_program_state();
+  std::mt19937 random(4096);
+  std::uniform_int_distribution<int> code(0, 65535);
+  const float largest = std::numeric_limits<float>::max();
+  const float smallest = std::numeric_limits<float>::denorm_min();
+  const std::vector<std::pair<std::string, std::function<float(int)>>> records = {
+      {"codes", [&](int) { return static_cast<float>((code(random) - 2048.0L) * 0.005f); }},
+      {"whole heights and their neighbours",
+       [](int i) {
+         float u = 0x1.000242p-1f * static_cast<float>(i % 221 - 110) / 110.0f;
+         for (int n = 0; n < i / 221 % 3; ++n) u = std::nextafter(u, 1.0f);
+         return i == 0 ? 0x1.000242p-1f : std::clamp(u, -0x1.000242p-1f, 0x1.000242p-1f);
+       }},
+      {"heights of one",
+       [](int i) { return i == 0  ? 0x1.000964p-1f
+                          : i % 2 ? 0x1.29efp-8f
+                                  : -0x1.29efp-8f; }},
+      {"all zero", [](int) { return 0.0f; }},
+      {"one sample", [](int i) { return i == 77 ? -0.25f : 0.0f; }},
+      {"the largest floats",
+       [&](int i) { return i % 3 == 0   ? largest
+                           : i % 3 == 1 ? -largest
+                                        : 1.0f; }},
+      {"subnormals", [&](int i) { return static_cast<float>(i % 9 - 4) * smallest; }},
+  };
+  for (const auto& [name, sample] : records) {
+    for (int16_t i = 0; i < N_max; ++i) U[i] = sample(i);
+    std::vector<int16_t> fast(N_max), plain(N_max);
+    trace_heights(&U[0], fast.data());
+    trace_heights_plain(&U[0], plain.data());
+    EXPECT_EQ(fast, plain) << name;
+    EXPECT_EQ(plain, plain_trace_heights()) << name;
+  }
+  reset_program_state();
 }
 
 // A picture of a record is the same whatever was drawn before it, and a change of the
@@ -96,16 +219,16 @@ TEST(ChartAmplitudes, PictureFollowsTheRecord) {
   reset_program_state();
   norm_ksi_eta();
   for (int16_t i = 0; i < N_max; ++i) U[i] = 0.33f;
-  const std::string level = chart_trace();
+  const std::string level = plot_calls();
   fill_test_signal();
-  const std::string test_signal = chart_trace();
+  const std::string test_signal = plot_calls();
   EXPECT_NE(level, test_signal);
   for (int16_t i = 0; i < N_max; ++i) U[i] = 0.33f;
-  EXPECT_EQ(chart_trace(), level);
+  EXPECT_EQ(plot_calls(), level);
   U[0] = 0.34f;  // the trace's scale and the full-record bar both move
-  EXPECT_NE(chart_trace(), level);
+  EXPECT_NE(plot_calls(), level);
   U[0] = 0.33f;
-  EXPECT_EQ(chart_trace(), level);
+  EXPECT_EQ(plot_calls(), level);
   reset_program_state();
 }
 
@@ -119,18 +242,8 @@ TEST(TraceScale, LargestMagnitudeAnywhere) {
       norm_ksi_eta();
       for (int16_t i = 0; i < N_max; ++i) U[i] = (i % 7 - 3) * 0.5f;
       U[at] = extreme;
-      std::vector<std::string> lines;
-      std::istringstream in(chart_trace());
-      for (std::string line; std::getline(in, line);) lines.push_back(line);
-      const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
-      const ScreenPoint p =
-          project(static_cast<float>(x_max * at / N_max), 0, extreme < 0 ? 0 : z_max);
-      const std::string point = std::to_string(p.x) + " " + std::to_string(p.y);
-      if (at < N_max - 1) {
-        EXPECT_TRUE(trace[at].starts_with("line " + point + " ")) << at << ": " << trace[at];
-      } else {
-        EXPECT_TRUE(trace[at - 1].ends_with(" " + point)) << at << ": " << trace[at - 1];
-      }
+      EXPECT_EQ(plain_trace_heights()[at], extreme < 0 ? 0 : z_max) << at;
+      EXPECT_EQ(trace_part(plot_calls()), plain_trace_lines()) << at;
     }
   }
   reset_program_state();
@@ -169,8 +282,9 @@ TEST(ProjectAll, SameAsProjectForEveryPoint) {
 }
 
 // Points of the lattice y = 0 land where project puts each alone: in ordinary views, with
-// a basis component zero or too small for the looked-up sums to be exact, and with centres
-// so far out that the sums leave the 16-bit range.
+// a basis component zero, too small for the looked-up sums to be exact or so large that
+// they pass 2^14 and the 16-bit range, with centres so far out that the sums leave the
+// 16-bit range, and with points outside the ranges asked for.
 TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
   reset_program_state();
   std::mt19937 random(2048);
@@ -186,11 +300,18 @@ TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
     if (view % 7 == 1) ksi[0] = 0.0f;
     if (view % 7 == 2) eta[2] = std::ldexp(component(random), -20);
     if (view % 7 == 3) ksi[2] = 0x1p-14f;
+    if (view % 7 == 4) ksi[0] = 80 * component(random);  // sums past 2^14, and past 16 bits
     x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
     y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
     for (int i = 0; i < count; ++i) {
       x[i] = static_cast<int16_t>(random() % (x_range + 1));
       z[i] = static_cast<int16_t>(i == 0 ? z_range : random() % (z_range + 1));
+    }
+    // Points outside the ranges, which have no terms to look up: each goes alone.
+    const int16_t outside[] = {-1, INT16_MIN, x_range + 1, z_range + 1, INT16_MAX};
+    for (int n = 0; n < 5; ++n) {
+      x[10 + 2 * n] = outside[n];
+      z[11 + 2 * n] = outside[n];
     }
     project_xz_lattice(x.data(), z.data(), count, x_range, z_range, points.data());
     for (int i = 0; i < count; ++i) {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "chart/redraw.h"
 #include "app/test_signal.h"
+#include "chart/redraw.h"
+#include "plain_trace.h"
 #include "program_run.h"
 #include "raster/framebuffer.h"
 #include "screen/graphics.h"
@@ -28,7 +28,7 @@ Pixels picture_now() {
 
 // The program with no recorder in the way, so the trace's lines reach the picture in one
 // call and may be set from the pixels kept.
-Pixels plain_run(const std::string& keys) {
+Pixels unrecorded_run(const std::string& keys) {
   headless::HeadlessScreen screen(keys);
   ReadyPort port;
   reset_program_state();
@@ -39,28 +39,6 @@ Pixels plain_run(const std::string& keys) {
   } catch (const headless::KeysRunOut&) {
   }
   return picture_now();
-}
-
-// The trace's lines for the record and the view as they stand, every point projected alone.
-std::vector<std::string> fresh_trace() {
-  float U_max = 0.0f;
-  for (int16_t i = 0; i < N_max; ++i) {
-    if (U_max < std::fabs(U[i])) U_max = std::fabs(U[i]);
-  }
-  std::vector<ScreenPoint> points;
-  for (int16_t i = 0; i < N_max; ++i) {
-    const int16_t z =
-        U_max == 0.0f ? 0
-                      : static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
-    points.push_back(project(static_cast<float>(x_max * i / N_max), 0, z + z_max / 2));
-  }
-  std::vector<std::string> lines;
-  for (int16_t i = 1; i < N_max; ++i) {
-    lines.push_back("line " + std::to_string(points[i - 1].x) + " " +
-                    std::to_string(points[i - 1].y) + " " + std::to_string(points[i].x) + " " +
-                    std::to_string(points[i].y));
-  }
-  return lines;
 }
 
 struct Script {
@@ -78,14 +56,11 @@ class KeptTrace : public testing::TestWithParam<Script> {};
 // earlier charts of other records and views kept before it.
 TEST_P(KeptTrace, ChartAfterAChangeIsTheFreshOne) {
   const std::string& keys = GetParam().keys;
-  const Pixels plain = plain_run(keys);
+  const Pixels unrecorded = unrecorded_run(keys);
   ProgramRun traced(keys);
   // Through the recorder every line is drawn on its own.
-  EXPECT_EQ(picture_now(), plain);
-  const std::vector<std::string> lines = traced.trace_lines();
-  ASSERT_GE(lines.size(), static_cast<size_t>(N_max - 1));
-  const std::vector<std::string> trace(lines.end() - (N_max - 1), lines.end());
-  EXPECT_EQ(trace, fresh_trace());
+  EXPECT_EQ(picture_now(), unrecorded);
+  EXPECT_EQ(trace_part(traced.trace.text()), plain_trace_lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
@@ -99,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
                            return info.param.name;
                          });
 
-// A new record, as a readout leaves it: redrawn plainly after the chart of the old one, the
-// picture and the trace are those drawn call by call.
+// A new record, as a readout leaves it: redrawn with no recorder after the chart of the old one,
+// the picture and the trace are those drawn call by call.
 TEST(KeptTrace, NewRecordShowsAtOnce) {
   headless::HeadlessScreen screen;
   reset_program_state();
@@ -112,19 +87,14 @@ TEST(KeptTrace, NewRecordShowsAtOnce) {
   const Pixels old_record = picture_now();
   const auto check = [&](const char* what) {
     redraw();
-    const Pixels plain = picture_now();
-    EXPECT_NE(plain, old_record) << what;
+    const Pixels unrecorded = picture_now();
+    EXPECT_NE(unrecorded, old_record) << what;
     headless::DrawingTrace calls(picture_drawing());
     use_drawing(calls);
     redraw();
     use_drawing(picture_drawing());
-    EXPECT_EQ(picture_now(), plain) << what;
-    std::vector<std::string> lines;
-    std::istringstream in(calls.text());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_GE(lines.size(), static_cast<size_t>(N_max - 1));
-    EXPECT_EQ(std::vector<std::string>(lines.end() - (N_max - 1), lines.end()), fresh_trace())
-        << what;
+    EXPECT_EQ(picture_now(), unrecorded) << what;
+    EXPECT_EQ(trace_part(calls.text()), plain_trace_lines()) << what;
   };
   U[100] = U[100] / 2;  // one sample, one point of the trace
   check("one sample");
@@ -132,12 +102,40 @@ TEST(KeptTrace, NewRecordShowsAtOnce) {
   check("all zero");
 }
 
+// The points are kept for a view of ten values, each of which counts: a change of any one
+// shows in the next chart. The trace lies in the plane y = 0, where ksi[1] and eta[1] move
+// no point.
+TEST(KeptTrace, EveryValueOfTheViewCounts) {
+  headless::HeadlessScreen screen;
+  reset_program_state();
+  use_screen(screen);
+  norm_ksi_eta();
+  fill_test_signal();
+  const std::vector<std::string> before = trace_part(plot_calls());
+  const auto change = [&](const char* what, auto& value, auto by, bool moves) {
+    const auto was = value;
+    value = static_cast<std::remove_reference_t<decltype(value)>>(value + by);
+    const std::vector<std::string> after = trace_part(plot_calls());
+    EXPECT_EQ(after, plain_trace_lines()) << what;
+    EXPECT_EQ(after != before, moves) << what;
+    value = was;
+    EXPECT_EQ(trace_part(plot_calls()), before) << what;
+  };
+  for (int c = 0; c < 3; ++c) {
+    change("ksi", ksi[c], 0.01f, c != 1);
+    change("eta", eta[c], 0.01f, c != 1);
+  }
+  change("x_center", x_center, 1, true);
+  change("y_center", y_center, 1, true);
+  reset_program_state();
+}
+
 // A view the chart went back to after another one: the same picture as at first.
 TEST(KeptTrace, ViewLeftAndComeBackTo) {
-  const Pixels first = plain_run("\0H"s);
-  const Pixels elsewhere = plain_run("m\0Mp\0H"s);
+  const Pixels first = unrecorded_run("\0H"s);
+  const Pixels elsewhere = unrecorded_run("m\0Mp\0H"s);
   EXPECT_NE(elsewhere, first);
-  EXPECT_EQ(plain_run("\0H"s), first);
+  EXPECT_EQ(unrecorded_run("\0H"s), first);
 }
 
 }  // namespace

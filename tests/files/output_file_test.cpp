@@ -8,10 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "files/system_calls.h"
+#include "files/temporaries.h"
 
 namespace fs = std::filesystem;
 using files::OutputFile;
@@ -238,6 +244,174 @@ TEST_F(OutputFileTest, SameOutputKnowsStandardOutputByItsFile) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file system without RENAME_NOREPLACE, and after that whatever each call is told to do.
+struct ForcedCalls : files::SystemCalls {
+  int rename_no_replace(const char*, const char*) override {
+    errno = EINVAL;
+    return -1;
+  }
+  int link(const char* from, const char* to) override {
+    if (link_error == 0) return SystemCalls::link(from, to);
+    errno = link_error;
+    return -1;
+  }
+  int fchown(int fd, uid_t owner, gid_t group) override {
+    ++fchowns;
+    if (fchown_error == 0) return SystemCalls::fchown(fd, owner, group);
+    errno = fchown_error;
+    return -1;
+  }
+  int link_error = 0;
+  int fchown_error = 0;
+  int fchowns = 0;
+};
+
+class ForcedCallsTest : public OutputFileTest {
+ protected:
+  void SetUp() override {
+    OutputFileTest::SetUp();
+    files::use_system_calls(&calls_);
+  }
+  void TearDown() override {
+    files::use_system_calls(nullptr);
+    OutputFileTest::TearDown();
+  }
+  ForcedCalls calls_;
+};
+
+// Without the flag a hard link takes the name, and fails as the flag would on a taken one.
+TEST_F(ForcedCallsTest, WithoutNoReplaceAHardLinkKeepsATakenNameTaken) {
+  EXPECT_EQ(files::write_file(path("new.rec"), "fresh", Replace::kNever), "");
+  EXPECT_EQ(read(path("new.rec")), "fresh");
+  EXPECT_EQ(fs::hard_link_count(path("new.rec")), 1u);
+  EXPECT_EQ(files::write_file(path("new.rec"), "other", Replace::kNever),
+            "cannot write " + path("new.rec") + ": File exists");
+  // Taken between the look at open() and the commit.
+  OutputFile late;
+  ASSERT_TRUE(late.open(path("late.rec"), Replace::kNever));
+  late.write("mine");
+  put(path("late.rec"), "theirs");
+  EXPECT_FALSE(late.commit());
+  EXPECT_EQ(late.error_number(), EEXIST);
+  EXPECT_FALSE(late.in_place());
+  EXPECT_EQ(read(path("late.rec")), "theirs");
+  calls_.link_error = EPERM;  // nor hard links
+  EXPECT_EQ(files::write_file(path("none.rec"), "x", Replace::kNever),
+            "cannot write " + path("none.rec") + ": Operation not permitted");
+  EXPECT_EQ(entries(), 2u);
+}
+
+// A replaced file keeps its owner and group where the program may give them; where it may
+// not, the file is still written, as its own.
+TEST_F(ForcedCallsTest, AReplacedFileKeepsItsOwnerWhereItMay) {
+  const auto target = path("u.png");
+  put(target, "old");
+  fs::permissions(target, static_cast<fs::perms>(0640));
+  const uid_t nobody = 65534;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
+  ASSERT_EQ(files::write_file(target, "new"), "");
+  struct stat after {};
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
+
+  calls_.fchown_error = EPERM;
+  calls_.fchowns = 0;
+  ASSERT_EQ(files::write_file(target, "newer"), "");
+  EXPECT_EQ(read(target), "newer");
+  EXPECT_EQ(calls_.fchowns, before.st_uid == ::geteuid() && before.st_gid == ::getegid() ? 0 : 2);
+  EXPECT_EQ(fs::status(target).permissions(), static_cast<fs::perms>(0640));
+  // A file of the program's own asks for no change.
+  calls_.fchowns = 0;
+  ASSERT_EQ(files::write_file(path("own"), "x"), "");
+  ASSERT_EQ(files::write_file(path("own"), "y"), "");
+  EXPECT_EQ(calls_.fchowns, 0);
+}
+
+// A link at the name is the name's: replaced, whether it leads to a FIFO (which would hold
+// the writer up with no reader) or to a file, which keeps its owner and mode to itself.
+TEST_F(OutputFileTest, ALinkToAFifoOrADeviceIsReplaced) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  // A reader, so that a writer that followed the link would write rather than wait.
+  const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fs::create_symlink(path("fifo"), path("out.csv"));
+  fs::create_symlink("/dev/full", path("full.csv"));
+  put(path("private"), "secret");
+  fs::permissions(path("private"), static_cast<fs::perms>(0600));
+  fs::create_symlink(path("private"), path("to-private"));
+  for (const char* name : {"out.csv", "full.csv", "to-private"}) {
+    ASSERT_EQ(files::write_file(path(name), "table"), "") << name;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(name)))) << name;
+    EXPECT_EQ(read(path(name)), "table");
+  }
+  EXPECT_TRUE(fs::is_fifo(path("fifo")));
+  char nothing[8];
+  EXPECT_LE(::read(reader, nothing, sizeof nothing), 0);  // nothing went into the FIFO
+  ::close(reader);
+  EXPECT_EQ(read(path("private")), "secret");
+}
+
+// A name the file system takes is taken, however little room it leaves for the temporary's
+// longer one; a longer name is refused before anything is written.
+TEST_F(OutputFileTest, NamesUpToTheLongestAreWritten) {
+  for (const size_t length : {247u, 248u, 255u}) {
+    const std::string name(length, 'n');
+    EXPECT_EQ(files::write_file(path(name), "x"), "") << length;
+    EXPECT_EQ(read(path(name)), "x");
+  }
+  EXPECT_EQ(files::write_file(path(std::string(256, 'n')), "x"),
+            "cannot write " + path(std::string(256, 'n')) + ": File name too long");
+  EXPECT_EQ(entries(), 3u);
+}
+
+// Every signal that ends the program removes the temporary files it has open, then ends it
+// as it would have; a signal the program was started to ignore stays ignored.
+TEST_F(OutputFileTest, AnEndingSignalTakesTheTemporariesWithIt) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      ::setrlimit(RLIMIT_CORE, &no_core);
+      files::remove_temporaries_on_ending_signals();
+      OutputFile first, second;
+      if (!first.open(path("a.png")) || !second.open(path("b.rec"), Replace::kNever)) ::_exit(2);
+      first.write("half");
+      ::raise(signal_number);
+      ::_exit(3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    EXPECT_EQ(entries(), 0u) << strsignal(signal_number);
+  }
+  // exit() passes over the destructors, not over the temporaries.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    files::remove_temporaries_on_ending_signals();
+    static OutputFile left;
+    if (!left.open(path("c.csv"))) ::_exit(2);
+    ::raise(SIGHUP);
+    std::exit(entries() == 1 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(entries(), 0u);
 }
 
 }  // namespace

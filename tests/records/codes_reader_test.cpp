@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -101,25 +103,35 @@ TEST(CodesReader, RefusesAnythingElseNamingTheLine) {
   }
 }
 
-TEST(CodesReader, SkipsCommentsWholeLinesAndTails) {
-  const std::string text = "# a header\n  # indented\n1 # one\n2#two\n" + codes_lines(4094, 3);
+// Every comment is handed on with its line, whether a code came before it, and no line end
+// (LF or CR LF); the reader's refusal stops the reading with its message.
+TEST(CodesReader, HandsOnEveryCommentWithItsLine) {
+  const std::string text =
+      "# a header\r\n  # indented\n1 # one\n2#two\n" + codes_lines(4094, 3) + "# tail";
+  std::vector<std::tuple<std::int64_t, std::string, bool>> seen;
+  const auto note = [&seen](const records::Comment& comment, std::string*) {
+    seen.emplace_back(comment.line, std::string(comment.text), comment.after_codes);
+    return true;
+  };
   std::string error;
-  const auto read = records::parse_codes(text, &error);
+  const auto read = records::parse_codes(text, &error, note);
   ASSERT_TRUE(read) << error;
   EXPECT_EQ(read->codes[0], 1);
   EXPECT_EQ(read->codes[1], 2);
   EXPECT_EQ(read->codes[4095], 4096);
-  ASSERT_EQ(read->comments.size(), 4u);
-  EXPECT_EQ(read->comments[0].line, 1);
-  EXPECT_EQ(read->comments[0].text, " a header");
-  EXPECT_EQ(read->comments[3].line, 4);
-  EXPECT_EQ(read->comments[3].text, "two");
+  using Seen = std::tuple<std::int64_t, std::string, bool>;
+  EXPECT_EQ(seen, (std::vector<Seen>{{1, " a header", false},
+                                     {2, " indented", false},
+                                     {3, " one", true},
+                                     {4, "two", true},
+                                     {4099, " tail", true}}));
 
-  std::string many;
-  for (int i = 0; i < 1000; ++i) many += "# note\n";
-  const auto noted = records::parse_codes(many + codes_lines(4096), &error);
-  ASSERT_TRUE(noted) << error;
-  EXPECT_EQ(noted->comments.size(), records::kMaxComments);
+  const auto refuse = [](const records::Comment& comment, std::string* why) {
+    *why = "no comment on line " + std::to_string(comment.line);
+    return false;
+  };
+  EXPECT_FALSE(records::parse_codes("1\n# no\n", &error, refuse));
+  EXPECT_EQ(error, "no comment on line 2");
 }
 
 TEST(CodesReader, EchoesBadTokensCutAndEscaped) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "headless/headless_screen.h"
 #include "app/save.h"
 #include "app/shown_record.h"
+#include "files/system_calls.h"
 #include "screen/graphics.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +59,26 @@ TEST(RecordFile, WritesTheHeaderAndReadsBackWhatItWrote) {
   EXPECT_EQ(back->codes, record.codes);
   EXPECT_EQ(back->info.source, RecordSource::kRealCard);
   EXPECT_EQ(back->info.read_at, record.info.read_at);
-  EXPECT_EQ(records::file_stem(record.info.read_at), "camview-20261222-143937");
+  EXPECT_EQ(records::file_stem(record.info.read_at), "camview-20261222-143937-125");
+}
+
+// Files a person or another program may well write: CR LF line ends, a long header of notes.
+TEST(RecordFile, ReadsCrLfLinesAndAnyNumberOfComments) {
+  const records::Record record = sample_record();
+  const std::string text = record_text(record);
+  std::string crlf;
+  for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string noted = text;
+  std::string notes;
+  for (int i = 0; i < 200; ++i) notes += "# note " + std::to_string(i) + "\n";
+  noted.insert(noted.find("# read:"), notes);
+  for (const std::string& good : {crlf, noted}) {
+    std::string error;
+    const auto back = records::parse_record(good, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->codes, record.codes);
+    EXPECT_EQ(back->info.read_at, record.info.read_at);
+  }
 }
 
 TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
@@ -78,6 +100,23 @@ TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
        "line 2: the time read is not like 2026-12-22T14:39:37.125Z"},
       {with("2026-12-22", "2026-02-30"),
        "line 2: the time read is not like 2026-12-22T14:39:37.125Z"},
+      // The system clock holds 1677-09-21 to 2262-04-11; whole years of it are read.
+      {with("2026-12-22", "2262-01-01"),
+       "line 2: the time read is outside the years 1678 to 2261 that camview can hold"},
+      {with("2026-12-22", "1677-12-31"),
+       "line 2: the time read is outside the years 1678 to 2261 that camview can hold"},
+      {with("2026-12-22", "0000-01-01"),
+       "line 2: the time read is outside the years 1678 to 2261 that camview can hold"},
+      {with("2026-12-22", "9999-12-31"),
+       "line 2: the time read is outside the years 1678 to 2261 that camview can hold"},
+      {with("# source: real card\n", "# source: real card\n# read: 2026-12-23T00:00:00.000Z\n"),
+       "line 4: a second \"read\" line (the first is on line 2)"},
+      {with("# source: real card\n", "# source: real card\n# source: real card\n"),
+       "line 4: a second \"source\" line (the first is on line 3)"},
+      {good + "# source: simulated bench\n",
+       "line 4106: \"source\" line after the codes; the header comes first"},
+      {with("# camview record, format 1\n", "") + "# camview record, format 1\n",
+       "line 1: not a camview record file (its first line is \"# camview record, format 1\")"},
       {with("real card", "the moon"),
        "line 3: the source is neither \"simulated bench\" nor \"real card\""},
       {with("# source: real card\n", ""),
@@ -91,6 +130,11 @@ TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
     EXPECT_FALSE(records::parse_record(c.text, &error));
     EXPECT_EQ(error, c.error);
   }
+  // The whole header after the codes.
+  const std::string codes = good.substr(good.find("\n0\n") + 1);
+  std::string error;
+  EXPECT_FALSE(records::parse_record(codes + good.substr(0, good.find("\n0\n") + 1), &error));
+  EXPECT_EQ(error, "line 4097: format line after the codes; the header comes first");
 }
 
 class SaveTest : public ::testing::Test {
@@ -127,18 +171,19 @@ TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
   const std::string dir = dir_.string();
   EXPECT_EQ(
       records::save_shown(dir, now_).message,
-      "Saved " + dir + "/camview-20261222-143937.rec and " + dir + "/camview-20261222-143937.png");
+      "Saved " + dir + "/camview-20261222-143937-000.rec and " + dir + "/camview-20261222-143937-000.png");
   // The next save in the same second takes the next free name; nothing is replaced.
   EXPECT_EQ(records::save_shown(dir, now_).message, "Saved " + dir +
-                                                        "/camview-20261222-143937-2.rec and " +
-                                                        dir + "/camview-20261222-143937-2.png");
+                                                        "/camview-20261222-143937-000_002.rec and " +
+                                                        dir + "/camview-20261222-143937-000_002.png");
+  // In the order of the saves, as names sort.
   EXPECT_EQ(names(), (std::vector<std::string>{
-                         "camview-20261222-143937-2.png", "camview-20261222-143937-2.rec",
-                         "camview-20261222-143937.png", "camview-20261222-143937.rec"}));
+                         "camview-20261222-143937-000.png", "camview-20261222-143937-000.rec",
+                         "camview-20261222-143937-000_002.png", "camview-20261222-143937-000_002.rec"}));
 
   reset_program_state();
   std::string error;
-  const auto back = records::read_record_file(dir + "/camview-20261222-143937.rec", &error);
+  const auto back = records::read_record_file(dir + "/camview-20261222-143937-000.rec", &error);
   ASSERT_TRUE(back) << error;
   records::show_record(*back);
   for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(U[i], volts[static_cast<size_t>(i)]) << i;
@@ -150,17 +195,17 @@ TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {
   const std::string dir = dir_.string();
   EXPECT_EQ(records::save_shown(dir, now_).message,
             "Saved " + dir +
-                "/camview-20261222-143937.png; the test signal has no codes, so there is no "
+                "/camview-20261222-143937-000.png; the test signal has no codes, so there is no "
                 "record");
   // A name taken by either file is not used for the other.
-  std::ofstream(dir + "/camview-20261222-143937-2.rec") << "mine";
+  std::ofstream(dir + "/camview-20261222-143937-000_002.rec") << "mine";
   record_info = {};
   EXPECT_EQ(records::save_shown(dir, now_).message,
             "Saved " + dir +
-                "/camview-20261222-143937-3.png; the last readout gave up, so there is no record");
-  EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-2.rec",
-                                               "camview-20261222-143937-3.png",
-                                               "camview-20261222-143937.png"}));
+                "/camview-20261222-143937-000_003.png; the last readout gave up, so there is no record");
+  EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-000.png",
+                                               "camview-20261222-143937-000_002.rec",
+                                               "camview-20261222-143937-000_003.png"}));
 }
 
 TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
@@ -169,11 +214,60 @@ TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
   EXPECT_FALSE(records::save_shown(missing, now_).complete);
   EXPECT_EQ(records::save_shown(missing, now_).message,
             "Nothing saved: cannot write " + missing +
-                "/camview-20261222-143937.rec: No such file or directory");
-  std::string path;
-  EXPECT_EQ(records::keep_record(missing, sample_record(), &path),
-            "cannot write " + missing + "/camview-20261222-143937.rec: No such file or directory");
+                "/camview-20261222-143937-000.rec: No such file or directory");
+  const records::KeepResult kept = records::keep_record(missing, sample_record());
+  EXPECT_EQ(kept.path, "");
+  EXPECT_EQ(kept.error,
+            "cannot write " + missing + "/camview-20261222-143937-125.rec: No such file or directory");
   EXPECT_TRUE(names().empty());
+}
+
+// Folder syncs that fail with EIO from the n-th on, as on a failing disk.
+struct FailingFolderSyncs : files::SystemCalls {
+  explicit FailingFolderSyncs(int first_failing) : first_failing(first_failing) {}
+  int fsync(int fd) override {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && ++folder_syncs >= first_failing) {
+      errno = EIO;
+      return -1;
+    }
+    return SystemCalls::fsync(fd);
+  }
+  int first_failing;
+  int folder_syncs = 0;
+};
+
+// A file whose folder could not be synced after it took its name is the save's own: it is
+// kept, said to be in place but at risk, and never taken for a stranger's.
+TEST_F(SaveTest, AFolderThatCannotBeSyncedKeepsTheFilesAndSaysSo) {
+  records::show_record(sample_record());
+  const std::string dir = dir_.string();
+  const std::string base = dir + "/camview-20261222-143937-000";
+  const auto unsynced = [](const std::string& path) {
+    return "cannot sync the folder of " + path +
+           ": Input/output error (the file is in place, but may not survive a power cut)";
+  };
+  for (const int first_failing : {1, 2}) {  // every folder sync; the picture's alone
+    FailingFolderSyncs failing(first_failing);
+    files::use_system_calls(&failing);
+    const records::SaveResult result = records::save_shown(dir, now_);
+    files::use_system_calls(nullptr);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.message, "Saved " + base + ".rec and " + base + ".png; but " +
+                                  unsynced(first_failing == 1 ? base + ".rec" : base + ".png"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-000.png",
+                                                 "camview-20261222-143937-000.rec"}));
+    fs::remove(base + ".rec");
+    fs::remove(base + ".png");
+  }
+
+  FailingFolderSyncs failing(1);
+  files::use_system_calls(&failing);
+  const records::KeepResult kept = records::keep_record(dir, sample_record());
+  files::use_system_calls(nullptr);
+  EXPECT_EQ(kept.path, dir + "/camview-20261222-143937-125.rec");
+  EXPECT_EQ(kept.error, unsynced(kept.path));
+  EXPECT_EQ(names(), std::vector<std::string>{"camview-20261222-143937-125.rec"});
 }
 
 // The record is written first; when the picture then fails (here a full disk, made with a
@@ -200,7 +294,7 @@ TEST_F(SaveTest, APictureThatFailsTakesTheRecordWithIt) {
     const records::SaveResult result = records::save_shown(dir, now_);
     const bool said =
         !result.complete && result.message == "Nothing saved: cannot write " + dir +
-                                                  "/camview-20261222-143937.png: File too large";
+                                                  "/camview-20261222-143937-000.png: File too large";
     ::_exit(said ? 0 : 1);
   }
   int status = 0;

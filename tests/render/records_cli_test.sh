@@ -17,7 +17,7 @@ last_picture() { awk '/^clear$/ { n = NR } { line[NR] = $0 } END { for (i = n; i
 mkdir "$work/saved"
 out=$("$render" --keys 'rs' --save-dir "$work/saved" --trace "$work/read.trace")
 record=$(find "$work/saved" -name 'camview-*.rec')
-check "s saves the record" test "$(printf '%s\n' "$record" | grep -c '^.*/camview-[0-9]\{8\}-[0-9]\{6\}\.rec$')" -eq 1
+check "s saves the record" test "$(printf '%s\n' "$record" | grep -c '^.*/camview-[0-9]\{8\}-[0-9]\{6\}-[0-9]\{3\}\.rec$')" -eq 1
 check "s saves the picture beside it" test -f "${record%.rec}.png"
 check "s says what it saved" grep -q "^Saved $record and ${record%.rec}.png$" <<<"$out"
 check "the picture is 640 x 480" python3 -c "
@@ -71,6 +71,49 @@ check "continuous: records differ" test "$(for f in "$work/kept"/*.rec; do grep 
 for f in "$work/kept"/*.rec; do
   check "continuous: $(basename "$f") reopens" "$render" "$f"
 done
+# The names sort as the records were read, also past ten of them in one second.
+mkdir "$work/order"
+"$render" --keys 'c' --records 30 --keep-records "$work/order" >/dev/null
+check "continuous: names in the order of reading" cmp -s \
+  <(for f in $(LC_ALL=C ls "$work/order"); do grep -m1 '^# read:' "$work/order/$f"; done) \
+  <(for f in "$work/order"/*.rec; do grep -m1 '^# read:' "$f"; done | LC_ALL=C sort)
+check "continuous: 30 names" test "$(count "$work/order")" -eq 30
+# Four runs into one folder at once: every record of each kept under a name of its own.
+mkdir "$work/shared"
+pids=()
+for _ in 1 2 3 4; do
+  "$render" --keys 'c' --records 40 --keep-records "$work/shared" >/dev/null &
+  pids+=($!)
+done
+statuses=0
+for pid in "${pids[@]}"; do wait "$pid" || statuses=$((statuses + 1)); done
+check "four runs at once: all ended well" test "$statuses" -eq 0
+check "four runs at once: 160 records" test "$(count "$work/shared")" -eq 160
+# A record that cannot be kept stops the run, and the count says what was kept.
+mkdir "$work/small"
+out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'c' --records 3 --keep-records "$work/small")
+check "continuous: a record not kept is counted so" \
+  grep -q 'Continuous acquisition stopped after 1 record, 0 of them kept$' <<<"$out"
+# Every signal that ends a run during "c" takes the temporary files with it, and leaves the
+# records kept before it whole.
+for signal in INT TERM HUP QUIT; do
+  for try in 1 2 3; do
+    rm -rf "$work/sig"
+    mkdir "$work/sig"
+    # A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.
+    (ulimit -c 0; exec env --default-signal=INT,QUIT "$render" --keys 'c' --records 100000 \
+      --keep-records "$work/sig" >/dev/null) &
+    pid=$!
+    sleep "0.$((try + 1))"
+    kill -s "$signal" "$pid"
+    wait "$pid" 2>/dev/null
+    status=$?
+    check "SIG$signal during c ($try): ended by it" test "$status" -gt 128
+    check "SIG$signal during c ($try): no temporary left" test -z "$(find "$work/sig" -name '.*')"
+    last=$(LC_ALL=C ls "$work/sig" | tail -n 1)
+    check "SIG$signal during c ($try): the last record whole" "$render" "$work/sig/$last"
+  done
+done
 mkdir "$work/key"
 "$render" --keys 'cx' --keep-records "$work/key" --trace "$work/key.trace" >/dev/null
 check "continuous: a key stops after the record" test "$(count "$work/key")" -eq 1
@@ -111,6 +154,21 @@ check "--codes /dev/zero refused" grep -qF '/dev/zero: the file is longer than 1
 message=$("$render" --codes / 2>&1)
 check "--codes a folder: cannot read" grep -qF '/: cannot read: Is a directory' <<<"$message"
 check "--records 0 refused" test "$("$render" --records 0 >/dev/null 2>&1; echo $?)" -eq 2
+
+# Standard input as RECORD; a FIFO as RECORD says what it waits for, then reads on.
+"$render" --keys 'H' --trace "$work/stdin.trace" - <"$record"
+check "RECORD - reads standard input" \
+  cmp -s <(last_picture "$work/reopened.trace") <(last_picture "$work/stdin.trace")
+mkfifo "$work/record.fifo"
+"$render" --keys 'H' --trace "$work/fifo.trace" "$work/record.fifo" 2>"$work/fifo.err" &
+pid=$!
+sleep 0.5
+check "a FIFO that gives nothing yet: said" \
+  grep -q "^camview-render: waiting for $work/record.fifo to be written" "$work/fifo.err"
+cat "$record" >"$work/record.fifo"
+wait "$pid"
+check "a FIFO as RECORD: read once written" \
+  cmp -s <(last_picture "$work/reopened.trace") <(last_picture "$work/fifo.trace")
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

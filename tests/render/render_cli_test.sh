@@ -47,7 +47,9 @@ refused 2 "unknown option --bogus" --bogus
 refused 2 "unknown option --bogus" --png "$work/a.png" --bogus
 refused 2 "--png needs a value" --png
 refused 2 "--png needs a value, not the option-like --svg" --png --svg "$work/b.svg"
-refused 2 "--png: no file name" --png ""
+refused 2 "--png: no file name (an empty one)" --png ""
+refused 2 "RECORD: no file name (an empty one)" ""
+refused 2 "--codes and --keys-file both read standard input" --codes - --keys-file -
 refused 2 "--png is given twice" --png "$work/a.png" --png "$work/b.png"
 refused 2 "--scale enlarges the PNG, and there is no --png" --scale 2
 refused 2 "--scale: 0 is not a whole number from 1 to 16" --png "$work/a.png" --scale 0
@@ -104,7 +106,10 @@ check "keys from a file of CR LF lines" cmp -s "$work/pan-crlf.trace" "$work/pan
 head -c $((1024 * 1024 + 1)) /dev/zero | tr '\0' e >"$work/long.keys"
 refused 2 "$work/long.keys: the file holds more than 1048576 bytes of keys" --keys-file "$work/long.keys"
 echo 'm<rigth>' >"$work/typo.keys"
-refused 2 "$work/typo.keys: unknown key token <rigth>" --keys-file "$work/typo.keys"
+refused 2 "$work/typo.keys: line 1: unknown key token <rigth>" --keys-file "$work/typo.keys"
+# A token is whole on its line: a line break inside one is not passed over.
+printf 'm\n<u\np>\n' >"$work/split.keys"
+refused 2 "$work/split.keys: line 2: a key token without its >: <u" --keys-file "$work/split.keys"
 
 # After q the outputs show the screen as it was when graphics closed.
 "$render" --keys 'qxyz' --trace "$work/q.trace" --png "$work/q.png"
@@ -206,14 +211,20 @@ for output in "${outputs[@]}"; do
     grep -qx "camview-render: cannot write /dev/full: No space left on device" "$work/err"
   check "--$output on a full disk: the old files intact" intact
 done
-# The figure, whose name must end in .pdf or .svg, on a full device behind such a name.
+# A symlink at an output's name is replaced, never followed, wherever it leads: to a device,
+# to a FIFO (which would hold the run up at its opening with no reader).
+mkfifo "$work/fifo"
 ln -s /dev/full "$work/full.pdf"
-olds
-"$render" --keys r --report "$work/full.pdf" --png "$work/old/png" >/dev/null 2>"$work/err"
-check "--report on a full disk: status 6" test $? -eq 6
-check "--report on a full disk: the reason" \
-  grep -qx "camview-render: cannot write $work/full.pdf: No space left on device" "$work/err"
-check "--report on a full disk: the old files intact" intact
+ln -s "$work/fifo" "$work/fifo.csv"
+timeout 30 "$render" --keys r --report "$work/full.pdf" --csv "$work/fifo.csv" >/dev/null 2>"$work/err"
+check "links to a device and a FIFO: status 0" test $? -eq 0
+check "links to a device and a FIFO: replaced by files" \
+  test -f "$work/full.pdf" -a ! -L "$work/full.pdf" -a -f "$work/fifo.csv" -a ! -L "$work/fifo.csv"
+check "links to a device and a FIFO: the FIFO as it was" test -p "$work/fifo"
+# A device named as itself is written in place; "-" is named as standard output.
+"$render" --csv - >/dev/full 2>"$work/err"
+check "full standard output: named so" \
+  grep -qx "camview-render: cannot write standard output: No space left on device" "$work/err"
 # A file-size limit (as on a full disk) stops the biggest outputs part way: the port log
 # during the run, or the PNG after it.
 olds
@@ -233,12 +244,16 @@ check "missing folder: the old files intact" intact
 # Standard output gets nothing when a file output fails.
 "$render" --png - --trace /dev/full >"$work/out" 2>/dev/null
 check "no picture on stdout after a failure" test ! -s "$work/out"
-# Ctrl+C during a wait ends the run and takes the temporary files with it.
-olds
-timeout -s INT 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
-  --port-log "$work/old/port-log" 2>/dev/null
-check "Ctrl+C: ended by the signal" test $? -eq 124
-check "Ctrl+C: the old files intact" intact
+# Ctrl+C (or any other signal that ends the run) during a wait ends it and takes the
+# temporary files of every output with it.
+for signal in INT QUIT HUP TERM; do
+  olds
+  (ulimit -c 0; timeout -s "$signal" 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
+    --svg "$work/old/svg" --trace "$work/old/trace" --csv "$work/old/csv" \
+    --bars-csv "$work/old/bars-csv" --port-log "$work/old/port-log" 2>/dev/null)
+  check "SIG$signal during a wait: ended by the signal" test $? -eq 124
+  check "SIG$signal during a wait: the old files intact" intact
+done
 # A successful run replaces them all.
 all_outputs
 check "all outputs written" bash -c "! grep -l '^old' '$work/old'/*"

@@ -151,6 +151,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--png", ""}, "--png: no file name (an empty one)"},
       {{"--png=", "x"}, "--png: no file name"},
       {{"--save-dir="}, "--save-dir: no folder name (an empty one)"},
+      {{"--report="}, "--report: no file name (an empty one)"},
+      {{""}, "RECORD: no file name (an empty one)"},
       {{"--report", "-"}, "--report: - does not end in .svg or .pdf (--report-format svg|pdf"},
       {{"--report", "f.png"}, "--report: f.png does not end in .svg or .pdf"},
       {{"--report-format", "pdf"}, "--report-format gives the figure's format, and there is no"},

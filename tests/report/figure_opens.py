@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""camview-render's report figure opens, as SVG in headless Chromium and as PDF in poppler,
-and shows its title, labels, scale bar and legend.
+"""camview-render's report figure, and a run's figure, open as SVG in headless Chromium and
+as PDF in poppler, and show their titles, axes, labels and legends.
 
 The PDF's text (pdftotext) must hold every label. The SVG draws its text as glyph outlines,
 which no tool reads back, so its labels are shown another way: the browser's picture of the
 SVG must match poppler's picture of the PDF made from the same record, mark for mark, and
 must show the legend's row colours.
 
-Usage: figure_opens.py CAMVIEW_RENDER   (exit 77: skipped, Chromium or poppler is missing)
+Usage: figure_opens.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: skipped, Chromium or
+poppler is missing)
 """
 
 import os
@@ -27,13 +28,25 @@ BLOCK = 6  # pixels; a mark is looked for within one block either way
 INK = 150  # a channel this dark: a mark that must show in the other picture
 MARK = 235  # a channel this dark: some mark
 
-LABELS = ["mean", "1", "2", "4", "8", "16", "32 cycles per record", "0", "1024", "2048",
-          "3072", "4096", "time, samples", "Rows", "full record: twice the mean",
-          "1 cycle per record", "2 cycles per record", "16 cycles per record", "waveform",
-          "Amplitude", "0.5 V", "4096 samples, 0.005 V per code, code offset 2048",
+LABELS = ["mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
+          "time, samples", "harmonic, cycles per record", "amplitude, V", "Rows",
+          "full record: twice the mean", "1 cycle per record", "2 cycles per record",
+          "16 cycles per record", "32 cycles per record", "waveform", "Waveform",
+          "voltage (V)", "time (samples)", "amplitude (V)", "harmonic (cycles per record)",
+          "4096 samples, 0.005 V per code, code offset 2048",
           "crate 0, recorder station 17, trigger station 11", "bar scale 600"]
-# The legend's swatches, as 8-bit RGB.
-ROW_COLOURS = [(0, 0, 0), (0, 158, 0), (0, 148, 158), (217, 31, 31), (38, 51, 230)]
+# The legend's swatches, one for each row, as 8-bit RGB.
+ROW_COLOURS = [(38, 38, 38), (33, 51, 140), (140, 38, 140), (204, 71, 31), (13, 173, 153),
+               (102, 184, 235), (240, 219, 77)]
+RUN_LABELS = {
+    "seconds": ["Synthetic run of 1200 records", "full record, twice the mean",
+                "1 cycle per record", "32 cycles per record",
+                "Each row's mean amplitude over its windows", "mean amplitude (V)",
+                "time from the first record (s), which was read 2026-12-23 04:26:40 UTC",
+                "each column the mean of the records that fall in it"],
+    "utc": ["time of day (UTC), 2026-12-23", "04:26:40"],
+    "records": ["record", "1000"],
+}
 
 failures = []
 
@@ -48,6 +61,18 @@ def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
 
 
+def pdf_text(pdf):
+    return run("pdftotext", "-raw", pdf, "-")
+
+
+def has_label(text, label):
+    """A label on a line of its own, a word of a line, or (a longer one, which pdftotext
+    may break where it was turned upright) in the text's words."""
+    lines = [line.strip() for line in text.splitlines()]
+    words = " ".join(text.split())
+    return label in lines or label in words.split(" ") or len(label) > 4 and label in words
+
+
 def pdf_checks(tool, workdir):
     pdf = os.path.join(workdir, "readout.pdf")
     run(tool, "--keys", "r", "--report", pdf)
@@ -56,13 +81,12 @@ def pdf_checks(tool, workdir):
     size = re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M)
     check("pdfinfo: a page wider than the window's picture",
           size is not None and float(size.group(1)) > 640)
-    text = run("pdftotext", "-raw", pdf, "-")
-    lines = [line.strip() for line in text.splitlines()]
+    text = pdf_text(pdf)
     check("title: source and time in UTC",
           re.search(r"^Simulated bench, read \d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC$", text, re.M)
           is not None)
     for label in LABELS:
-        check(f"label {label!r} in the PDF", label in lines or label in text and len(label) > 4)
+        check(f"label {label!r} in the PDF", has_label(text, label))
     check("no banner", "Course" not in text)
     check("no key help", "Press" not in text and "read data" not in text)
 
@@ -88,43 +112,64 @@ def unmatched(inked, marked):
             if not any((bx + dx, by + dy) in marked for dx in (-1, 0, 1) for dy in (-1, 0, 1))]
 
 
+def same_picture(name, chromium, svg, pdf, workdir):
+    """The browser's picture of the SVG against poppler's of the PDF; the browser's, or
+    None when they could not be compared."""
+    with open(svg) as text:
+        root = re.search(r'<svg[^>]* width="([\d.]+)pt" height="([\d.]+)pt"', text.read())
+    check(f"{name} svg: a size in points", root is not None)
+    if root is None:
+        return None
+    width = round(float(root.group(1)) * DPI / 72)
+    height = round(float(root.group(2)) * DPI / 72)
+    browser = browser_picture(chromium, svg, width, height, workdir)
+    run("pdftoppm", "-r", str(DPI), "-png", "-singlefile", pdf, os.path.join(workdir, "poppler"))
+    poppler = read_png(os.path.join(workdir, "poppler.png"))
+    check(f"{name}: same size: browser {browser.width} x {browser.height}, "
+          f"poppler {poppler.width} x {poppler.height}",
+          (browser.width, browser.height) == (poppler.width, poppler.height))
+    if (browser.width, browser.height) != (poppler.width, poppler.height):
+        return None
+    corner = browser.at(1, 1)
+    check(f"{name}: white background, not {corner}", min(corner) >= 250)
+    missing = unmatched(blocks(poppler, INK), blocks(browser, MARK))
+    extra = unmatched(blocks(browser, INK), blocks(poppler, MARK))
+    check(f"{name}: the browser shows every mark of the PDF ({len(missing)} missing, "
+          f"e.g. {missing[:4]})", not missing)
+    check(f"{name}: the browser shows nothing the PDF lacks ({len(extra)} extra, "
+          f"e.g. {extra[:4]})", not extra)
+    return browser
+
+
 def svg_checks(tool, chromium, workdir):
     # The test signal has no time, so both files are drawn from the very same facts.
     svg = os.path.join(workdir, "start.svg")
     pdf = os.path.join(workdir, "start.pdf")
     run(tool, "--report", svg)
     run(tool, "--report", pdf)
-    with open(svg) as text:
-        root = re.search(r'<svg[^>]* width="([\d.]+)pt" height="([\d.]+)pt"', text.read())
-    check("svg: a size in points", root is not None)
-    if root is None:
+    browser = same_picture("record figure", chromium, svg, pdf, workdir)
+    if browser is None:
         return
-    width = round(float(root.group(1)) * DPI / 72)
-    height = round(float(root.group(2)) * DPI / 72)
-    browser = browser_picture(chromium, svg, width, height, workdir)
-    run("pdftoppm", "-r", str(DPI), "-png", "-singlefile", pdf, os.path.join(workdir, "poppler"))
-    poppler = read_png(os.path.join(workdir, "poppler.png"))
-    check(f"same size: browser {browser.width} x {browser.height}, "
-          f"poppler {poppler.width} x {poppler.height}",
-          (browser.width, browser.height) == (poppler.width, poppler.height))
-    if (browser.width, browser.height) != (poppler.width, poppler.height):
-        return
-    corner = browser.at(1, 1)
-    check(f"white background, not {corner}", min(corner) >= 250)
-    missing = unmatched(blocks(poppler, INK), blocks(browser, MARK))
-    extra = unmatched(blocks(browser, INK), blocks(poppler, MARK))
-    check(f"the browser shows every mark of the PDF ({len(missing)} missing, e.g. {missing[:4]})",
-          not missing)
-    check(f"the browser shows nothing the PDF lacks ({len(extra)} extra, e.g. {extra[:4]})",
-          not extra)
     for colour in ROW_COLOURS:
         count = sum(1 for y in range(browser.height) for x in range(browser.width)
                     if max(abs(a - b) for a, b in zip(browser.at(x, y), colour)) <= 4)
         check(f"legend colour {colour} shows ({count} pixels)", count >= 60)
 
 
+def run_checks(writer, chromium, workdir):
+    for mode, labels in RUN_LABELS.items():
+        pdf = os.path.join(workdir, f"run-{mode}.pdf")
+        run(writer, pdf, mode)
+        text = pdf_text(pdf)
+        for label in labels:
+            check(f"run figure ({mode}): label {label!r} in the PDF", has_label(text, label))
+    svg = os.path.join(workdir, "run-seconds.svg")
+    run(writer, svg, "seconds")
+    same_picture("run figure", chromium, svg, os.path.join(workdir, "run-seconds.pdf"), workdir)
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     tool = sys.argv[1]
@@ -136,6 +181,7 @@ def main():
     try:
         pdf_checks(tool, workdir)
         svg_checks(tool, chromium, workdir)
+        run_checks(sys.argv[2], chromium, workdir)
     finally:
         if failures:
             print(f"pictures kept in {workdir}")

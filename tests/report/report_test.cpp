@@ -15,7 +15,9 @@
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "report/figure.h"
-#include "report/measured_bars.h"
+#include "report/plot_axes.h"
+#include "report/run_figure.h"
+#include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
 #include "report/tables_csv.h"
@@ -41,36 +43,38 @@ TEST(NumberText, ShortestDecimalThatReadsBack) {
   EXPECT_EQ(report::shortest(1e-300), "1e-300");
 }
 
-// The amplitude is what integral gives under a scale of 1, bit for bit, whatever the scale
-// shown; the height follows the scale shown; and the scale is as it was afterwards.
-TEST(MeasuredBars, AmplitudeFreeOfTheScaleHeightAtIt) {
+std::vector<ChartBar> chart_bars() {
+  std::vector<ChartBar> bars;
+  for_each_bar([&bars](const ChartBar& b) { bars.push_back(b); });
+  return bars;
+}
+
+// A bar's volts are what integral gives under a scale of 1, bit for bit, whatever the
+// scale shown, and so are those of any record's bars; the height follows the scale shown.
+TEST(BarVolts, FreeOfTheScaleHeightAtIt) {
   reset_program_state();
   fill_test_signal();
   E_masshtab = 1.0f;
   std::vector<double> unit;
-  for (const ChartBar& bar : [] {
-         std::vector<ChartBar> bars;
-         for_each_bar([&bars](const ChartBar& b) { bars.push_back(b); });
-         return bars;
-       }()) {
+  for (const ChartBar& bar : chart_bars()) {
     unit.push_back(static_cast<double>(integral(bar.N1, bar.N2, bar.k)));
   }
   ASSERT_EQ(unit.size(), 64u);
+  std::vector<double> any_record(bar_layout().size());
+  bar_amplitudes(&U[0], any_record.data());
+  EXPECT_EQ(any_record, unit);
   for (const float scale : {600.0f, 2400.0f, 37.5f}) {
     E_masshtab = scale;
-    const std::vector<report::MeasuredBar> bars = report::measured_bars();
-    ASSERT_EQ(bars.size(), 64u);
-    EXPECT_EQ(E_masshtab, scale);
+    const std::vector<ChartBar> bars = chart_bars();
     for (size_t b = 0; b < bars.size(); ++b) {
-      EXPECT_EQ(bars[b].amplitude, unit[b]) << "bar " << b << " at scale " << scale;
-      EXPECT_EQ(bars[b].bar.I,
-                static_cast<double>(integral(bars[b].bar.N1, bars[b].bar.N2, bars[b].bar.k)));
+      EXPECT_EQ(bars[b].volts, unit[b]) << "bar " << b << " at scale " << scale;
+      EXPECT_EQ(bars[b].I, static_cast<double>(integral(bars[b].N1, bars[b].N2, bars[b].k)));
     }
   }
   // Row 1 of the test signal: 12 high at 600, 48 at 2400 (its amplitude is 0.1014 V).
   E_masshtab = 2400.0f;
-  EXPECT_EQ(report::measured_bars()[1].bar.hight, 48);
-  EXPECT_NEAR(report::measured_bars()[1].amplitude, 60.84 / 600, 0.01 / 600);
+  EXPECT_EQ(chart_bars()[1].hight, 48);
+  EXPECT_NEAR(chart_bars()[1].volts, 60.84 / 600, 0.01 / 600);
 }
 
 // A record no readout took has no codes and no time; a readout has both.
@@ -128,6 +132,69 @@ TEST(Figure, EachFormatInOneRun) {
   }
   EXPECT_FALSE(report::figure_format_of("figure.png"));
   EXPECT_EQ(report::figure_format_of("FIGURE.PDF"), report::FigureFormat::kPdf);
+}
+
+// The time axis in the unit that gives the record's length as 1 to 999 of it, or in
+// samples when the interval is not known; ticks at round values, written without noise.
+TEST(FigureAxes, TimeUnitsAndRoundTicks) {
+  const struct {
+    double interval;
+    double per_sample;
+    const char* name;
+  } units[] = {{0, 1, "time (samples)"},      {-1, 1, "time (samples)"},
+               {1e-3, 1e-3, "time (s)"},      {1e-6, 1e-3, "time (ms)"},
+               {2.5e-7, 2.5e-4, "time (ms)"}, {1e-9, 1e-3, "time (\u00b5s)"},
+               {1e-12, 1e-3, "time (ns)"}};
+  for (const auto& unit : units) {
+    const report::TimeUnit got = report::time_unit(unit.interval, N_max);
+    EXPECT_EQ(got.name, unit.name) << unit.interval;
+    EXPECT_DOUBLE_EQ(got.per_sample, unit.per_sample) << unit.interval;
+  }
+  const report::Ticks volts = report::round_ticks(-1.06, 1.06, 5);
+  std::vector<std::string> texts;
+  for (const double v : volts.values) texts.push_back(report::tick_text(v, volts.decimals));
+  EXPECT_EQ(texts, (std::vector<std::string>{"-1.0", "-0.5", "0", "0.5", "1.0"}));
+  const report::Ticks small = report::round_ticks(0, 0.3, 3);
+  texts.clear();
+  for (const double v : small.values) texts.push_back(report::tick_text(v, small.decimals));
+  EXPECT_EQ(texts, (std::vector<std::string>{"0", "0.1", "0.2", "0.3"}));
+}
+
+// A run's figure in either format; amplitudes that do not fit the records and the layout
+// are refused before anything is written.
+TEST(RunFigure, EachFormatAndInputThatDoesNotFit) {
+  const std::vector<ChartBar>& layout = bar_layout();
+  std::vector<double> volts;
+  std::vector<std::chrono::system_clock::time_point> read_at;
+  for (int r = 0; r < 3; ++r) {
+    read_at.push_back(std::chrono::system_clock::time_point(std::chrono::seconds(100 + r)));
+    for (size_t b = 0; b < layout.size(); ++b) volts.push_back(0.01 * (r + 1) * (b % 5));
+  }
+  const std::string folder = testing::TempDir();
+  for (const auto& [name, opening] :
+       {std::pair{"run.svg", std::string("<?xml")}, {"run.pdf", "%PDF-"}}) {
+    const std::string path = folder + name;
+    files::OutputFile out;
+    ASSERT_TRUE(out.open(path)) << out.error();
+    std::string error;
+    ASSERT_TRUE(report::write_run_figure(out, *report::figure_format_of(path),
+                                         {"A run", layout, volts, read_at},
+                                         report::RunTime::kUtc, &error))
+        << error;
+    ASSERT_TRUE(out.commit()) << out.error();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes.substr(0, opening.size()), opening) << name;
+    std::remove(path.c_str());
+  }
+  volts.pop_back();
+  files::OutputFile out;
+  ASSERT_TRUE(out.open(folder + "short.pdf")) << out.error();
+  std::string error;
+  EXPECT_FALSE(report::write_run_figure(out, report::FigureFormat::kPdf,
+                                        {"A run", layout, volts, read_at},
+                                        report::RunTime::kSecondsFromStart, &error));
+  EXPECT_EQ(error, "cannot draw the run's figure: 191 amplitudes for 3 records of 64 bars");
 }
 
 }  // namespace

@@ -227,3 +227,26 @@ start_window "$bench_window" -- "$saved_record"
 expect_picture "" "$saved_record"
 echo "ok   a saved record opens as the start picture"
 close_window
+
+# A signal during "c" with --keep-records: SIGINT and SIGTERM close the window as q does;
+# SIGHUP (the terminal closed) and SIGQUIT end it at once. None leaves a temporary file.
+# (A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.)
+ulimit -c 0
+for signal in INT TERM HUP QUIT; do
+  rm -rf "$tmp/signalled"
+  mkdir "$tmp/signalled"
+  start_window env --default-signal=INT,QUIT "$bench_window" -- --keep-records "$tmp/signalled"
+  xdotool key c
+  wait_title 'Continuous acquisition: ([3-9]|[1-9][0-9]+) records'
+  kill -s "$signal" "$camview_pid"
+  status=0
+  wait "$camview_pid" 2>/dev/null || status=$?
+  camview_pid=""
+  case $signal in
+    INT | TERM) [[ $status -eq 0 ]] || fail "SIG$signal during c: status $status, not 0" ;;
+    *) [[ $status -gt 128 ]] || fail "SIG$signal during c: status $status, not ended by it" ;;
+  esac
+  left=$(find "$tmp/signalled" -name '.*')
+  [[ -z $left ]] || fail "SIG$signal during c left temporary files: $left"
+  echo "ok   SIG$signal during c leaves no temporary file (status $status)"
+done

@@ -1,0 +1,40 @@
+#include "files/system_calls.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+namespace files {
+
+namespace {
+
+SystemCalls the_system;
+SystemCalls* selected = &the_system;
+
+}  // namespace
+
+int SystemCalls::rename_no_replace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int SystemCalls::link(const char* from, const char* to) {
+  return ::link(from, to);
+}
+
+int SystemCalls::fsync(int fd) {
+  return ::fsync(fd);
+}
+
+int SystemCalls::fchown(int fd, uid_t owner, gid_t group) {
+  return ::fchown(fd, owner, group);
+}
+
+SystemCalls& system_calls() {
+  return *selected;
+}
+
+void use_system_calls(SystemCalls* calls) {
+  selected = calls != nullptr ? calls : &the_system;
+}
+
+}  // namespace files

@@ -1,0 +1,26 @@
+#pragma once
+// The system calls whose failures an output file must survive, reached through one object
+// that a test may replace, the way the driver reaches the card's ports: so that a file
+// system without RENAME_NOREPLACE, a folder that cannot be synced or a refused change of
+// owner can each be made to happen. Each call returns what the system call returns (0, or
+// -1 with errno set).
+
+#include <sys/types.h>
+
+namespace files {
+
+struct SystemCalls {
+  virtual ~SystemCalls() = default;
+  // renameat2(..., RENAME_NOREPLACE) in the working folder.
+  virtual int rename_no_replace(const char* from, const char* to);
+  virtual int link(const char* from, const char* to);
+  virtual int fsync(int fd);
+  virtual int fchown(int fd, uid_t owner, gid_t group);
+};
+
+// The calls every output file makes; the system's own until a test selects others.
+SystemCalls& system_calls();
+// Selects `calls` (which must outlive their use); null puts back the system's own.
+void use_system_calls(SystemCalls* calls);
+
+}  // namespace files

@@ -1,0 +1,97 @@
+#include "report/page.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cctype>
+#include <cmath>
+
+#include "report/figure_style.h"
+
+namespace report {
+
+std::optional<FigureFormat> figure_format_of(const std::string& path) {
+  std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".svg") return FigureFormat::kSvg;
+  if (ending == ".pdf") return FigureFormat::kPdf;
+  return std::nullopt;
+}
+
+// The drawing is made again onto the page rather than painted from the recording: cairo's
+// SVG output misplaces an unbounded recording.
+Ink ink_of(const std::function<void(cairo_t*)>& draw) {
+  Surface recording(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+  Context cr(cairo_create(recording.get()));
+  draw(cr.get());
+  Ink ink;
+  cairo_recording_surface_ink_extents(recording.get(), &ink.left, &ink.top, &ink.width,
+                                      &ink.height);
+  return ink;
+}
+
+namespace {
+
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<files::OutputFile*>(closure);
+  return out->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+Surface page_surface(FigureFormat format, files::OutputFile& out, double width, double height) {
+  if (format == FigureFormat::kPdf) {
+    return Surface(cairo_pdf_surface_create_for_stream(write_to, &out, width, height));
+  }
+  Surface surface(cairo_svg_surface_create_for_stream(write_to, &out, width, height));
+  cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
+  return surface;
+}
+
+// cairo and fontconfig keep the fonts they loaded for the life of the process. A figure is
+// made once in a run, so they are let go after it, once no cairo object is left; the next
+// figure loads them again.
+void release_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+bool draw_page(files::OutputFile& out, FigureFormat format, double width, double height,
+               const std::function<void(cairo_t*)>& draw, std::string* error) {
+  Surface page = page_surface(format, out, width, height);
+  {
+    Context cr(cairo_create(page.get()));
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+    cairo_paint(cr.get());
+    draw(cr.get());
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+      *error =
+          "cannot draw the figure: " + std::string(cairo_status_to_string(cairo_status(cr.get())));
+      return false;
+    }
+  }
+  cairo_surface_finish(page.get());
+  if (!out.ok()) {
+    *error = out.error();
+    return false;
+  }
+  if (cairo_surface_status(page.get()) != CAIRO_STATUS_SUCCESS) {
+    *error = "cannot write " + out.path() + ": " +
+             cairo_status_to_string(cairo_surface_status(page.get()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
+                const std::function<void(cairo_t*)>& draw, std::string* error) {
+  // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
+  // the same size in pixels however a viewer rounds it.
+  const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
+  const bool written = draw_page(out, format, whole(width), whole(height), draw, error);
+  release_fonts();
+  return written;
+}
+
+}  // namespace report

@@ -1,0 +1,185 @@
+#include "report/plot_axes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "report/figure_style.h"
+
+namespace report {
+
+namespace {
+
+constexpr double kTick = 3.5;
+constexpr double kTickGap = 2.5;  // between a tick and its number
+
+double decade_below(double value) {
+  return std::pow(10.0, std::floor(std::log10(value)));
+}
+
+}  // namespace
+
+double round_up(double value) {
+  const double decade = decade_below(value);
+  for (const double step : {1.0, 2.0, 5.0}) {
+    if (step * decade >= value * (1 - 1e-12)) return step * decade;
+  }
+  return 10.0 * decade;
+}
+
+Ticks round_ticks(double low, double high, int wanted) {
+  Ticks ticks;
+  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
+    ticks.values.push_back(low);
+    return ticks;
+  }
+  const double step = round_up((high - low) / std::max(wanted, 1));
+  ticks.decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  const double first = std::ceil(low / step - 1e-9);
+  for (double n = first; n * step <= high + step * 1e-9; n += 1) {
+    // A multiple of the step, free of the sum's rounding; -0 written as 0.
+    ticks.values.push_back(n * step + 0.0);
+  }
+  return ticks;
+}
+
+std::string tick_text(double value, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string out = text;
+  if (out.find_first_not_of("-0.") == std::string::npos) return "0";
+  return out;
+}
+
+TimeUnit time_unit(double sample_interval_s, int samples) {
+  if (!(sample_interval_s > 0) || !std::isfinite(sample_interval_s)) return {1.0, "time (samples)"};
+  const double total = sample_interval_s * samples;
+  struct Unit {
+    double seconds;
+    const char* name;
+  };
+  for (const Unit unit : {Unit{1, "s"}, Unit{1e-3, "ms"}, Unit{1e-6, "\u00b5s"}, Unit{1e-9, "ns"}}) {
+    if (total >= unit.seconds || unit.seconds == 1e-9) {
+      return {sample_interval_s / unit.seconds, std::string("time (") + unit.name + ")"};
+    }
+  }
+  return {sample_interval_s, "time (s)"};
+}
+
+void draw_frame(cairo_t* cr, const Area& area) {
+  cairo_rectangle(cr, area.left, area.top, area.width, area.height);
+  set_colour(cr, kInk);
+  cairo_set_line_width(cr, kMedium);
+  cairo_stroke(cr);
+}
+
+void x_ticks(cairo_t* cr, const Area& area, const Axis& x, const Ticks& ticks,
+             const std::string& name, bool grid) {
+  set_font(cr, kLabelSize);
+  for (const double value : ticks.values) {
+    const double at = x.at(value);
+    if (grid) {
+      cairo_move_to(cr, at, area.top);
+      cairo_line_to(cr, at, area.bottom());
+      set_colour(cr, kGrid);
+      cairo_set_line_width(cr, kThin);
+      cairo_stroke(cr);
+    }
+    cairo_move_to(cr, at, area.bottom());
+    cairo_line_to(cr, at, area.bottom() + kTick);
+    set_colour(cr, kInk);
+    cairo_set_line_width(cr, kThin * 1.5);
+    cairo_stroke(cr);
+    text_at(cr, at, area.bottom() + kTick + kTickGap, tick_text(value, ticks.decimals),
+            Anchor::kCentre, Rise::kBelow);
+  }
+  text_at(cr, area.left + area.width / 2, area.bottom() + kTick + kTickGap + kLabelSize + 5,
+          name, Anchor::kCentre, Rise::kBelow);
+}
+
+void y_ticks(cairo_t* cr, const Area& area, const Axis& y, const Ticks& ticks,
+             const std::string& name, bool grid) {
+  set_font(cr, kLabelSize);
+  double widest = 0;
+  for (const double value : ticks.values) {
+    const double at = y.at(value);
+    if (grid) {
+      cairo_move_to(cr, area.left, at);
+      cairo_line_to(cr, area.right(), at);
+      set_colour(cr, kGrid);
+      cairo_set_line_width(cr, kThin);
+      cairo_stroke(cr);
+    }
+    cairo_move_to(cr, area.left, at);
+    cairo_line_to(cr, area.left - kTick, at);
+    set_colour(cr, kInk);
+    cairo_set_line_width(cr, kThin * 1.5);
+    cairo_stroke(cr);
+    const std::string text = tick_text(value, ticks.decimals);
+    widest = std::max(widest, text_width(cr, text));
+    text_at(cr, area.left - kTick - kTickGap, at, text, Anchor::kRight);
+  }
+  text_upward(cr, area.left - kTick - kTickGap - widest - 8, area.top + area.height / 2, name);
+}
+
+void y_categories(cairo_t* cr, const Area& area, const std::vector<Category>& categories,
+                  const std::string& name) {
+  set_font(cr, kLabelSize);
+  set_colour(cr, kInk);
+  double widest = 0;
+  for (const Category& category : categories) {
+    widest = std::max(widest, text_width(cr, category.text));
+    text_at(cr, area.left - kTick - kTickGap, category.at, category.text, Anchor::kRight);
+  }
+  text_upward(cr, area.left - kTick - kTickGap - widest - 8, area.top + area.height / 2, name);
+}
+
+void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& name) {
+  const Area bar{beside.right() + 10, beside.top, 9, beside.height};
+  constexpr int kSteps = 64;
+  for (int s = 0; s < kSteps; ++s) {
+    const double y0 = bar.bottom() - bar.height * s / kSteps;
+    const double y1 = bar.bottom() - bar.height * (s + 1) / kSteps;
+    set_colour(cr, amplitude_colour((s + 0.5) / kSteps));
+    // A hair of overlap, so that no seam shows between the steps.
+    cairo_rectangle(cr, bar.left, y1 - 0.2, bar.width, y0 - y1 + 0.4);
+    cairo_fill(cr);
+  }
+  cairo_rectangle(cr, bar.left, bar.top, bar.width, bar.height);
+  set_colour(cr, kInk);
+  cairo_set_line_width(cr, kThin);
+  cairo_stroke(cr);
+  // A short bar is numbered at its ends alone.
+  const Ticks ticks = round_ticks(0, top, bar.height < 40 ? 1 : 4);
+  const Axis y{0, top, bar.bottom(), bar.top};
+  set_font(cr, kLabelSize);
+  double widest = 0;
+  for (const double value : ticks.values) {
+    const double at = y.at(value);
+    cairo_move_to(cr, bar.right(), at);
+    cairo_line_to(cr, bar.right() + kTick, at);
+    cairo_set_line_width(cr, kThin * 1.5);
+    cairo_stroke(cr);
+    const std::string text = tick_text(value, ticks.decimals);
+    widest = std::max(widest, text_width(cr, text));
+    text_at(cr, bar.right() + kTick + kTickGap, at, text, Anchor::kLeft);
+  }
+  // A unit alone stands upright over the bar; a longer name reads upward beside it.
+  if (name.size() <= 2) {
+    text_at(cr, bar.left, bar.top - 3, name, Anchor::kLeft, Rise::kAbove);
+  } else {
+    text_upward(cr, bar.right() + kTick + kTickGap + widest + 8, bar.top + bar.height / 2, name);
+  }
+}
+
+void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
+                 const std::string& title) {
+  set_colour(cr, kInk);
+  set_font(cr, kPanelTitleSize, true);
+  const double y = area.top - 8;
+  text_at(cr, area.left - 40, y, letter, Anchor::kLeft, Rise::kAbove);
+  set_font(cr, kPanelTitleSize);
+  text_at(cr, area.left, y, title, Anchor::kLeft, Rise::kAbove);
+}
+
+}  // namespace report

@@ -1,0 +1,69 @@
+#pragma once
+// The flat panels' axes: a frame, round ticks with their numbers, grid lines and the
+// axis names, in the way a plotting library draws them.
+
+#include <cairo.h>
+
+#include <string>
+#include <vector>
+
+namespace report {
+
+// A panel's plotting area on the page.
+struct Area {
+  double left, top, width, height;
+  double right() const { return left + width; }
+  double bottom() const { return top + height; }
+};
+
+// Values low to high drawn from page position from to page position to.
+struct Axis {
+  double low, high, from, to;
+  double at(double value) const {
+    return high == low ? from : from + (value - low) * (to - from) / (high - low);
+  }
+};
+
+// Round values (1, 2 or 5 times a power of ten apart) within [low, high], about `wanted`
+// of them, and the decimals that write them.
+struct Ticks {
+  std::vector<double> values;
+  int decimals = 0;
+};
+Ticks round_ticks(double low, double high, int wanted);
+std::string tick_text(double value, int decimals);
+// The smallest round value (1, 2 or 5 times a power of ten) at or above value > 0.
+double round_up(double value);
+
+// How a record's time is shown: in samples, or in seconds scaled to s, ms, us or ns when
+// the sample interval is known.
+struct TimeUnit {
+  double per_sample;  // units per sample
+  std::string name;   // "time (ms)"
+};
+TimeUnit time_unit(double sample_interval_s, int samples);
+
+void draw_frame(cairo_t* cr, const Area& area);
+// Ticks below the area, numbered, the name under them; grid lines across it when asked.
+void x_ticks(cairo_t* cr, const Area& area, const Axis& x, const Ticks& ticks,
+             const std::string& name, bool grid);
+// Ticks left of the area, numbered, the name read upward beside them.
+void y_ticks(cairo_t* cr, const Area& area, const Axis& y, const Ticks& ticks,
+             const std::string& name, bool grid);
+// Named places on the left instead of numbers.
+struct Category {
+  double at;  // page y
+  std::string text;
+};
+void y_categories(cairo_t* cr, const Area& area, const std::vector<Category>& categories,
+                  const std::string& name);
+
+// A vertical colour bar for amplitudes 0 to `top` volts, right of `beside`.
+void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& name);
+inline constexpr double kColourBarRoom = 62;  // what a colour bar and its labels take
+
+// A panel's letter and title above its area.
+void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
+                 const std::string& title);
+
+}  // namespace report
