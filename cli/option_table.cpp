@@ -164,8 +164,8 @@ constexpr OptionRow kRows[] = {
      "the 64 bars as CSV: row, harmonic, first and last sample, amplitude in volts, height "
      "in pixels"},
     {"report", "FILE", kRender, file<&Options::report>,
-     "the record as a figure for a report: FILE.svg or FILE.pdf, or any name with "
-     "--report-format"},
+     "the record as a figure for a report (over many records, the run's figure): FILE.svg "
+     "or FILE.pdf, or any name with --report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},
     {"port-log", "FILE", kRender, file<&Options::port_log>,
@@ -217,7 +217,6 @@ bool tables_agree(const Options& options, std::string* error) {
       {"--svg", !options.svg.empty()},
       {"--trace", !options.trace.empty()},
       {"--port-log", !options.port_log.empty()},
-      {"--report", !options.report.empty()},
       {"--codes", !options.codes.empty()},
       {"--fault", !options.faults.empty()},
       {"--wait-limit", options.wait_limit_ms.has_value()},
@@ -234,8 +233,10 @@ bool tables_agree(const Options& options, std::string* error) {
     *error = "the tables of many records need the records: files, folders or a run file";
     return false;
   }
-  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty()) {
-    *error = "the tables of many records are --bars-csv, --csv and --bars-h5: none is given";
+  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty() &&
+      options.report.empty()) {
+    *error = "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
+             "--report: none is given";
     return false;
   }
   if (options.bars_h5 == "-") {
@@ -248,7 +249,7 @@ bool tables_agree(const Options& options, std::string* error) {
 bool options_agree(Options& options, const Given& given, std::string* error) {
   // A second record where no table of many is asked for is a stray argument.
   if (!options.more_records.empty() && options.bars_csv.empty() && options.csv.empty() &&
-      options.bars_h5.empty()) {
+      options.bars_h5.empty() && options.report.empty()) {
     *error = unexpected_argument(options.more_records.front());
     return false;
   }

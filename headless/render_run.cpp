@@ -12,6 +12,7 @@
 #include "cli/command_line.h"
 #include "cli/option_table.h"
 #include "headless/render_outputs.h"
+#include "report/run_figure.h"
 #include "run_table/run_table.h"
 #include "state/exit_status.h"
 
@@ -83,6 +84,9 @@ int render_run(const std::string& name, const cli::Options& options) {
     return stopped(name, "cannot write " + options.bars_h5 + ": HDF5 needs a regular file",
                    kExitOutputFailed);
   }
+  files::OutputFile* figure = outputs.file(&cli::Options::report);
+  run_table::RunAmplitudes kept;
+  if (figure != nullptr) tables.kept = &kept;
   run_table::TableSettings settings;
   settings.jobs = options.jobs.value_or(usable_cpus());
   settings.skip_bad = options.skip_bad;
@@ -93,6 +97,15 @@ int render_run(const std::string& name, const cli::Options& options) {
       });
   if (!end.error.empty()) {
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
+  }
+  if (figure != nullptr) {
+    const std::string title = std::to_string(kept.read_at.size()) + " records of " +
+                              (options.more_records.empty() ? options.record : "record files");
+    const report::RunAmplitudes run{title, bar_layout(), kept.volts, kept.read_at};
+    if (!report::write_run_figure(*figure, *options.report_format, run,
+                                  report::RunTime::kSecondsFromStart, &error)) {
+      return stopped(name, error.empty() ? figure->error() : error, kExitOutputFailed);
+    }
   }
   if (!outputs.finish_as_written(&error)) return stopped(name, error, kExitOutputFailed);
   return kExitOk;

@@ -108,6 +108,11 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       if (h5 && !h5->append(records.number(i), tabled.info, tabled.amplitudes.data(), &error)) {
         return false;
       }
+      if (outputs.kept != nullptr) {
+        outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
+                                   tabled.amplitudes.end());
+        outputs.kept->read_at.push_back(tabled.info.read_at);
+      }
     }
     for (const auto& [file, text] : {std::pair{outputs.bars_csv, &batch.bars},
                                      std::pair{outputs.samples_csv, &batch.samples}}) {

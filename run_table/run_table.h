@@ -3,19 +3,30 @@
 // them, and its rows written, on several threads, in the run's order, with memory bounded
 // whatever the run's length.
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/output_file.h"
 #include "run_table/record_sequence.h"
 
 namespace run_table {
 
+// Every record's amplitudes in volts (64 a record, in the order of bar_layout()) and its
+// time, kept for a figure of the whole run: the one thing here that grows with the run, by
+// some 520 bytes a record.
+struct RunAmplitudes {
+  std::vector<double> volts;
+  std::vector<std::chrono::system_clock::time_point> read_at;
+};
+
 // The tables asked for; null for those that are not. Nothing is committed here.
 struct TableOutputs {
   files::OutputFile* bars_csv = nullptr;
   files::OutputFile* samples_csv = nullptr;
   files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
+  RunAmplitudes* kept = nullptr;         // for a figure of the run
 };
 
 struct TableSettings {

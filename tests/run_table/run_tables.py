@@ -6,7 +6,7 @@ tabled as CSV and HDF5, and every record's rows must equal, bit for bit, what th
 tool writes for that record alone; a run file of the same records, in each layout a run file
 may have, must give the same table. Then: one thread and several give the same bytes; a bad record stops
 the run with nothing written, or is named and left out with --skip-bad; Ctrl+C leaves no
-table behind; the progress bar shows on a terminal only.
+table behind; the progress bar shows on a terminal only; --report draws the run's figure.
 
 Usage: run_tables.py CAMVIEW_RENDER   (exit 77: skipped, pandas, numpy or h5py is missing)
 """
@@ -172,6 +172,15 @@ def run_file(tool, workdir, folder, first):
           beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
 
 
+def run_figure(tool, workdir, folder):
+    """--report over many records draws the run's figure, beside the tables."""
+    figure, bars = os.path.join(workdir, "run.pdf"), os.path.join(workdir, "figure-bars.h5")
+    done = run(tool, folder, "--report", figure, "--bars-h5", bars)
+    check(f"the run's figure drawn: {done.stderr}", done.returncode == 0)
+    text = subprocess.run(["pdftotext", figure, "-"], capture_output=True, text=True).stdout
+    check(f"the figure names the run: {text[:80]!r}", f"{RECORDS} records of {folder}" in text)
+
+
 def same_bytes_on_any_threads(tool, workdir, folder, first):
     for jobs in (1, 3, 8):
         out = [os.path.join(workdir, f"j{jobs}.{ext}") for ext in ("csv", "samples.csv", "h5")]
@@ -258,6 +267,7 @@ def main():
         first = tables_equal_own(tool, workdir, folder)
         same_bytes_on_any_threads(tool, workdir, folder, first)
         run_file(tool, workdir, folder, first)
+        run_figure(tool, workdir, folder)
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
