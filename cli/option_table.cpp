@@ -126,8 +126,7 @@ bool record_choice(std::string_view value, Options& options, std::string* why) {
     return false;
   }
   if (!options.record_range) options.record_last = options.record_first;
-  if (options.record_first && options.record_last &&
-      *options.record_first > *options.record_last) {
+  if (options.record_first && options.record_last && *options.record_first > *options.record_last) {
     *why = std::string(value) + ": the first record comes after the last";
     return false;
   }
@@ -235,8 +234,9 @@ bool tables_agree(const Options& options, std::string* error) {
   }
   if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty() &&
       options.report.empty()) {
-    *error = "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
-             "--report: none is given";
+    *error =
+        "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
+        "--report: none is given";
     return false;
   }
   if (options.bars_h5 == "-") {

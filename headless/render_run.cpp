@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <cstdio>
-
 #include <filesystem>
 #include <system_error>
 

@@ -33,8 +33,8 @@ bool write_fixed(hid_t file, const char* name, const std::vector<int16_t>& value
   const hid_t space = H5Screate_simple(1, dims, nullptr);
   const hid_t set =
       H5Dcreate2(file, name, H5T_STD_I16LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-  const bool ok =
-      set >= 0 && H5Dwrite(set, H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) >= 0;
+  const bool ok = set >= 0 && H5Dwrite(set, H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                                       values.data()) >= 0;
   if (set >= 0) H5Dclose(set);
   H5Sclose(space);
   return ok;
@@ -97,14 +97,14 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
   record_ = growing(file_, "record", H5T_STD_I64LE, 0);
   read_at_ = growing(file_, "read_at", H5T_STD_I64LE, 0);
   interval_ = growing(file_, "sample_interval_s", H5T_IEEE_F64LE, 0);
-  const bool made =
-      amplitude_ >= 0 && record_ >= 0 && read_at_ >= 0 && interval_ >= 0 &&
-      write_fixed(file_, "row", row) && write_fixed(file_, "harmonic", harmonic) &&
-      write_fixed(file_, "first_sample", first) && write_fixed(file_, "last_sample", last) &&
-      write_text_attribute(file_, "format", "camview run bars, format 1") &&
-      write_text_attribute(amplitude_, "unit", "V") &&
-      write_text_attribute(read_at_, "unit", "ns since 1970-01-01T00:00:00Z") &&
-      write_text_attribute(interval_, "unit", "s");
+  const bool made = amplitude_ >= 0 && record_ >= 0 && read_at_ >= 0 && interval_ >= 0 &&
+                    write_fixed(file_, "row", row) && write_fixed(file_, "harmonic", harmonic) &&
+                    write_fixed(file_, "first_sample", first) &&
+                    write_fixed(file_, "last_sample", last) &&
+                    write_text_attribute(file_, "format", "camview run bars, format 1") &&
+                    write_text_attribute(amplitude_, "unit", "V") &&
+                    write_text_attribute(read_at_, "unit", "ns since 1970-01-01T00:00:00Z") &&
+                    write_text_attribute(interval_, "unit", "s");
   return made || fail("HDF5 cannot make its datasets", error);
 }
 
@@ -112,9 +112,9 @@ bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplit
                     std::string* error) {
   amplitudes_.insert(amplitudes_.end(), amplitudes, amplitudes + kBars);
   numbers_.push_back(number);
-  times_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       info.read_at.time_since_epoch())
-                       .count());
+  times_.push_back(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(info.read_at.time_since_epoch())
+          .count());
   intervals_.push_back(info.sample_interval_s);
   return numbers_.size() < kBlock || flush(error);
 }
@@ -122,10 +122,11 @@ bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplit
 bool BarsH5::flush(std::string* error) {
   const hsize_t rows = numbers_.size();
   if (rows == 0) return true;
-  const bool ok = extend(amplitude_, H5T_NATIVE_DOUBLE, written_, rows, kBars, amplitudes_.data()) &&
-                  extend(record_, H5T_NATIVE_INT64, written_, rows, 0, numbers_.data()) &&
-                  extend(read_at_, H5T_NATIVE_INT64, written_, rows, 0, times_.data()) &&
-                  extend(interval_, H5T_NATIVE_DOUBLE, written_, rows, 0, intervals_.data());
+  const bool ok =
+      extend(amplitude_, H5T_NATIVE_DOUBLE, written_, rows, kBars, amplitudes_.data()) &&
+      extend(record_, H5T_NATIVE_INT64, written_, rows, 0, numbers_.data()) &&
+      extend(read_at_, H5T_NATIVE_INT64, written_, rows, 0, times_.data()) &&
+      extend(interval_, H5T_NATIVE_DOUBLE, written_, rows, 0, intervals_.data());
   written_ += rows;
   amplitudes_.clear();
   numbers_.clear();

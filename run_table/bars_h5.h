@@ -26,8 +26,7 @@ class BarsH5 {
   // Makes the file at `path` (replacing what is there: a temporary that takes the name
   // `name` when whole) and writes the bars; false with *error saying why.
   bool create(const std::string& path, const std::string& name, std::string* error);
-  bool append(int64_t number, const RecordInfo& info, const double* amplitudes,
-              std::string* error);
+  bool append(int64_t number, const RecordInfo& info, const double* amplitudes, std::string* error);
   // Writes what is held back and closes the file.
   bool close(std::string* error);
 

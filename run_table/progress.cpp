@@ -41,8 +41,7 @@ void Progress::draw(size_t done, std::chrono::steady_clock::time_point now) {
   const int filled = static_cast<int>(part * kBarWidth);
   const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                           std::string(static_cast<size_t>(kBarWidth - filled), ' ');
-  const std::string left =
-      rate > 0 ? clock_text(static_cast<double>(total_ - done) / rate) : "?";
+  const std::string left = rate > 0 ? clock_text(static_cast<double>(total_ - done) / rate) : "?";
   std::fprintf(stderr, "\r[%s] %zu/%zu records, %.0f records/s, %s left\033[K", bar.c_str(), done,
                total_, rate, left.c_str());
   std::fflush(stderr);

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <mutex>
 
+#include "run_table/record_sequence.h"
 #include "runs/run_file.h"
 #include "runs/run_layout.h"
-#include "run_table/record_sequence.h"
 
 namespace run_table {
 
@@ -177,8 +177,7 @@ bool RunRecords::unpack(const Packed& packed, RunRecord* record) const {
   return true;
 }
 
-void RunRecords::read_some(size_t from, size_t to, RunRecord* records,
-                           std::string* errors) const {
+void RunRecords::read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const {
   if (!apart_) {
     RecordSequence::read_some(from, to, records, errors);
     return;
@@ -189,7 +188,8 @@ void RunRecords::read_some(size_t from, size_t to, RunRecord* records,
   std::vector<char> fetched(to - from);
   {
     const std::lock_guard held(lock_);
-    for (size_t i = from; i < to; ++i) fetched[i - from] = fetch(first_ + int64_t(i), &packed[i - from]);
+    for (size_t i = from; i < to; ++i)
+      fetched[i - from] = fetch(first_ + int64_t(i), &packed[i - from]);
   }
   for (size_t i = from; i < to; ++i) {
     const int64_t k = first_ + static_cast<int64_t>(i);

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "chart/bars.h"
-#include "state/crate_modules.h"
 #include "run_table/bars_h5.h"
 #include "run_table/in_order.h"
 #include "run_table/progress.h"
 #include "run_table/table_text.h"
+#include "state/crate_modules.h"
 
 namespace run_table {
 
@@ -39,14 +39,15 @@ size_t batch_size(const TableOutputs& outputs) {
 bool first_interval_known(const RecordSequence& records) {
   RunRecord first;
   std::string ignored;
-  return records.size() > 0 && records.read(0, &first, &ignored) && first.info.sample_interval_s > 0;
+  return records.size() > 0 && records.read(0, &first, &ignored) &&
+         first.info.sample_interval_s > 0;
 }
 
 }  // namespace
 
 TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
-                      const TableSettings& settings,
-                      const std::function<void(const std::string&)>& skipped) {
+                   const TableSettings& settings,
+                   const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
   const bool with_seconds = outputs.bars_csv != nullptr && first_interval_known(records);

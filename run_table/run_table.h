@@ -36,13 +36,13 @@ struct TableSettings {
 };
 
 struct TableEnd {
-  std::string error;           // empty once every record is written, else why the run stopped
+  std::string error;            // empty once every record is written, else why the run stopped
   bool record_refused = false;  // by a record that cannot be read, rather than an output
 };
 
 // `skipped` hears each record left out, with why.
 TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
-                      const TableSettings& settings,
-                      const std::function<void(const std::string&)>& skipped);
+                   const TableSettings& settings,
+                   const std::function<void(const std::string&)>& skipped);
 
 }  // namespace run_table

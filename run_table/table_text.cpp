@@ -25,9 +25,10 @@ std::string bars_head(size_t records, bool with_seconds) {
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
   if (with_seconds) {
-    out += "# time_s: the window's first sample, seconds after the record's first; "
-           "frequency_hz: the harmonic in hertz; both empty where a record's sample interval "
-           "is not known\n";
+    out +=
+        "# time_s: the window's first sample, seconds after the record's first; "
+        "frequency_hz: the harmonic in hertz; both empty where a record's sample interval "
+        "is not known\n";
   }
   return out;
 }
