@@ -91,8 +91,10 @@ int render_run(const std::string& name, const cli::Options& options) {
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
   const run_table::TableEnd end =
-      run_table::table_run(*records, tables, settings, [&name](const std::string& why) {
-        std::fprintf(stderr, "%s: %s; left out\n", name.c_str(), why.c_str());
+      run_table::table_run(*records, tables, settings, [&name, &settings](const std::string& why) {
+        // On a terminal the progress bar's line is cleared first; the bar comes back next time.
+        std::fprintf(stderr, "%s%s: %s; left out\n", settings.progress ? "\r\033[K" : "",
+                     name.c_str(), why.c_str());
       });
   if (!end.error.empty()) {
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
