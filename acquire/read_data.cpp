@@ -190,6 +190,6 @@ int16_t read_data() {
   clear_records();
   if (const Failure failure = take_record()) return give_up(*failure);
   convert_to_volts();
-  record_info = {readout_source, std::chrono::system_clock::now()};
+  record_info = {readout_source, std::chrono::system_clock::now(), readout_sample_interval_s};
   return 1;
 }

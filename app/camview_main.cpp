@@ -7,6 +7,7 @@
 #include "app/equation.h"
 #include "state/exit_status.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "files/temporaries.h"
@@ -28,6 +29,7 @@ void draw_start_up_picture() {
   }
   grid();
   plot();
+  if (const std::string at = run_position(); !at.empty()) console_write(("\n" + at).c_str());
 }
 
 namespace {

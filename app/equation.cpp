@@ -5,6 +5,7 @@
 
 #include "acquire/read_data.h"
 #include "app/record_commands.h"
+#include "app/session_runs.h"
 #include "state/state.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
@@ -34,9 +35,15 @@ uint8_t equation() {
       redraw();
     }
     if (a == 'r') {
-      if (read_data() == 1) keep_readout(true);
+      if (read_data() == 1) {
+        keep_readout(true);
+      } else {
+        leave_run_position();
+      }
       redraw();
     }
+    // Only with a run open: then they step through it.
+    if (step_through_run(a)) continue;
     if (a == 's') save_shown_command();
     if (a == 'c') continuous_acquisition();
   }

@@ -2,6 +2,7 @@
 
 #include "acquire/read_data.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "state/state.h"
 #include "camac/camac.h"
 #include "screen/graphics.h"
@@ -12,6 +13,7 @@ void reset_program_state() {
     U[i] = 0.0f;
   }
   record_info = {};
+  close_session_runs();
   set_session({});
   reset_view_state();
   set_readout_wait_limit_ms(-1);

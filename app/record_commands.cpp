@@ -7,6 +7,7 @@
 #include "acquire/read_data.h"
 #include "app/save.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "app/shown_record.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
@@ -27,9 +28,7 @@ void take_stopping_key() {
   if (getch() == 0 && kbhit()) getch();
 }
 
-}  // namespace
-
-Kept keep_readout(bool announce) {
+Kept keep_in_folder(bool announce) {
   const std::string& folder = session().keep_dir;
   if (folder.empty()) return Kept::kYes;
   const std::optional<records::Record> record = records::shown_record();
@@ -47,6 +46,15 @@ Kept keep_readout(bool announce) {
   }
   if (announce) say("Kept " + kept.path);
   return Kept::kYes;
+}
+
+}  // namespace
+
+Kept keep_readout(bool announce) {
+  // The run takes the record even when the folder could not.
+  const Kept kept = keep_in_folder(announce);
+  if (!add_readout_to_run(announce) && kept == Kept::kYes) return Kept::kRunStopped;
+  return kept;
 }
 
 void save_shown_command() {
@@ -67,6 +75,7 @@ void continuous_acquisition() {
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left.
     if (read_data() == 0) {
+      leave_run_position();
       redraw();
       break;
     }

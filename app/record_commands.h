@@ -6,10 +6,12 @@ enum class Kept {
   kYes,        // kept (or there is no keep folder)
   kNotSynced,  // kept, but its folder could not be synced: it may not last a power cut
   kNo,
+  kRunStopped,  // kept in the folder, if there is one, but the run it was to join stopped
 };
 
-// After a completed readout: saves it in the keep folder, if there is one, and says where
-// when `announce` is set. Anything but kYes has said why on the console.
+// After a completed readout: saves it in the keep folder and adds it to the run, where
+// there are those, and says where when `announce` is set. Anything but kYes has said why on
+// the console.
 Kept keep_readout(bool announce);
 
 // "s": the record shown and the picture as it stands, into the save folder; nothing drawn.

@@ -18,6 +18,14 @@ struct SessionOptions {
   std::int64_t record_bound = 0;
   // Shown at start instead of the test signal.
   std::optional<records::Record> start_record;
+  // Every completed readout is added to this run file before it is drawn; empty: none.
+  // An existing file is added to only with append_run, and only when its facts match.
+  std::string run_file;
+  bool append_run = false;
+  // A run to step through, its record step_record (from 1; 0: the last) shown at start.
+  // Empty: the run readouts are added to is stepped through, if there is one.
+  std::string step_file;
+  std::int64_t step_record = 0;
 };
 
 // The options of the run under way; camview_main sets them, a reset of the program's

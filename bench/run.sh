@@ -4,6 +4,7 @@
 #   the render tool from outside (bench/render_blackbox.py),
 #   the redraw and the readout (Google Benchmark, build-bench/bench/camview_bench) beside
 #   the numpy peer (bench/numpy_amplitudes.py) in the same run,
+#   run files from outside (bench/run_blackbox.py): c into a run, a large run opened,
 #   the tables of a run of 100,000 records beside the numpy peer tabling the same run
 #   (bench/run_table_bench.py; the run is made once, in build-bench/).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
@@ -44,6 +45,9 @@ numpy_peer >"$out/numpy-after.txt"
 echo "== render tool ==" >&2
 "${pinned[@]}" /usr/bin/python3 bench/render_blackbox.py build-bench/headless/camview-render \
   >"$out/render.txt"
+echo "== run files ==" >&2
+"${pinned[@]}" /usr/bin/python3 bench/run_blackbox.py build-bench/headless/camview-render "$out" \
+  >"$out/runs.txt"
 echo "== window under Xvfb ==" >&2
 bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_probe \
   >"$out/window.txt" || echo "(window figures not measured)" >&2
@@ -135,19 +139,39 @@ for name, what in (("BM_Plot", "plot alone (same record)"), ("BM_ReadData", "rea
     if name in us:
         row("3", what, us[name], f"us = {us[name] / peer:.2f} x numpy", "", None)
 
+runs = figures("runs.txt")
+if runs:
+    row("4", "c into a run file, flushed per record (records beyond the first 100)",
+        runs["run_records_per_s"], "records/s", ">= 1000 records/s", runs["run_records_per_s"] >= 1000)
+    growth = (runs["run_peak_kib_100000"] - runs["run_peak_kib_100"]) / 1024
+    row("4", "c into a run: peak memory after 100,000 records minus after 100", growth,
+        f"MiB ({runs['run_peak_kib_100'] / 1024:.1f} -> {runs['run_peak_kib_100000'] / 1024:.1f})",
+        "<= 5 MiB", growth <= 5)
+    row("4", "run file size per record (simulated bench)", runs["run_bytes_per_record"] / 1000,
+        "KB (raw codes 8 KiB)", "<= 8.5 KB", runs["run_bytes_per_record"] <= 8500)
+    row("4", "open a run of 100,000 records at one record, black box", runs["run_open_and_step_ms"],
+        "ms beyond an empty run", "< 50 ms", runs["run_open_and_step_ms"] < 50)
+    row("4", "  its peak memory, the whole render tool", runs["run_open_peak_kib"] / 1024,
+        f"MiB (empty run {runs['run_empty_peak_kib'] / 1024:.1f})", "< 40 MiB",
+        runs["run_open_peak_kib"] / 1024 < 40)
+for name, what in (("BM_ReadoutIntoRun", "readout of the simulated crate added to a run"),
+                   ("BM_OpenRunAndStep", "open a run of 100,000 records and read one"),
+                   ("BM_StepInOpenRun", "read one record of an open run of 100,000")):
+    if name in us:
+        row("4", what, us[name], "us", "", None)
 notes = []
 table = figures("run_table.txt")
 if table:
     records = table["run_table_records"]
     one, eight = table["camview_run_j1_seconds"], table["camview_run_j8_seconds"]
     peer_one, peer_eight = table["numpy_run_j1_seconds"], table["numpy_run_j8_seconds"]
-    row("4", f"run of {records:.0f} records, --bars-h5, 8 CPUs (numpy {peer_eight:.2f} s)", eight,
+    row("5", f"run of {records:.0f} records, --bars-h5, 8 CPUs (numpy {peer_eight:.2f} s)", eight,
         f"s = {peer_eight / eight:.2f} x as fast as numpy", ">= 2 x as fast as numpy", peer_eight / eight >= 2)
-    row("4", "  its peak memory", table["camview_run_j8_peak_mib"],
+    row("5", "  its peak memory", table["camview_run_j8_peak_mib"],
         f"MiB (numpy {table['numpy_run_j8_peak_mib']:.0f} MiB)", "<= 100 MiB", table["camview_run_j8_peak_mib"] <= 100)
-    row("4", f"  on one CPU, reading included (numpy {peer_one:.2f} s)", records / one,
+    row("5", f"  on one CPU, reading included (numpy {peer_one:.2f} s)", records / one,
         f"records/s = {peer_one / one:.2f} x as fast as numpy", ">= 10000 records/s", records / one >= 10000)
-    row("4", "  8 CPUs against one", eight / one, "of the time on one", "<= 1/6 = 0.167", eight / one <= 1 / 6)
+    row("5", "  8 CPUs against one", eight / one, "of the time on one", "<= 1/6 = 0.167", eight / one <= 1 / 6)
     notes.append(f"the run table on 8 CPUs from CPU {table['run_table_first_cpu']:.0f}; numpy within "
                  f"{table['numpy_vs_camview_run_j8_max_difference']:.2g} V of camview's amplitudes")
 

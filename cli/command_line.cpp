@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/session_runs.h"
 #include "cli/option_table.h"
 #include "cli/option_text.h"
 #include "cli/usage.h"
 #include "records/record_file.h"
+#include "runs/run_file.h"
 #include "state/exit_status.h"
+#include "state/state.h"
 
 namespace cli {
 
@@ -112,6 +115,10 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
     return std::nullopt;
   }
   while (optind < argc) options.more_records.emplace_back(args[optind++]);
+  if (options.record_range && program != kRender) {
+    *error = "--record: a range of records is for camview-render's tables; give one record K";
+    return std::nullopt;
+  }
   const Given was_given = [&](std::string_view name) {
     for (size_t row = 0; row < rows.size(); ++row) {
       if (rows[row].name == name) return given[row] > 0;
@@ -161,7 +168,17 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   }
   session.keep_dir = options.keep_dir;
   session.record_bound = options.record_bound;
-  if (!options.record.empty()) {
+  session.run_file = options.run;
+  session.append_run = options.append;
+  readout_sample_interval_s = options.sample_interval_s;
+  // A run is told from a record file by its signature; standard input is a record file.
+  if (!options.record.empty() && options.record != "-" && runs::looks_like_hdf5(options.record)) {
+    session.step_file = options.record;
+    session.step_record = options.run_record;
+  } else if (!options.record.empty() && options.run_record > 0) {
+    *error = "--record picks a record of a run, and " + options.record + " is not one";
+    return std::nullopt;
+  } else if (!options.record.empty()) {
     std::string why;
     session.start_record = records::read_record_file(options.record, &why);
     if (!session.start_record) {
@@ -169,6 +186,9 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
       return std::nullopt;
     }
   }
+  // Last: a run begun here is the one file made before the run.
+  *error = open_session_runs(&session);
+  if (!error->empty()) return std::nullopt;
   return session;
 }
 

@@ -23,8 +23,9 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
 std::optional<Options> take_command_line(Program program, const std::string& name, int argc,
                                          const char* const* argv, int* status);
 
-// The session the options ask for, checked before the run: the folders are folders and
-// the record file is read. Nothing, with *error, when one is not (exit status 2).
+// The session the options ask for, checked before the run: the folders are folders, the
+// record file is read, and the runs are opened or begun (see app/session_runs.h). Nothing,
+// with *error, when one is not (exit status 2).
 std::optional<SessionOptions> session_of(const Options& options, std::string* error);
 
 // session_of, a refusal written as "NAME: reason" with *status set.

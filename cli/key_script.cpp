@@ -14,7 +14,8 @@ namespace cli {
 namespace {
 
 constexpr std::string_view kTokenForms =
-    "<up> <down> <left> <right> <f1>..<f10> <esc> <enter> <0xNN> <lt>";
+    "<up> <down> <left> <right> <pgup> <pgdn> <home> <end> <f1>..<f10> <esc> <enter> <0xNN> "
+    "<lt>";
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -36,6 +37,10 @@ std::optional<std::string> token_bytes(const std::string& name) {
   if (name == "down") return extended('P');
   if (name == "left") return extended('K');
   if (name == "right") return extended('M');
+  if (name == "pgup") return extended('I');
+  if (name == "pgdn") return extended('Q');
+  if (name == "home") return extended('G');
+  if (name == "end") return extended('O');
   if (name == "esc") return std::string{'\x1b'};
   if (name == "enter") return std::string{'\r'};
   if (name == "lt") return std::string{'<'};

@@ -2,6 +2,7 @@
 // Key scripts for the headless screen. Each character is one key byte, except that `<`
 // always opens a token, which must be exactly one of (case-insensitive):
 //   <up> <down> <left> <right>   the arrows: a 0 byte, then H, P, K or M
+//   <pgup> <pgdn> <home> <end>   Page Up, Page Down, Home, End: a 0 byte, then I, Q, G or O
 //   <f1> ... <f10>               the function keys: a 0 byte, then 59 ... 68
 //   <esc> <enter>                27 and 13
 //   <0xNN>                       the byte NN, two hex digits

@@ -3,11 +3,13 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
 #include "raster/png_writer.h"
+#include "records/record_header.h"
 #include "sim_crate/bench.h"
 
 namespace cli {
@@ -122,10 +124,15 @@ bool record_choice(std::string_view value, Options& options, std::string* why) {
   };
   if (!end(value.substr(0, colon), &options.record_first) ||
       (options.record_range && !end(value.substr(colon + 1), &options.record_last))) {
-    *why = std::string(value) + " is neither a record K nor records A:B, counted from 1";
+    *why = std::string(value) + (options.record_range
+                                     ? " is not a range of records A:B, counted from 1"
+                                     : " is not a record number, 1 or more");
     return false;
   }
-  if (!options.record_range) options.record_last = options.record_first;
+  if (!options.record_range) {
+    options.record_last = options.record_first;
+    options.run_record = *options.record_first;
+  }
   if (options.record_first && options.record_last && *options.record_first > *options.record_last) {
     *why = std::string(value) + ": the first record comes after the last";
     return false;
@@ -143,6 +150,16 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool sample_interval(std::string_view value, Options& options, std::string* why) {
+  const std::optional<double> seconds = records::parse_sample_interval(value);
+  if (!seconds) {
+    *why = std::string(value) + " is not a time such as 1us or 250ns (s, ms, us, ns or ps)";
+    return false;
+  }
+  options.sample_interval_s = *seconds;
+  return true;
+}
+
 // A new option is one row here and one field in Options (cli/options.h): its long name,
 // what --help calls its value (null when it takes none), the programs that take it, the
 // function that checks its value and sets the field (file, folder and flag serve most),
@@ -150,7 +167,8 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
 constexpr OptionRow kRows[] = {
     {"keys", "STRING", kRender, keys,
      "key bytes: each character is one key, and < starts a token: <up> <down> <left> "
-     "<right> <f1>..<f10> <esc> <enter> <0xNN>, <lt> for a literal < (case-insensitive)"},
+     "<right> <pgup> <pgdn> <home> <end> <f1>..<f10> <esc> <enter> <0xNN>, <lt> for a "
+     "literal < (case-insensitive)"},
     {"keys-file", "FILE", kRender, file<&Options::keys_file>,
      "the key script from a file (- for standard input, at most 1 MiB; its line breaks, LF "
      "or CR LF, are not keys)"},
@@ -172,9 +190,6 @@ constexpr OptionRow kRows[] = {
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
      "the bars of every record as HDF5: amplitude (records x 64, volts), record, read_at, "
      "and the bars' row, harmonic, first and last sample"},
-    {"record", "K|A:B", kRender, record_choice,
-     "of a run file, record K or records A to B (counted from 1; A: and :B run to its "
-     "ends); without it a run's tables hold every record"},
     {"jobs", "N", kRender, jobs,
      "the tables of many records on N threads (default: every CPU the program may use)", 'j'},
     {"skip-bad", nullptr, kRender, flag<&Options::skip_bad>,
@@ -193,6 +208,18 @@ constexpr OptionRow kRows[] = {
     {"records", "N", kRender, record_bound,
      "the key c (continuous acquisition) takes N records, then stops; without it c stops at "
      "the script's next key"},
+    {"run", "FILE.h5", kAllPrograms, file<&Options::run>,
+     "every completed readout of r and c added to the run file FILE.h5 before it is drawn; "
+     "a file that exists is refused unless --append"},
+    {"append", nullptr, kAllPrograms, flag<&Options::append>,
+     "add to the --run file that exists, when its source and sample interval match"},
+    {"record", "K|A:B", kAllPrograms, record_choice,
+     "the record K (from 1) of the run given as RECORD shown at start (default: the last); "
+     "for camview-render's tables, the records A to B (A: and :B run to the run's ends; "
+     "without --record the tables hold every record)"},
+    {"sample-interval", "T", kAllPrograms, sample_interval,
+     "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
+     "each record; the tables then give times in seconds and frequencies in Hz"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };
@@ -260,6 +287,14 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (given("keys") && given("keys-file")) {
     *error = "--keys and --keys-file both give the key script: use one";
+    return false;
+  }
+  if (options.append && options.run.empty()) {
+    *error = "--append adds to the --run file, and there is no --run";
+    return false;
+  }
+  if (given("record") && options.record.empty()) {
+    *error = "--record picks a record of a run, and there is no RUN.h5";
     return false;
   }
   if (options.report_format && options.report.empty()) {

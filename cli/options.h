@@ -28,6 +28,13 @@ struct Options {
   std::string keep_dir;
   // Continuous acquisition ("c") stops after this many records; 0: at the next key.
   int64_t record_bound = 0;
+  // Every completed readout is added to this run file; an existing one only with append.
+  std::string run;
+  bool append = false;
+  // The record of a run given as `record` shown at start, from 1; 0: the last.
+  int64_t run_record = 0;
+  // The recorder's sample interval in seconds, kept with each record; 0: not given.
+  double sample_interval_s = 0;
 
   // The render tool's key script: the bytes of --keys, tokens already resolved, or the
   // file --keys-file names ("-": standard input), which the caller reads.

@@ -21,14 +21,15 @@ constexpr StatusRow kStatuses[] = {
     {kExitOk, kRender, "the keys ran out or q was pressed, and every output was written"},
     {kExitGraphicsError, kWindows, "the graphics screen could not be opened"},
     {kExitBadArguments, kAllPrograms,
-     "a bad command line, a folder that is not one, or an input file refused (nothing ran)"},
+     "a bad command line, a folder that is not one, or an input file or a run file refused "
+     "(nothing ran)"},
     {kExitOutsideRecord, kAllPrograms,
      "an index outside a record (a fault of the program, never of its input)"},
     {kExitPortsRefused, kCamviewHw, "the card's ports were refused"},
     {kExitPrivilegeKept, kCamviewHw, "the privilege could not be given up"},
     {kExitOutputFailed, kRender,
-     "an output could not be written (nothing was replaced), or a save of s or "
-     "--keep-records failed (each said why)"},
+     "an output could not be written (nothing was replaced), or a save of s, --keep-records "
+     "or --run failed (each said why)"},
     {kExitReadoutGaveUp, kRender,
      "a readout gave up (wrong limits, no trigger, no LAM or no answer from the crate; each "
      "said why), and every output was written; one that an <esc> abandoned does not count, "
@@ -45,7 +46,8 @@ struct ProgramText {
 constexpr const char* kWindowKeys =
     "Keys of the command loop: r read a record, c read records continuously (a key stops "
     "after the record being read, Esc at once), s save the record and the picture, p draw "
-    "the chart, x y z rotate, m pan, up/down scale, q quit.";
+    "the chart, x y z rotate, m pan, up/down scale, q quit; with a run open, Page Up, Page "
+    "Down, Home and End step through it.";
 
 constexpr ProgramText kPrograms[] = {
     {kCamview,
@@ -124,7 +126,7 @@ std::string usage(Program program, const std::string& name) {
   out += wrapped("", 0, text.about) + "\n";
   out += wrapped(record_form, column,
                  "a record file (.rec) shown at start instead of the test signal (-: standard "
-                 "input)");
+                 "input), or a run file (RUN.h5), whose last record (or --record K) is shown");
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }

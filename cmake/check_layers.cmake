@@ -28,7 +28,7 @@ set(allowed_run_table  state chart files records runs report run_table)
 # programs, which checks values against the facts beneath it (faults, figure formats, the
 # PNG's scale) and makes the shell's session; the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
-set(allowed_cli        state files raster records app report sim_crate cli)
+set(allowed_cli        state files raster records runs app report sim_crate cli)
 set(allowed_headless   state screen raster view chart acquire camac files records runs app report
                        run_table cli sim_crate headless)
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate

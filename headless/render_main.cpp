@@ -10,6 +10,7 @@
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
 #include "app/session.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "cli/key_script.h"
@@ -131,8 +132,10 @@ int main(int argc, char** argv) {
   } catch (const headless::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
+    close_session_runs();
     return output_failed(failure.what());
   }
+  if (error = close_session_runs(); !error.empty()) return output_failed(error);
   if (!outputs.finish(&error)) return output_failed(error);
   // Each said why as it happened.
   if (failed_saves() > 0) return kExitOutputFailed;

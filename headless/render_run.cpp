@@ -56,13 +56,15 @@ int stopped(const std::string& name, const std::string& message, int status) {
 
 bool tables_a_run(const cli::Options& options) {
   std::error_code failure;
-  // A run file with a picture asked of it shows one of its records.
+  // A run file is tabled whole when only tables or a figure are asked of it; with a picture
+  // asked for, or nothing, it shows one of its records.
   const bool picture = !options.png.empty() || !options.svg.empty() || !options.trace.empty() ||
                        !options.port_log.empty() || !options.keys.empty() ||
                        !options.keys_file.empty();
+  const bool tables = !options.bars_csv.empty() || !options.csv.empty() || !options.report.empty();
   return cli::asks_for_tables(options) ||
          (!options.record.empty() && std::filesystem::is_directory(options.record, failure)) ||
-         (!options.record.empty() && !options.record_first && !picture &&
+         (!options.record.empty() && !options.record_first && tables && !picture &&
           run_table::is_run_file(options.record));
 }
 

@@ -8,7 +8,8 @@
 namespace headless {
 
 // Whether the options ask for the tables of many records: by an option only those take, or
-// by naming a folder, or a run file with no one record picked and no picture asked for.
+// by naming a folder, or a run file with no one record picked and tables or a figure asked
+// of it, but no picture.
 bool tables_a_run(const cli::Options& options);
 
 // Writes the tables the options ask for and returns the exit status; `name` is the

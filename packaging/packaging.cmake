@@ -50,6 +50,18 @@ foreach(program camview camview-render camview-hw)
   list(APPEND packaging_files ${page}.gz)
 endforeach()
 
+# The formats of the files the programs read and write have a page of their own.
+set(formats_page ${packaging_out}/camview-files.5)
+configure_file(${packaging_dir}/man/camview-files.5.in ${formats_page} @ONLY)
+add_custom_command(
+  OUTPUT ${formats_page}.gz
+  COMMAND ${GZIP} -9nkf ${formats_page}
+  DEPENDS ${formats_page}
+  COMMENT "Compressing the manual page of the file formats"
+  VERBATIM)
+install(FILES ${formats_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+list(APPEND packaging_files ${formats_page}.gz)
+
 # The icon is the start-up picture, as the render tool draws it.
 if(TARGET camview-render)
   set(icon ${packaging_out}/camview.png)

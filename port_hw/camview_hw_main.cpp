@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/camview_main.h"
-#include "state/state.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "port_hw/hw_port_io.h"
@@ -13,6 +13,7 @@
 #include "screen/screen_backend.h"
 #include "screen/graphics.h"
 #include "sdl_window/sdl_screen.h"
+#include "state/state.h"
 
 int main(int argc, char** argv) {
   int status = 0;
@@ -23,15 +24,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", start.message.c_str());
     return start.status;
   }
-  // The record file is read as the user, once the privilege is gone.
+  // The record file is read and the run opened as the user, once the privilege is gone; a
+  // run written says where its records came from.
+  readout_source = RecordSource::kRealCard;
   const auto session = cli::take_session("camview-hw", *options, &status);
   if (!session) return status;
   SdlScreen screen;
   use_screen(screen);
   HwPortIo io;
   use_port_io(io);
-  readout_source = RecordSource::kRealCard;
   status = camview_main(*session);
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    std::fprintf(stderr, "\ncamview-hw: %s", error.c_str());
+  }
   console_end_line();
   return status;
 }

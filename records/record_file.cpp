@@ -77,7 +77,9 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   const std::string_view expected = std::string_view(format).substr(1, format.size() - 2);
   const std::string read_prefix = fact_prefix(kReadFact);
   const std::string source_prefix = fact_prefix(kSourceFact);
-  std::int64_t format_at = 0, read_line = 0, source_line = 0;
+  const std::string interval_prefix = fact_prefix(kSampleIntervalFact);
+  std::int64_t format_at = 0, read_line = 0, source_line = 0, interval_line = 0;
+  double sample_interval_s = 0;
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
   // A fact once, before the codes: a second one, or one after them, is a file put together
@@ -130,6 +132,17 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       }
       return source.has_value();
     }
+    if (text.starts_with(interval_prefix)) {
+      if (!once(comment, "\"sample interval\" line", &interval_line, why)) return false;
+      const std::optional<double> interval =
+          parse_sample_interval(text.substr(interval_prefix.size()));
+      if (!interval) {
+        *why = at_line(comment.line, "the sample interval is not like 2.5e-07 s");
+        return false;
+      }
+      sample_interval_s = *interval;
+      return true;
+    }
     return true;
   };
   std::optional<Codes> codes = parse_codes(bytes, error, read_comment);
@@ -147,7 +160,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   }
   Record record;
   record.codes = std::move(codes->codes);
-  record.info = {*source, *read_at};
+  record.info = {*source, *read_at, sample_interval_s};
   return record;
 }
 

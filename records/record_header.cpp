@@ -1,6 +1,7 @@
 #include "records/record_header.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "state/crate_modules.h"
@@ -33,8 +34,12 @@ std::string fact_line(std::string_view name, const std::string& value) {
 }
 
 std::string header(std::string_view kind, const RecordInfo& info) {
-  return format_line(kind) + fact_line(kReadFact, read_time(info)) +
-         fact_line(kSourceFact, source_name(info.source)) + module_facts();
+  std::string out = format_line(kind) + fact_line(kReadFact, read_time(info)) +
+                    fact_line(kSourceFact, source_name(info.source)) + module_facts();
+  if (info.sample_interval_s > 0) {
+    out += fact_line(kSampleIntervalFact, sample_interval_text(info.sample_interval_s));
+  }
+  return out;
 }
 
 std::string module_facts() {
@@ -75,6 +80,36 @@ std::optional<RecordSource> parse_source(std::string_view text) {
     if (text == source_name(source)) return source;
   }
   return std::nullopt;
+}
+
+std::optional<double> parse_sample_interval(std::string_view text) {
+  constexpr struct {
+    std::string_view unit, exponent;
+  } kUnits[] = {{"ps", "e-12"}, {"ns", "e-9"}, {"us", "e-6"}, {"ms", "e-3"}, {"s", ""}};
+  for (const auto& unit : kUnits) {
+    if (!text.ends_with(unit.unit)) continue;
+    std::string_view number = text.substr(0, text.size() - unit.unit.size());
+    if (number.ends_with(' ')) number.remove_suffix(1);
+    // Digits with at most one point, and an exponent only where no unit prefix is given.
+    const auto first_bad = number.find_first_not_of("0123456789.eE-+");
+    if (number.empty() || first_bad != std::string_view::npos ||
+        !(number[0] >= '0' && number[0] <= '9')) {
+      return std::nullopt;
+    }
+    const std::string exact = std::string(number) + std::string(unit.exponent);
+    double seconds = 0;
+    const auto [end, status] = std::from_chars(exact.data(), exact.data() + exact.size(), seconds);
+    const bool whole = end == exact.data() + exact.size() && status == std::errc{};
+    if (!whole || !(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    return seconds;
+  }
+  return std::nullopt;
+}
+
+std::string sample_interval_text(double seconds) {
+  char text[40];
+  const auto end = std::to_chars(text, text + sizeof text, seconds).ptr;
+  return std::string(text, end) + " s";
 }
 
 std::string iso_time(std::chrono::system_clock::time_point time) {

@@ -2,7 +2,7 @@
 // The header every file about a record opens with, record files and report tables alike:
 // a format line ("# camview record, format 1"), then one "# name: value" line for each fact
 // of the record: when it was read, where it came from, the crate, the stations, the samples,
-// volts per code and the code offset.
+// volts per code and the code offset, and the sample interval when it is known.
 
 #include <chrono>
 #include <optional>
@@ -16,6 +16,8 @@ namespace records {
 // The names of the facts a reader looks for.
 inline constexpr std::string_view kReadFact = "read";
 inline constexpr std::string_view kSourceFact = "source";
+// Only in the header of a record whose sample interval is known.
+inline constexpr std::string_view kSampleIntervalFact = "sample interval";
 
 // "# camview KIND, format 1"
 std::string format_line(std::string_view kind);
@@ -33,6 +35,12 @@ bool has_codes(RecordSource source);
 const char* source_name(RecordSource source);
 // The readout's source a name stands for; only a readout's record is written to a file.
 std::optional<RecordSource> parse_source(std::string_view text);
+// A sample interval as the user writes it: a positive decimal number and its unit, s, ms,
+// us, ns or ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"). The
+// number is taken exactly as written, rounded once to the nearest double.
+std::optional<double> parse_sample_interval(std::string_view text);
+// "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
+std::string sample_interval_text(double seconds);
 // A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
 std::string iso_time(std::chrono::system_clock::time_point time);
 // The time of the readout, or "none" for a record no readout took.

@@ -2,19 +2,23 @@
 
 #include <initializer_list>
 
-#include "state/state.h"
 #include "chart/bars.h"
 #include "report/number_text.h"
 #include "report/record_facts.h"
+#include "state/state.h"
 
 namespace report {
 
-std::string sample_cells(int16_t index, const uint16_t* code, float volts) {
+std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval) {
   std::string out = std::to_string(index);
   out += ',';
   if (code != nullptr) out += std::to_string(*code);
   out += ',';
   out += shortest(volts);
+  if (interval > 0) {
+    out += ',';
+    out += shortest(index * interval);
+  }
   return out;
 }
 
@@ -29,27 +33,40 @@ std::string bar_cells(const ChartBar& bar, double amplitude) {
   return out;
 }
 
+std::string bar_time_cells(const ChartBar& bar, double interval) {
+  if (interval <= 0) return {};
+  return ',' + shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval));
+}
+
 std::string samples_csv() {
-  std::string out = "index,code,volts\n";
+  const double interval = record_info.sample_interval_s;
+  std::string out = interval > 0 ? "index,code,volts,time_s\n" : "index,code,volts\n";
   out += csv_header("samples");
+  if (interval > 0) out += "# time_s: seconds from the record's first sample\n";
   const bool codes = has_codes(record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
-    out += sample_cells(i, codes ? &datas[i] : nullptr, U[i]);
+    out += sample_cells(i, codes ? &datas[i] : nullptr, U[i], interval);
     out += '\n';
   }
   return out;
 }
 
 std::string bars_csv() {
-  std::string out = "row,harmonic,first_sample,last_sample,amplitude,height\n";
+  const double interval = record_info.sample_interval_s;
+  std::string out = "row,harmonic,first_sample,last_sample,amplitude,height";
+  out += interval > 0 ? ",time_s,frequency_hz\n" : "\n";
   out += csv_header("bars");
   out += "# bar scale: " + shortest(E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
-  for_each_bar([&out](const ChartBar& bar) {
+  if (interval > 0) {
+    out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";
+  }
+  for_each_bar([&out, interval](const ChartBar& bar) {
     out += bar_cells(bar, bar.volts);
     out += ',';
     out += std::to_string(bar.hight);
+    out += bar_time_cells(bar, interval);
     out += '\n';
   });
   return out;

@@ -50,7 +50,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                    const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
-  const bool with_seconds = outputs.bars_csv != nullptr && first_interval_known(records);
+  const bool with_seconds = first_interval_known(records);
   std::optional<BarsH5> h5;
   std::string error;
   bool refused = false;
@@ -61,7 +61,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     }
   }
   if (outputs.bars_csv != nullptr) outputs.bars_csv->write(bars_head(records.size(), with_seconds));
-  if (outputs.samples_csv != nullptr) outputs.samples_csv->write(samples_head(records.size()));
+  if (outputs.samples_csv != nullptr)
+    outputs.samples_csv->write(samples_head(records.size(), with_seconds));
 
   const auto work = [&](size_t b, Batch& batch) {
     const size_t from = b * per_batch, to = std::min(records.size(), from + per_batch);
@@ -85,7 +86,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);
       }
       if (outputs.samples_csv != nullptr) {
-        append_sample_rows(batch.samples, number, read.codes.data(), volts.data());
+        append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
+                           with_seconds);
       }
     }
   };

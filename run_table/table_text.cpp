@@ -2,7 +2,6 @@
 
 #include "chart/bars.h"
 #include "records/record_header.h"
-#include "report/number_text.h"
 #include "report/tables_csv.h"
 
 namespace run_table {
@@ -33,8 +32,15 @@ std::string bars_head(size_t records, bool with_seconds) {
   return out;
 }
 
-std::string samples_head(size_t records) {
-  return "record,index,code,volts\n" + facts("run samples", records);
+std::string samples_head(size_t records, bool with_seconds) {
+  std::string out = with_seconds ? "record,index,code,volts,time_s\n" : "record,index,code,volts\n";
+  out += facts("run samples", records);
+  if (with_seconds) {
+    out +=
+        "# time_s: seconds from the record's first sample; empty where a record's sample "
+        "interval is not known\n";
+  }
+  return out;
 }
 
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
@@ -44,26 +50,19 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
   for (const ChartBar& bar : bar_layout()) {
     out += lead;
     out += report::bar_cells(bar, *amplitudes++);
-    if (with_seconds) {
-      out += ',';
-      if (interval > 0) {
-        out += report::shortest(bar.N1 * interval);
-        out += ',';
-        out += report::shortest(bar.k / (N_max * interval));
-      } else {
-        out += ',';
-      }
-    }
+    if (with_seconds) out += interval > 0 ? report::bar_time_cells(bar, interval) : ",,";
     out += '\n';
   }
 }
 
-void append_sample_rows(std::string& out, int64_t number, const uint16_t* codes,
-                        const float* volts) {
+void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info,
+                        const uint16_t* codes, const float* volts, bool with_seconds) {
   const std::string lead = std::to_string(number) + ',';
+  const double interval = info.sample_interval_s;
   for (int16_t i = 0; i < N_max; ++i) {
     out += lead;
-    out += report::sample_cells(i, &codes[i], volts[i]);
+    out += report::sample_cells(i, &codes[i], volts[i], with_seconds ? interval : 0);
+    if (with_seconds && interval <= 0) out += ',';
     out += '\n';
   }
 }

@@ -26,8 +26,8 @@ constexpr unsigned kDeflateLevel = 1;
 constexpr bool kShuffle = true;
 // read_at's chunk: 8 KiB of times.
 constexpr hsize_t kReadAtChunk = 1024;
-// The disk is synced once this long has passed since the last sync.
-constexpr auto kSyncInterval = std::chrono::seconds(1);
+// A record is on the disk this long after it was added, at the latest.
+constexpr auto kSyncWithin = std::chrono::milliseconds(1000);
 
 // A fact every record of every run shares, as its attribute holds it.
 struct ModuleFact {
@@ -156,6 +156,7 @@ bool RunFile::writing() const {
 
 bool RunFile::fail(std::string* error, const std::string& what) {
   *error = what;
+  disk_sync_.reset();
   h_.reset();
   if (lock_fd_ >= 0) ::close(lock_fd_);
   lock_fd_ = -1;
@@ -387,7 +388,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   if (H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) < 0 || fsync(lock_fd_) != 0) {
     return fail(error, "cannot write " + path + ": " + hdf5_failure());
   }
-  last_sync_ = std::chrono::steady_clock::now();
+  disk_sync_ = std::make_unique<DiskSync>(lock_fd_, kSyncWithin);
   return true;
 }
 
@@ -453,17 +454,6 @@ void RunFile::abandon() {
   H5Eclear2(H5E_DEFAULT);
 }
 
-bool RunFile::sync_if_due(std::string* error) {
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_sync_ < kSyncInterval) return true;
-  if (fsync(lock_fd_) != 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  last_sync_ = now;
-  return true;
-}
-
 bool RunFile::append(const records::Record& record, std::string* error) {
   if (!writing()) {
     *error = "cannot write " + path_ + ": the run is not open for writing";
@@ -511,8 +501,8 @@ bool RunFile::append(const records::Record& record, std::string* error) {
     }
   }
   count_ = std::int64_t(n + 1);
-  std::string why;
-  if (!sync_if_due(&why)) return stop(why);
+  if (const int why = disk_sync_->failure()) return stop(std::strerror(why));
+  disk_sync_->written();
   return true;
 }
 
@@ -522,6 +512,7 @@ bool RunFile::close(std::string* error) {
     return true;
   }
   bool ok = true;
+  disk_sync_.reset();  // the last sync follows the close
   if (h_->writing) {
     ok = H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) >= 0;
     if (!ok) *error = "cannot write " + path_ + ": " + hdf5_failure();

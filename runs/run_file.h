@@ -2,7 +2,7 @@
 // A run file: every record of a run in one HDF5 file (the layout is in run_layout.h). A run
 // is written by one program while others read it (HDF5's single-writer/multiple-reader
 // mode): each record is flushed to the system as it is added, so a killed program loses
-// none of them, and synced to the disk at least once a second and at the end. A file
+// none of them, and synced to the disk within a second and at the end. A file
 // whose writer died opens as it is and is appended to as if it had been closed.
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "records/record_file.h"
+#include "runs/disk_sync.h"
 #include "state/state.h"
 
 namespace runs {
@@ -65,7 +66,6 @@ class RunFile {
   struct Handles;
   bool fail(std::string* error, const std::string& what);
   bool open_datasets(std::string* error);
-  bool sync_if_due(std::string* error);
   void abandon();
 
   std::unique_ptr<Handles> h_;
@@ -73,7 +73,7 @@ class RunFile {
   RunFacts facts_;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
-  std::chrono::steady_clock::time_point last_sync_{};
+  std::unique_ptr<DiskSync> disk_sync_;
 };
 
 }  // namespace runs

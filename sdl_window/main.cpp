@@ -1,6 +1,9 @@
 // camview in a desktop window, beside the simulated crate.
 
+#include <cstdio>
+
 #include "app/camview_main.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "screen/graphics.h"
@@ -18,6 +21,9 @@ int main(int argc, char** argv) {
   sim::Bench bench;
   use_port_io(bench.card());
   status = camview_main(*session);
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    std::fprintf(stderr, "\ncamview: %s", error.c_str());
+  }
   console_end_line();
   return status;
 }

@@ -34,6 +34,9 @@ extern RecordInfo record_info;
 // What a readout reads from. The platform's main sets it to what it put behind the ports:
 // the simulated bench unless it chose the real card.
 extern RecordSource readout_source;
+// The sample interval the user gave for the recorder, which each readout's record carries;
+// 0 when not given.
+extern double readout_sample_interval_s;
 
 extern float ksi[3];                // screen x direction, in scene coordinates
 extern float eta[3];                // screen y direction (downward)

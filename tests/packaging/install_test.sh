@@ -16,7 +16,8 @@ programs=(camview camview-render)
 [[ -x $build/port_hw/camview-hw ]] && programs+=(camview-hw)
 desktop=share/applications/camview.desktop
 icon=share/pixmaps/$(sed -n 's/^Icon=//p' "$(dirname "$0")/../../packaging/camview.desktop").png
-files=("$desktop" "$icon" share/doc/camview/copyright share/doc/camview/changelog.gz)
+files=("$desktop" "$icon" share/doc/camview/copyright share/doc/camview/changelog.gz
+       share/man/man5/camview-files.5.gz)
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done

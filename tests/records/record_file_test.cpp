@@ -17,13 +17,14 @@
 
 #include "acquire/read_data.h"
 #include "app/program_state.h"
-#include "state/state.h"
-#include "app/test_signal.h"
-#include "headless/headless_screen.h"
 #include "app/save.h"
 #include "app/shown_record.h"
+#include "app/test_signal.h"
 #include "files/system_calls.h"
+#include "headless/headless_screen.h"
+#include "records/record_header.h"
 #include "screen/graphics.h"
+#include "state/state.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -78,6 +79,62 @@ TEST(RecordFile, ReadsCrLfLinesAndAnyNumberOfComments) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->codes, record.codes);
     EXPECT_EQ(back->info.read_at, record.info.read_at);
+  }
+}
+
+TEST(RecordFile, AKnownSampleIntervalIsAHeaderLineOfItsOwn) {
+  records::Record record = sample_record();
+  record.info.sample_interval_s = 250e-9;
+  const std::string text = record_text(record);
+  EXPECT_NE(text.find("# code offset: 2048\n# sample interval: 2.5e-07 s\n0\n"), std::string::npos);
+  std::string error;
+  const auto back = records::parse_record(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->info.sample_interval_s, 250e-9);
+  // A record without the line, as every file before it, has none.
+  EXPECT_EQ(records::parse_record(record_text(sample_record()), &error)->info.sample_interval_s, 0);
+  const auto bad = records::parse_record(
+      text.substr(0, text.find("2.5e-07")) + "fast" + text.substr(text.find(" s\n0\n") + 2),
+      &error);
+  EXPECT_FALSE(bad);
+  EXPECT_EQ(error, "line 10: the sample interval is not like 2.5e-07 s");
+}
+
+TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
+  const struct {
+    const char* text;
+    double seconds;  // 0: refused
+  } cases[] = {
+      {"1us", 1e-6},
+      {"250ns", 250e-9},
+      {"250 ns", 250e-9},
+      {"0.1us", 0.1e-6},
+      {"2.5e-07 s", 2.5e-7},
+      {"1s", 1},
+      {"20ms", 20e-3},
+      {"800ps", 800e-12},
+      {"", 0},
+      {"us", 0},
+      {"1", 0},
+      {"1 min", 0},
+      {"0ns", 0},
+      {"-1us", 0},
+      {"1e-3us", 0},
+      {"1..2us", 0},
+      {"1e999s", 0},
+      {" 1us", 0},
+      {"1  us", 0},
+      {"nanus", 0},
+  };
+  for (const auto& c : cases) {
+    const std::optional<double> seconds = records::parse_sample_interval(c.text);
+    if (c.seconds == 0) {
+      EXPECT_FALSE(seconds) << c.text;
+    } else {
+      ASSERT_TRUE(seconds) << c.text;
+      EXPECT_EQ(*seconds, c.seconds) << c.text;
+      EXPECT_EQ(records::parse_sample_interval(records::sample_interval_text(*seconds)), *seconds);
+    }
   }
 }
 

@@ -30,6 +30,7 @@ TEST(KeyScript, EachTokenIsExactlyOneDocumentedForm) {
       {"xq", "xq"},
       {"<up><DOWN><Left><right>", e + "H" + e + "P" + e + "K" + e + "M"},
       {"<f1><F10>", e + "\x3b" + e + "\x44"},
+      {"<pgup><PgDn><home><END>", e + "I" + e + "Q" + e + "G" + e + "O"},
       {"<esc><enter>", "\x1b\r"},
       {"<0x00><0xfF><0x7e>", e + "\xff~"},
       {"<lt><LT>up>", "<<up>"},
@@ -55,7 +56,7 @@ TEST(KeyScript, AMessageShowsABadTokenCutShortAndEscaped) {
   std::string error;
   EXPECT_FALSE(parse_key_script("<\x01" + std::string(1000, 'a') + ">", &error));
   EXPECT_NE(error.find("<\\x01aaa"), std::string::npos) << error;
-  EXPECT_LT(error.size(), 200u);
+  EXPECT_LT(error.size(), 256u);  // the token cut short, then the forms a token takes
 }
 
 TEST(RenderOptions, ValuesAndTheirSpellings) {
@@ -177,7 +178,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"a.rec", "--bars-h5", "-"}, "--bars-h5 writes a file, not standard output"},
       {{"--skip-bad", "--bars-csv", "t"}, "the tables of many records need the records"},
       {{"r.h5", "--record", "9:3", "--bars-csv", "t"}, "--record: 9:3: the first record comes"},
-      {{"r.h5", "--record", "0", "--png", "p"}, "--record: 0 is neither a record K nor"},
+      {{"r.h5", "--record", "0", "--png", "p"}, "--record: 0 is not a record number, 1 or more"},
+      {{"r.h5", "--record", "2:x", "--csv", "s"}, "--record: 2:x is not a range of records A:B"},
       {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
   };
   for (const auto& [args, message] : refused) {

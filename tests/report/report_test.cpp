@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/program_state.h"
-#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "report/figure.h"
@@ -21,6 +20,7 @@
 #include "report/number_text.h"
 #include "report/record_facts.h"
 #include "report/tables_csv.h"
+#include "state/state.h"
 
 namespace {
 
@@ -108,6 +108,40 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
   lines = lines_of(report::samples_csv());
   EXPECT_EQ(lines[3], "# source: none");
   EXPECT_EQ(lines[11], "1,,0.005");
+}
+
+// A known sample interval gives each sample its time and each bar its time and frequency,
+// in columns after those of a record without one.
+TEST(TablesCsv, TimeAndFrequencyWhereTheIntervalIsKnown) {
+  reset_program_state();
+  fill_test_signal();
+  record_info.sample_interval_s = 250e-9;
+  std::vector<std::string> lines = lines_of(report::samples_csv());
+  EXPECT_EQ(lines[0], "index,code,volts,time_s");
+  EXPECT_EQ(lines[10], "# sample interval: 2.5e-07 s");
+  EXPECT_EQ(lines[12], "0,,0,0");
+  EXPECT_EQ(lines[12 + 256], "256,,1,6.4e-05");
+  EXPECT_TRUE(lines.back().starts_with("4095,,") && lines.back().ends_with(",0.00102375"))
+      << lines.back();
+
+  lines = lines_of(report::bars_csv());
+  EXPECT_EQ(lines[0], "row,harmonic,first_sample,last_sample,amplitude,height,time_s,frequency_hz");
+  // The last two cells of the bar's row.
+  const auto row = [&lines](const std::string& start) {
+    for (const std::string& line : lines) {
+      if (line.starts_with(start)) return line.substr(line.rfind(',', line.rfind(',') - 1) + 1);
+    }
+    return std::string("no row");
+  };
+  // The harmonic's cycles per record over the record's 4096 samples of 250 ns.
+  EXPECT_EQ(row("0,0,0,4095,"), "0,0");
+  EXPECT_EQ(row("1,1,0,4095,"), "0,976.5625");
+  EXPECT_EQ(row("6,32,3968,4095,"), "0.000992,31250");
+
+  record_info.sample_interval_s = 0;
+  EXPECT_EQ(lines_of(report::samples_csv())[0], "index,code,volts");
+  EXPECT_EQ(lines_of(report::bars_csv())[0],
+            "row,harmonic,first_sample,last_sample,amplitude,height");
 }
 
 // Figures in either format, one after the other in one run, each whole.

@@ -267,10 +267,10 @@ TEST_F(RunFileTest, AKilledWriterLosesNoRecordItFlushed) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    // The child may have added one more after its last report.
+    // What the child reported before the kill took, and it may have added one more after.
     while (report.line(&line)) added = std::stoll(line.substr(6));
   }
-  ASSERT_EQ(added, 40);
+  ASSERT_GE(added, 40);
 
   RunFile run;
   std::string error;

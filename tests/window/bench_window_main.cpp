@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/camview_main.h"
+#include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "sdl_window/sdl_screen.h"
@@ -40,5 +41,9 @@ int main(int argc, char** argv) {
   use_screen(screen);
   sim::Bench bench(options);
   use_port_io(bench.card());
-  return camview_main(*session);
+  const int code = camview_main(*session);
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    std::fprintf(stderr, "bench_window: %s\n", error.c_str());
+  }
+  return code;
 }

@@ -228,6 +228,26 @@ expect_picture "" "$saved_record"
 echo "ok   a saved record opens as the start picture"
 close_window
 
+# A run: c adds its records to the run file, and Page Up, Page Down, Home and End step
+# through it, each step the picture the render tool draws for the run reached the same way.
+start_window "$bench_window" -- --run "$tmp/run.h5"
+xdotool key c
+wait_title 'Continuous acquisition: ([4-9]|[1-9][0-9]+) records'
+xdotool key space
+wait_title 'Continuous acquisition stopped after ([0-9]+) records'
+taken=${BASH_REMATCH[1]}
+keys=""
+for key in Prior Prior Home Next End Prior; do
+  xdotool key "$key"
+  case $key in
+    Prior) keys+="<pgup>" ;; Next) keys+="<pgdn>" ;; Home) keys+="<home>" ;; End) keys+="<end>" ;;
+  esac
+  expect_picture "$keys" "$tmp/run.h5"
+done
+wait_title "Record $((taken - 1)) of $taken, read "
+echo "ok   stepped through the $taken records c took: $title"
+close_window
+
 # A signal during "c" with --keep-records: SIGINT and SIGTERM close the window as q does;
 # SIGHUP (the terminal closed) and SIGQUIT end it at once. None leaves a temporary file.
 # (A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.)

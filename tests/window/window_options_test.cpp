@@ -38,6 +38,14 @@ TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
   EXPECT_EQ(options->save_dir, "--odd");
   EXPECT_EQ(options->keep_dir, "-1");
 
+  options = parse({"--run", "r.h5", "--append", "--record=7", "--sample-interval", "250ns", "r.h5"},
+                  &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->run, "r.h5");
+  EXPECT_TRUE(options->append);
+  EXPECT_EQ(options->run_record, 7);
+  EXPECT_EQ(options->sample_interval_s, 250e-9);
+
   options = parse({"x.rec", "-h"}, &error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->help);
@@ -66,6 +74,12 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--version=1"}, "--version takes no value"},
       {{"--help=x"}, "--help takes no value"},
       {{"-hx"}, "unknown option -x"},
+      {{"--append"}, "--append adds to the --run file, and there is no --run"},
+      {{"--record", "2"}, "--record picks a record of a run, and there is no RUN.h5"},
+      {{"--record", "0", "r.h5"}, "--record: 0 is not a record number, 1 or more"},
+      {{"--run="}, "--run: no file name (an empty one)"},
+      {{"--sample-interval", "fast"},
+       "--sample-interval: fast is not a time such as 1us or 250ns (s, ms, us, ns or ps)"},
       // The folder forgotten: the next option is not taken as its name.
       {{"--save-dir", "--keep-records", "/tmp"},
        "--save-dir needs a value, not the option-like --keep-records (write "

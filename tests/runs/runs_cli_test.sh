@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Runs through camview-render: c adds every readout to a run file (the same codes as
+# --keep-records keeps), a run is opened and stepped through, each step drawn as r draws a
+# readout of its codes, and files that may not be written to or are no runs are refused.
+# Usage: runs_cli_test.sh RENDER_BINARY
+set -u
+render=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=../render/check.sh
+source "$(dirname "$0")/../render/check.sh"
+py=/usr/bin/python3
+
+# One run of 1000 records, each also kept as a record file.
+mkdir "$work/kept"
+out=$("$render" --keys c --records 1000 --run "$work/run.h5" --keep-records "$work/kept" \
+  --sample-interval 250ns)
+check "c into a run: status 0" test $? -eq 0
+check "c into a run: 1000 records kept beside it" test "$(ls "$work/kept" | wc -l)" -eq 1000
+check "the run holds the codes and times --keep-records keeps" "$py" - "$work/run.h5" "$work/kept" <<'PY'
+import glob, sys
+import h5py, numpy as np
+with h5py.File(sys.argv[1], "r", swmr=True) as f:
+    codes, read_at = f["codes"][:], f["read_at"][:]
+    assert f.attrs["sample_interval_s"] == 250e-9 and f.attrs["source"] == "simulated bench"
+kept = []
+for path in glob.glob(sys.argv[2] + "/*.rec"):
+    lines = open(path).read().splitlines()
+    assert "# sample interval: 2.5e-07 s" in lines, path
+    kept.append(np.array([int(l) for l in lines if not l.startswith("#")], dtype=np.uint16))
+assert codes.shape == (1000, 4096), codes.shape
+# The kept files' names do not order them: compare the records as a set.
+assert sorted(map(bytes, codes)) == sorted(map(bytes, kept))
+assert np.all(np.diff(read_at) >= 0)
+PY
+
+# The codes of record K (from 1), as --codes takes them.
+codes_of() { "$py" -c "
+import sys, h5py
+with h5py.File(sys.argv[1], 'r', swmr=True) as f:
+    print('\n'.join(map(str, f['codes'][int(sys.argv[2]) - 1])))" "$work/run.h5" "$1" >"$work/codes-$1.txt"; }
+codes_of 3
+codes_of 999
+codes_of 1000
+picture() { local name=$1; shift; "$render" --png "$work/$name.png" "$@" >"$work/$name.out"; }
+
+# Each step is drawn as r draws a readout of that record's codes, the view and scale kept.
+picture r3 --codes "$work/codes-3.txt" --keys 'Hx<right>er'
+picture step3 "$work/run.h5" --keys 'Hx<right>e<home><pgdn><pgdn>'
+check "home, two page downs: record 3 as r draws it" cmp -s "$work/r3.png" "$work/step3.png"
+check "the step names its record" grep -q '^Record 3 of 1000, read 20..-..-..T..:..:..\....Z$' "$work/step3.out"
+picture r999 --codes "$work/codes-999.txt" --keys r
+picture step999 "$work/run.h5" --keys '<pgup>'
+check "page up from the last: record 999" cmp -s "$work/r999.png" "$work/step999.png"
+picture step999b "$work/run.h5" --keys '<home><end><pgup><pgup><pgdn>'
+check "end, then back and forth: record 999" cmp -s "$work/r999.png" "$work/step999b.png"
+picture r1000 --codes "$work/codes-1000.txt" --keys r
+picture step1000 "$work/run.h5" --keys '<end><pgdn>'
+check "page down stops at the last" cmp -s "$work/r1000.png" "$work/step1000.png"
+picture first3 "$work/run.h5" --record 3
+check "--record 3 opens at record 3" grep -q '^Record 3 of 1000' "$work/first3.out"
+picture last "$work/run.h5"
+check "a run opens at its last record" grep -q '^Record 1000 of 1000' "$work/last.out"
+check "--record past the end refused" grep -q 'run.h5 has 1000 records: there is no record 1001' \
+  <("$render" "$work/run.h5" --record 1001 2>&1)
+check "--record without a run refused" grep -q -- '--record picks a record of a run' \
+  <("$render" --record 2 2>&1)
+
+# Without a run, the keys of the steps do nothing new: the picture is the start-up one.
+"$render" --png "$work/plain.png"
+"$render" --png "$work/keys.png" --keys '<pgup><pgdn><home><end>'
+check "no run: the step keys change nothing" cmp -s "$work/plain.png" "$work/keys.png"
+
+# An existing file is added to only with --append, and only when its facts match.
+cp "$work/run.h5" "$work/before.h5"
+out=$("$render" --keys r --run "$work/run.h5" --sample-interval 250ns 2>&1)
+check "an existing run without --append: status 2" test $? -eq 2
+check "an existing run without --append: says so" grep -q 'run.h5 exists already' <<<"$out"
+check "an existing run without --append: untouched" cmp -s "$work/run.h5" "$work/before.h5"
+out=$("$render" --keys r --run "$work/run.h5" --append --sample-interval 1us 2>&1)
+check "appending with another interval refused" grep -q 'its sample interval is 2.5e-07 s, this run.s 1e-06 s' <<<"$out"
+check "--append without --run refused" grep -q -- '--append adds to the --run file' \
+  <("$render" --append 2>&1)
+out=$("$render" --keys 'r<pgup>' --run "$work/run.h5" --append --sample-interval 250ns)
+check "r appends: says so" grep -q "^Added to $work/run.h5 as record 1001, read " <<<"$out"
+check "r appends: and a step goes back from it" grep -q '^Record 1000 of 1001' <<<"$out"
+
+# Files that are no runs.
+echo "not a run" >"$work/notes.h5"
+out=$("$render" --keys r --run "$work/notes.h5" --append 2>&1)
+check "appending to a text file: status 2" test $? -eq 2
+check "appending to a text file: says why" grep -q 'notes.h5 is not a camview run: not an HDF5 file' <<<"$out"
+"$py" -c "import h5py, sys; h5py.File(sys.argv[1], 'w').create_dataset('x', data=[1])" "$work/other.h5"
+out=$("$render" "$work/other.h5" 2>&1)
+check "another HDF5 file refused: status 2" test $? -eq 2
+check "another HDF5 file refused: says why" grep -q 'other.h5 is not a camview run: it has no "format" attribute' <<<"$out"
+out=$("$render" --keys r --run "$work/missing/run.h5" 2>&1)
+check "a run that cannot be made: refused before the run" test $? -eq 2
+check "a run that cannot be made: says why" grep -q 'cannot write .*missing/run.h5: No such file or directory' <<<"$out"
+
+# Killed during c: the run opens in camview and h5py, and takes more records.
+"$render" --keys c --records 100000000 --run "$work/killed.h5" >/dev/null &
+pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/killed.h5 ]] && "$py" -c "import h5py, sys; assert h5py.File(sys.argv[1], 'r', swmr=True)['read_at'].shape[0] >= 10" "$work/killed.h5" 2>/dev/null && break
+  sleep 0.05
+done
+kill -9 "$pid"
+wait "$pid" 2>/dev/null
+out=$("$render" "$work/killed.h5")
+check "a killed run opens" test $? -eq 0
+n=$(sed -n 's/^Record \([0-9]*\) of \1,.*/\1/p' <<<"$out")
+check "a killed run opens at its last record" test "${n:-0}" -ge 10
+check "h5py opens a killed run" "$py" -c "
+import h5py, sys
+with h5py.File(sys.argv[1], 'r', swmr=True) as f:
+    assert min(f['codes'].shape[0], f['read_at'].shape[0]) == int(sys.argv[2])" "$work/killed.h5" "${n:-0}"
+out=$("$render" --keys r --run "$work/killed.h5" --append)
+check "a killed run takes more records" grep -q "as record $((n + 1))," <<<"$out"
+
+# The interval gives the tables their seconds and hertz.
+check "--sample-interval gives the samples their times" grep -q '^index,code,volts,time_s$' \
+  <("$render" --keys r --sample-interval 1us --csv -)
+check "--sample-interval refuses a bare number" grep -q -- '--sample-interval: 5 is not a time' \
+  <("$render" --sample-interval 5 2>&1)
+
+echo "$passes passed, $failures failed"
+test "$failures" -eq 0
