@@ -103,9 +103,11 @@ def ratio_row(section, what, bench_name, limit):
     row(section, what, t, f"us = {t / peer:.2f} x numpy", f"<= {limit:.2g} x numpy", t / peer <= limit)
 
 
-def window_row(what, key, unit, limit):
+def window_row(what, key, unit, limit, under=False):
     v = window.get(key)
-    row("1", what, v, unit, f"<= {limit:g} {unit}" if limit is not None else "", None if v is None or limit is None else v <= limit)
+    goal = f"{'<' if under else '<='} {limit:g} {unit}" if limit is not None else ""
+    ok = None if v is None or limit is None else (v < limit if under else v <= limit)
+    row("1", what, v, unit, goal, ok)
 
 
 window_row("window: CPU per redrawing key, all threads", "window_cpu_per_key_ms", "ms", 2)
@@ -113,7 +115,8 @@ window_row("window: resident memory", "window_resident_mib", "MiB", 40)
 window_row("window: threads", "window_threads", "", None)
 window_row("window: launch to first picture (median)", "window_launch_to_picture_median_ms", "ms", 80)
 window_row("window: key press to changed pixels (median)", "window_key_to_pixels_median_ms", "ms", 4)
-window_row("window: idle CPU", "window_idle_cpu_percent", "% of a core", 1)
+window_row("window: idle CPU, over 10 s", "window_idle_cpu_percent", "% of a core", 0.1, under=True)
+window_row("window: idle wake-ups, over 10 s", "window_idle_wakeups_per_s", "a second", 0)
 
 full = us.get("BM_FullRedraw")
 per = render.get("render_per_redraw_us")

@@ -2,7 +2,8 @@
 # camview's window under Xvfb, measured from outside: launch to the first picture (median of
 # several launches), key press to changed pixels (median), processor time per redrawing key
 # with every thread counted and the idle share taken off, resident memory and threads after
-# the keys, and the idle processor share.
+# the keys, and idle: the processor share and the wake-ups a second (every thread's context
+# switches, from /proc).
 # Usage: window_figures.sh CAMVIEW WINDOW_PROBE   (prints "name value" lines; exit 77 when
 # Xvfb or xdotool is missing)
 set -euo pipefail
@@ -10,7 +11,7 @@ camview=$1
 probe=$2
 launches=9
 keys=200
-idle_seconds=5
+idle_seconds=10
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "window figures skipped: no $tool" >&2; exit 77; }
@@ -40,7 +41,11 @@ export DISPLAY=":$(head -n1 "$tmp/display")"
 unset WAYLAND_DISPLAY
 
 field() { awk -v name="$1" '$1 == name {print $2}' "$2"; }
-ticks() { awk '{ sub(/^.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+# Processor time of every thread in nanoseconds: one clock tick over the idle time would
+# already be the whole of the idle goal.
+run_ns() { cat "/proc/$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n}'; }
+# A thread that sleeps until it is woken switches out once a wake-up, by choice or not.
+switches() { cat "/proc/$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 
 launch_times=()
 for n in $(seq "$launches"); do
@@ -58,23 +63,26 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 
 "$probe" keys "$window" "$app" "$keys" >"$tmp/keys"
 sleep 1
-idle_before=$(ticks "$app")
+idle_before=$(run_ns "$app")
+switches_before=$(switches "$app")
 sleep "$idle_seconds"
-idle_after=$(ticks "$app")
+idle_after=$(run_ns "$app")
+switches_after=$(switches "$app")
 status=/proc/$app/status
 
 awk -v hz="$(getconf CLK_TCK)" -v keys="$keys" -v idle_s="$idle_seconds" \
-  -v idle_t=$((idle_after - idle_before)) -v busy_t="$(field busy_ticks "$tmp/keys")" \
+  -v idle_ns=$((idle_after - idle_before)) -v idle_switches=$((switches_after - switches_before)) -v busy_t="$(field busy_ticks "$tmp/keys")" \
   -v busy_s="$(field busy_seconds "$tmp/keys")" -v latency="$(field key_to_pixels_median_ms "$tmp/keys")" \
   -v rss="$(awk '/^VmRSS/ {print $2}' "$status")" -v threads="$(awk '/^Threads/ {print $2}' "$status")" \
   -v launch="$(printf '%s\n' "${launch_times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')" \
   'BEGIN {
-     idle_share = idle_t / hz / idle_s
+     idle_share = idle_ns / 1e9 / idle_s
      cpu_ms = (busy_t / hz - idle_share * busy_s) / keys * 1000
      printf "window_cpu_per_key_ms %.2f\n", cpu_ms
      printf "window_key_to_pixels_median_ms %.2f\n", latency
      printf "window_launch_to_picture_median_ms %.1f\n", launch
      printf "window_resident_mib %.1f\n", rss / 1024
      printf "window_threads %d\n", threads
-     printf "window_idle_cpu_percent %.2f\n", 100 * idle_share
+     printf "window_idle_cpu_percent %.3f\n", 100 * idle_share
+     printf "window_idle_wakeups_per_s %.1f\n", idle_switches / idle_s
    }'

@@ -130,10 +130,14 @@ std::string usage(Program program, const std::string& name) {
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }
-  out += "\n" + wrapped("", 0, text.notes) + "\nExit status:\n";
+  out += '\n';
+  out += wrapped("", 0, text.notes);
+  out += "\nExit status:\n";
   for (const StatusRow& row : kStatuses) {
     if ((row.programs & program) != 0) {
-      out += wrapped("  " + std::to_string(row.status), 5, row.meaning);
+      std::string status("  ");
+      status += std::to_string(row.status);
+      out += wrapped(status, 5, row.meaning);
     }
   }
   return out;

@@ -19,4 +19,17 @@ execute_process(
           ${HELP2MAN} --no-info "--name=${NAME}" --include=${INCLUDE} --output=${OUTPUT} ${PROGRAM}
   INPUT_FILE /dev/null
   COMMAND_ERROR_IS_FATAL ANY)
+# A page with a KEYS section of its own gives the keys there, as a table: the --help's short
+# paragraph about them points there instead. A table needs man to run tbl, which the first
+# line asks for.
+file(READ ${INCLUDE} include)
+file(READ ${OUTPUT} page)
+if(include MATCHES "\n\\[KEYS\\]\n|^\\[KEYS\\]\n")
+  string(REGEX REPLACE "\n\\.PP\nKeys [^\n]*(\n[^.][^\n]*)*" "\n.PP\nThe keys are under KEYS below."
+         page "${page}")
+endif()
+if(page MATCHES "\n\\.TS\n")
+  string(PREPEND page "'\\\" t\n")
+endif()
+file(WRITE ${OUTPUT} "${page}")
 execute_process(COMMAND ${GZIP} -9nf ${OUTPUT} COMMAND_ERROR_IS_FATAL ANY)

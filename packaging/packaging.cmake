@@ -1,5 +1,6 @@
 # Installation and the Debian package: the programs, their manual pages, a desktop entry
-# for camview with its icon, and the package's copyright and changelog.
+# for camview with its icons, the type of record files, and the package's copyright and
+# changelog.
 include(GNUInstallDirs)
 set(packaging_dir ${CMAKE_CURRENT_LIST_DIR})
 set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
@@ -62,16 +63,40 @@ add_custom_command(
 install(FILES ${formats_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
 list(APPEND packaging_files ${formats_page}.gz)
 
-# The icon is the start-up picture, as the render tool draws it.
+# The icons are the chart of the start-up picture, as the render tool draws it, without the
+# picture's text: square bitmaps of the hicolor theme's sizes, and a scalable SVG.
 if(TARGET camview-render)
-  set(icon ${packaging_out}/camview.png)
+  add_executable(make_icon ${PROJECT_SOURCE_DIR}/tools/make_icon.cpp)
+  target_link_libraries(make_icon PRIVATE PNG::PNG)
+  # The part of the picture the chart lies in: x, y, width, height.
+  set(icon_region 64 62 528 396)
+  set(picture ${packaging_out}/start-up)
+  add_custom_command(
+    OUTPUT ${picture}.png ${picture}.svg
+    COMMAND camview-render --png ${picture}.png --svg ${picture}.svg
+    DEPENDS camview-render
+    COMMENT "Drawing the start-up picture for the icons"
+    VERBATIM)
+  set(icons_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+  foreach(size 48 128 256)
+    set(icon ${packaging_out}/icon-${size}/camview.png)
+    add_custom_command(
+      OUTPUT ${icon}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_out}/icon-${size}
+      COMMAND make_icon ${picture}.png ${icon_region} ${size} ${icon}
+      DEPENDS make_icon ${picture}.png
+      VERBATIM)
+    install(FILES ${icon} DESTINATION ${icons_dir}/${size}x${size}/apps)
+    list(APPEND packaging_files ${icon})
+  endforeach()
+  set(icon ${packaging_out}/camview.svg)
   add_custom_command(
     OUTPUT ${icon}
-    COMMAND camview-render --png ${icon}
-    DEPENDS camview-render
-    COMMENT "Drawing the start-up picture for the icon"
+    COMMAND ${CMAKE_COMMAND} -DPICTURE=${picture}.svg "-DREGION=${icon_region}" -DOUTPUT=${icon}
+            -P ${packaging_dir}/svg_icon.cmake
+    DEPENDS ${picture}.svg ${packaging_dir}/svg_icon.cmake
     VERBATIM)
-  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/pixmaps)
+  install(FILES ${icon} DESTINATION ${icons_dir}/scalable/apps)
   list(APPEND packaging_files ${icon})
 endif()
 
@@ -86,6 +111,16 @@ list(APPEND packaging_files ${changelog})
 add_custom_target(camview_packaging_files ALL DEPENDS ${packaging_files})
 
 install(FILES ${packaging_dir}/camview.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Record files, known by their name or their first line, open in camview.
+set(mime_dir ${CMAKE_INSTALL_DATADIR}/mime)
+install(FILES ${packaging_dir}/camview-record.xml DESTINATION ${mime_dir}/packages RENAME camview.xml)
+# An install of its own (not one staged for a package, whose system's triggers do this) makes
+# the record type known at once.
+install(CODE "
+  find_program(UPDATE_MIME_DATABASE update-mime-database)
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\" AND UPDATE_MIME_DATABASE)
+    execute_process(COMMAND \${UPDATE_MIME_DATABASE} \"\${CMAKE_INSTALL_PREFIX}/${mime_dir}\")
+  endif()")
 install(FILES ${packaging_dir}/copyright ${changelog} DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)

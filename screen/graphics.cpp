@@ -177,8 +177,7 @@ int getch() {
   return screen_shown("getch").read_key();
 }
 uint8_t wait_key() {
-  while (!kbhit()) {
-  }
+  while (!kbhit()) backend->wait_for_input();
   return static_cast<uint8_t>(getch());
 }
 
@@ -198,7 +197,9 @@ void console_write(const char* text) {
 }
 
 void console_line(const char* text) {
-  console_write(((console_line_open ? "\n" : "") + std::string(text) + "\n").c_str());
+  std::string line(console_line_open ? "\n" : "");
+  line.append(text).push_back('\n');
+  console_write(line.c_str());
 }
 
 void console_end_line() {

@@ -30,11 +30,12 @@ void outtextxy(int16_t x, int16_t y, const char* text);
 int16_t getmaxx();
 int16_t getmaxy();
 
-// Nonzero when a key byte is waiting; never waits for long.
+// Nonzero when a key byte is waiting; never waits.
 int kbhit();
 // The next key byte (0 to 255), unechoed; waits for one.
 int getch();
-// Polls the key test until a key is waiting, then reads it.
+// Polls the key test until a key is waiting, then reads it; between polls the screen
+// sleeps until input arrives.
 uint8_t wait_key();
 // Takes a waiting Esc, leaving every other key buffered; never waits.
 bool take_escape();

@@ -23,9 +23,13 @@ class ScreenBackend {
   // own and outlives the backend's use of it.
   virtual void present(const raster::Framebuffer& picture) = 0;
 
-  // Nonzero when a key byte is waiting. May wait briefly for events (so a key loop
-  // does not burn a core).
+  // Nonzero when a key byte is waiting. Never waits: continuous acquisition asks between
+  // records.
   virtual bool key_waiting() = 0;
+  // Called when the program waits for a key and for nothing else, after key_waiting() said
+  // none was there: sleeps until input arrives that may have brought one, so that an idle
+  // program costs nothing. A backend whose keys are always there need not wait.
+  virtual void wait_for_input() {}
   // The next key byte, unechoed; waits for one. Before open() succeeded (or after a
   // failed open) this reads the terminal.
   virtual uint8_t read_key() = 0;

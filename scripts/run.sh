@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds camview and starts it on the simulated crate.
+# Builds camview and starts it on the simulated crate, in the folder it was started from:
+# "s" saves there, and a RECORD argument is found from there.
+# Usage: scripts/run.sh [camview's options and RECORD]   (CAMVIEW_BUILD_DIR picks another
+# build folder than build/ beside this script's folder)
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh run
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${CAMVIEW_BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh" run
 # A new build folder leaves the tests out (their packages may be missing); one that
-# scripts/test.sh made keeps them.
-options=()
-[[ -f build/CMakeCache.txt ]] || options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=OFF)
-cmake -S . -B build "${options[@]}" >/dev/null
-cmake --build build --target camview -j"$(nproc)"
-exec build/sdl_window/camview
+# scripts/test.sh made keeps its choices, and the build brings its configuration up to date.
+if [[ ! -f $build/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target camview -j"$(nproc)"
+exec "$build/sdl_window/camview" "$@"

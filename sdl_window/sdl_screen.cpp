@@ -2,12 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "sdl_window/status_strip.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
 #include "sdl_window/x11_errors.h"
+#include "state/state.h"
 
 namespace {
 
@@ -16,15 +21,14 @@ constexpr int16_t kNoVideo = -2;
 // The window could not be made.
 constexpr int16_t kNoWindow = -3;
 
-// How long one key test waits for events: short enough that a key loop stays lively,
-// long enough that waiting for a key costs next to no processor time.
-constexpr uint32_t kKeyWaitMs = 20;
 // A busy wait asks for Esc far more often than events need handling.
 constexpr uint64_t kBusyPumpIntervalMs = 5;
 
 constexpr std::size_t kMaxConsoleText = 200;
 
 constexpr sdl_window::Area kWholePicture{0, 0, raster::kWidth, raster::kHeight};
+// The status strip's text, light grey: it is not part of the picture.
+constexpr int kStripInk = 7;
 
 // SDL's stand-ins for a display: they run, but nobody can see their window.
 bool is_invisible_driver(const char* driver) {
@@ -143,7 +147,7 @@ bool SdlScreen::key_waiting() {
   keys_.watch_escape(false);
   if (keys_.empty()) {
     show();
-    pump_events(kKeyWaitMs);
+    pump_events(false);
     if (keys_.empty()) show();
   }
   // The program ends on "q" in every loop; a close request stays in force until it does.
@@ -153,8 +157,7 @@ bool SdlScreen::key_waiting() {
 
 uint8_t SdlScreen::read_key() {
   if (window_ == nullptr) return sdl_window::read_terminal_key(STDIN_FILENO);
-  while (!key_waiting()) {
-  }
+  while (!key_waiting()) wait_for_input();
   const uint8_t byte = keys_.pop();
   if (!console_text_.empty()) {
     console_text_.clear();
@@ -163,13 +166,20 @@ uint8_t SdlScreen::read_key() {
   return byte;
 }
 
+void SdlScreen::wait_for_input() {
+  if (window_ == nullptr) return;
+  show();
+  // Asleep until the window system has something for the window: no timer wakes it.
+  pump_events(true);
+}
+
 bool SdlScreen::take_escape() {
   if (window_ == nullptr) return false;
   // Only a wait asks for Esc, and during a wait an Esc is seen however full the buffer is.
   keys_.watch_escape(true);
   if (SDL_GetTicks64() - last_pump_ms_ >= kBusyPumpIntervalMs) {
     show();
-    pump_events(0);
+    pump_events(false);
   }
   if (close_requested_) return true;
   return keys_.take_escape();
@@ -192,14 +202,13 @@ void SdlScreen::show_wait_notice(const char* text) {
   update_title();
   if (window_ == nullptr) return;
   show();
-  pump_events(0);
+  pump_events(false);
 }
 
-void SdlScreen::pump_events(uint32_t wait_ms) {
+void SdlScreen::pump_events(bool wait) {
+  if (!close_requested_) mouse_.flush(keys_);
   SDL_Event event;
-  if (wait_ms > 0 && SDL_WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
-    handle_event(event);
-  }
+  if (wait && SDL_WaitEvent(&event) != 0) handle_event(event);
   while (SDL_PollEvent(&event) != 0) handle_event(event);
   last_pump_ms_ = SDL_GetTicks64();
 }
@@ -233,8 +242,13 @@ void SdlScreen::handle_event(const SDL_Event& event) {
     toggle_fullscreen();
     return;
   }
+  if (close_requested_) {
+    translator_.translate(event);  // it follows the keys pressed all the same
+    return;
+  }
+  const int enlargement = std::max(placement_.w / raster::kWidth, 1);
+  if (mouse_.handle(event, enlargement, keys_)) return;
   const auto bytes = translator_.translate(event);
-  if (close_requested_) return;
   keys_.push_key(bytes.data(), bytes.size());
 }
 
@@ -310,6 +324,10 @@ bool SdlScreen::paint_all(SDL_Surface* surface) {
     if (!lock.locked()) return false;
     sdl_window::paint_area(*shown_, kWholePicture, placement_, colors_,
                            static_cast<uint8_t*>(target->pixels), target->pitch);
+    strip_ = sdl_window::place_strip(target->w, target->h, placement_);
+    strip_text_ = sdl_window::status_text(record_info, E_masshtab);
+    sdl_window::paint_strip(strip_text_, strip_, colors_[kStripInk], colors_[0],
+                            static_cast<uint8_t*>(target->pixels), target->pitch);
   }
   if (target != surface && SDL_BlitSurface(target, nullptr, surface, nullptr) != 0) return false;
   return SDL_UpdateWindowSurface(window_) == 0;
@@ -340,9 +358,28 @@ bool SdlScreen::paint_changes(SDL_Surface* surface) {
       }
     }
   }
+  if (!paint_strip_changes(surface, rects)) return false;
   if (exposed_) return SDL_UpdateWindowSurface(window_) == 0;
   if (rects.empty()) return true;
   return SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size())) == 0;
+}
+
+bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
+  if (strip_.h == 0) return true;
+  std::string text = sdl_window::status_text(record_info, E_masshtab);
+  if (text == strip_text_) return true;
+  SDL_Surface* target = paint_target(surface);
+  if (target == nullptr) return false;
+  {
+    const SurfaceLock lock(target);
+    if (!lock.locked()) return false;
+    sdl_window::paint_strip(text, strip_, colors_[kStripInk], colors_[0],
+                            static_cast<uint8_t*>(target->pixels), target->pitch);
+  }
+  strip_text_ = std::move(text);
+  rects.push_back(to_rect(strip_));
+  SDL_Rect copied = rects.back();
+  return target == surface || SDL_BlitSurface(target, &rects.back(), surface, &copied) == 0;
 }
 
 void SdlScreen::update_title() {

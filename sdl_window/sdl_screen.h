@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "raster/framebuffer.h"
 #include "screen/screen_backend.h"
 #include "sdl_window/key_queue.h"
 #include "sdl_window/key_translate.h"
+#include "sdl_window/mouse_gesture.h"
 #include "sdl_window/window_picture.h"
 
 class SdlScreen : public ScreenBackend {
@@ -29,6 +31,7 @@ class SdlScreen : public ScreenBackend {
   void present(const raster::Framebuffer& picture) override;
 
   bool key_waiting() override;
+  void wait_for_input() override;
   uint8_t read_key() override;
   bool take_escape() override;
 
@@ -38,7 +41,8 @@ class SdlScreen : public ScreenBackend {
  private:
   int16_t fail(int16_t code, const char* text);
   void destroy_window();
-  void pump_events(uint32_t wait_ms);
+  // Handles the events that are there; with `wait`, first sleeps until one arrives.
+  void pump_events(bool wait);
   void handle_event(const SDL_Event& event);
   void request_close();
   void toggle_fullscreen();
@@ -48,6 +52,9 @@ class SdlScreen : public ScreenBackend {
   bool paint_all(SDL_Surface* surface);
   void fill_borders(SDL_Surface* target) const;
   bool paint_changes(SDL_Surface* surface);
+  // Paints the status strip again when its text has changed, adding its rectangle to those
+  // the display is sent.
+  bool paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects);
   // The surface to paint on: the window's own when it has 32-bit pixels, else one of that
   // kind which is then copied (converted) to the window's.
   SDL_Surface* paint_target(SDL_Surface* window_surface);
@@ -60,6 +67,9 @@ class SdlScreen : public ScreenBackend {
   const raster::Framebuffer* latest_ = nullptr;
   std::unique_ptr<raster::Framebuffer> shown_;
   sdl_window::Area placement_{};
+  // The status strip below the picture (zero height when there is no room) and its text.
+  sdl_window::Area strip_{};
+  std::string strip_text_;
   // The window's pixels are no longer what was painted (new size, new surface).
   bool repaint_all_ = true;
   // The window was uncovered: its pixels are still right, the display needs them again.
@@ -68,6 +78,7 @@ class SdlScreen : public ScreenBackend {
   uint64_t last_pump_ms_ = 0;
 
   sdl_window::KeyTranslator translator_;
+  sdl_window::MouseGestures mouse_;
   sdl_window::KeyQueue keys_;
   bool close_requested_ = false;
 

@@ -1,7 +1,7 @@
 #!/bin/bash
-# camview in a real window on a virtual X display, driven by synthetic key presses: after
-# each step the window must show exactly the picture that camview-render computes for the
-# same key bytes. Closing the window must end camview with status 0.
+# camview in a real window on a virtual X display, driven by synthetic key presses and mouse
+# gestures: after each step the window must show exactly the picture that camview-render
+# computes for the same key bytes. Closing the window must end camview with status 0.
 # Readouts run in the same window program on a bench with the render tool's fixed noise.
 # Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE BENCH_WINDOW   (exit 77: skipped)
 set -u
@@ -86,8 +86,21 @@ close_window() {
 
 step=0
 # The window's size when it is not the picture's own: the picture is then expected centred
-# on black in a window of this size (WIDTHxHEIGHT).
+# on black in a window of this size (WIDTHxHEIGHT), with the status strip's text under it.
 frame=""
+
+# masked_strip SHOT OUT: the shot with the band under the centred picture blacked out, where
+# the status strip lies; fails when that band is all black (the strip is missing).
+masked_strip() {
+  local w=${frame%x*} h=${frame#*x}
+  local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
+  local bottom=$(((h - 480 * scale) / 2 + 480 * scale))
+  local lit
+  lit=$(convert "$1" -crop "${w}x$((h - bottom))+0+$bottom" +repage -format '%[max]' info:) ||
+    return 1
+  [[ $lit != 0 ]] || return 1
+  convert "$1" -fill black -draw "rectangle 0,$bottom $((w - 1)),$((h - 1))" "$2"
+}
 # expect_picture KEYS [RENDER OPTIONS...]: the window, once it has settled, equals
 # camview-render's PNG for KEYS.
 expect_picture() {
@@ -108,9 +121,18 @@ expect_picture() {
     if import -window "$window" "png:$shot" 2>/dev/null; then
       # Judge a picture only once it stands still: two screenshots in a row the same.
       if [[ -f $last ]] && compare -metric AE "$shot" "$last" null: 2>/dev/null; then
-        difference=$(compare -metric AE "$shot" "$expected" "$tmp/diff$step.png" 2>&1)
-        difference=${difference%% *}
-        if [[ $difference == 0 ]]; then
+        local judged=$shot
+        if [[ -n $frame ]]; then
+          judged="$tmp/masked$step.png"
+          masked_strip "$shot" "$judged" || judged=""
+        fi
+        if [[ -n $judged ]]; then
+          difference=$(compare -metric AE "$judged" "$expected" "$tmp/diff$step.png" 2>&1)
+          difference="${difference%% *} pixels"
+        else
+          difference="no status strip under the picture"
+        fi
+        if [[ $difference == "0 pixels" ]]; then
           echo "ok   \"$keys\""
           return
         fi
@@ -119,7 +141,7 @@ expect_picture() {
     fi
     sleep 0.2
   done
-  fail "after \"$keys\" the window differs from camview-render in $difference pixels"
+  fail "after \"$keys\" the window differs from camview-render: $difference"
 }
 
 start_window "$camview"
@@ -134,14 +156,32 @@ expect_picture "x<right>pm<right>e<up>"
 xdotool key KP_Down
 expect_picture "x<right>pm<right>e<up><down>"
 xdotool type P
-expect_picture "x<right>pm<right>e<up><down>P"
+typed="x<right>pm<right>e<up><down>P"
+expect_picture "$typed"
+# The mouse: a drag across turns about y and one up or down about x, 0.05 radian for every 5
+# pixels, right and down as the right arrow; letting go draws the chart as "p" does. The
+# wheel is the up and down arrows.
+xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove_relative 50 0 mouseup 1
+typed+="y$(printf '<right>%.0s' $(seq 10))p"
+expect_picture "$typed"
+xdotool mousemove --window "$window" 320 240 mousedown 1 mousemove_relative -- 0 -25 \
+  mousemove_relative 10 0 mouseup 1
+typed+="x$(printf '<left>%.0s' $(seq 5))y<right><right>p"
+expect_picture "$typed"
+xdotool click 4
+typed+="<up>"
+expect_picture "$typed"
+xdotool click 5 click 5
+typed+="<down><down>"
+expect_picture "$typed"
 # A window of another shape: the picture at the largest whole scale that fits, centred on
-# black, and a redraw changes only the picture.
+# black, the status strip under it, and a redraw changes only the picture.
 frame=1000x700
 xdotool windowsize --sync "$window" 1000 700 || fail "could not resize the window"
-expect_picture "x<right>pm<right>e<up><down>P"
+expect_picture "$typed"
 xdotool key Up
-expect_picture "x<right>pm<right>e<up><down>P<up>"
+typed+="<up>"
+expect_picture "$typed"
 frame=""
 close_window
 echo "ok   closing the window ends camview with status 0"

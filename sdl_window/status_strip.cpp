@@ -1,0 +1,84 @@
+#include "sdl_window/status_strip.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "raster/font.h"
+#include "raster/framebuffer.h"
+#include "records/record_header.h"
+
+namespace sdl_window {
+namespace {
+
+// The strip in picture pixels, scaled as the picture is: a gap above the text and one below.
+constexpr int kMargin = 4;
+constexpr int kStripHeight = kMargin + raster::kGlyphSize + kMargin;
+
+// A quantity to four figures with the SI prefix that puts it in [1, 1000).
+std::string with_unit(double value, const char* unit) {
+  static constexpr struct {
+    double factor;
+    const char* prefix;
+  } kPrefixes[] = {{1e3, "k"}, {1, ""}, {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"}, {1e-12, "p"}};
+  char text[48];
+  for (const auto& p : kPrefixes) {
+    if (std::abs(value) >= p.factor && std::abs(value) < 1000 * p.factor) {
+      std::snprintf(text, sizeof text, "%.4g %s%s", value / p.factor, p.prefix, unit);
+      return text;
+    }
+  }
+  std::snprintf(text, sizeof text, "%.3e %s", value, unit);
+  return text;
+}
+
+}  // namespace
+
+std::string status_text(const RecordInfo& info, float bar_scale) {
+  // Appended piece by piece: GCC 12 warns wrongly about the temporaries of a + b + c.
+  std::string text =
+      info.source == RecordSource::kNone ? "no record" : records::source_name(info.source);
+  if (records::has_codes(info.source)) text.append(" ").append(records::iso_time(info.read_at));
+  // A bar's height in pixels is its amplitude in volts times the scale.
+  text.append("   bars ").append(with_unit(1.0 / bar_scale, "V")).append("/pixel");
+  if (info.sample_interval_s > 0) {
+    text.append("   ").append(with_unit(info.sample_interval_s, "s")).append("/sample");
+  }
+  return text;
+}
+
+Area place_strip(int window_width, int window_height, const Area& picture) {
+  const int scale = picture.w / raster::kWidth;
+  const Area none{picture.x, picture.y + picture.h, picture.w, 0};
+  if (scale < 1 || picture.w != scale * raster::kWidth || picture.x + picture.w > window_width) {
+    return none;
+  }
+  const int height = kStripHeight * scale;
+  if (window_height - (picture.y + picture.h) < height) return none;
+  return {picture.x, picture.y + picture.h, picture.w, height};
+}
+
+void paint_strip(const std::string& text, const Area& strip, uint32_t ink, uint32_t paper,
+                 uint8_t* pixels, int pitch) {
+  if (strip.h <= 0) return;
+  const int scale = strip.h / kStripHeight;
+  const int cell = raster::kGlyphSize * scale;
+  for (int wy = 0; wy < strip.h; ++wy) {
+    auto* out =
+        reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(strip.y + wy) * pitch) +
+        strip.x;
+    const int row = wy / scale - kMargin;
+    for (int wx = 0; wx < strip.w; ++wx) {
+      uint32_t color = paper;
+      const std::size_t at = static_cast<std::size_t>(wx / cell);
+      if (row >= 0 && row < raster::kGlyphSize && at < text.size()) {
+        const raster::Glyph* glyph = raster::glyph(static_cast<unsigned char>(text[at]));
+        const int column = wx % cell / scale;
+        if (glyph != nullptr && ((*glyph)[row] >> (7 - column) & 1) != 0) color = ink;
+      }
+      out[wx] = color;
+    }
+  }
+}
+
+}  // namespace sdl_window
