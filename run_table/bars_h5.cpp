@@ -21,6 +21,8 @@ hid_t growing(hid_t file, const char* name, hid_t type, hsize_t columns) {
                 chunk[2] = {kBlock, columns};
   const hid_t space = H5Screate_simple(rank, dims, max);
   const hid_t plist = H5Pcreate(H5P_DATASET_CREATE);
+  // No creation times in the file: the same run gives the same bytes, on any thread count.
+  H5Pset_obj_track_times(plist, false);
   H5Pset_chunk(plist, rank, chunk);
   const hid_t set = H5Dcreate2(file, name, type, space, H5P_DEFAULT, plist, H5P_DEFAULT);
   H5Pclose(plist);
@@ -31,8 +33,10 @@ hid_t growing(hid_t file, const char* name, hid_t type, hsize_t columns) {
 bool write_fixed(hid_t file, const char* name, const std::vector<int16_t>& values) {
   const hsize_t dims[1] = {values.size()};
   const hid_t space = H5Screate_simple(1, dims, nullptr);
-  const hid_t set =
-      H5Dcreate2(file, name, H5T_STD_I16LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  const hid_t plist = H5Pcreate(H5P_DATASET_CREATE);
+  H5Pset_obj_track_times(plist, false);
+  const hid_t set = H5Dcreate2(file, name, H5T_STD_I16LE, space, H5P_DEFAULT, plist, H5P_DEFAULT);
+  H5Pclose(plist);
   const bool ok = set >= 0 && H5Dwrite(set, H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT,
                                        values.data()) >= 0;
   if (set >= 0) H5Dclose(set);

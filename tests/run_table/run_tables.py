@@ -186,11 +186,9 @@ def same_bytes_on_any_threads(tool, workdir, folder, first):
         out = [os.path.join(workdir, f"j{jobs}.{ext}") for ext in ("csv", "samples.csv", "h5")]
         done = run(tool, f"-j{jobs}", folder, "--bars-csv", out[0], "--csv", out[1], "--bars-h5", out[2])
         check(f"-j{jobs} ran", done.returncode == 0)
-        for mine, theirs in zip(out[:2], first[:2]):
+        for mine, theirs in zip(out, first):
             with open(mine, "rb") as a, open(theirs, "rb") as b:
                 check(f"-j{jobs}: {os.path.basename(mine)} byte for byte", a.read() == b.read())
-        with h5py.File(out[2]) as a, h5py.File(first[2]) as b:
-            check(f"-j{jobs}: HDF5 amplitudes", np.array_equal(a["amplitude"][:], b["amplitude"][:]))
 
 
 def bad_record(tool, workdir, folder):
