@@ -171,12 +171,7 @@ Failure take_record() {
 }  // namespace
 
 void convert_to_volts() {
-  const float k = recorder::kVoltsPerCode;
-  // The difference and the product are exact in double; the one rounding is to float.
-  for (int16_t i = 0; i < N_max; ++i) {
-    U[i] =
-        static_cast<float>((datas[i] - double{recorder::kZeroVoltCode}) * static_cast<double>(k));
-  }
+  for (int16_t i = 0; i < N_max; ++i) U[i] = recorder::volts_of(datas[i]);
 }
 
 int readouts_given_up() {

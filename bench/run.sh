@@ -4,7 +4,9 @@
 #   the render tool from outside (bench/render_blackbox.py),
 #   the redraw and the readout (Google Benchmark, build-bench/bench/camview_bench) beside
 #   the numpy peer (bench/numpy_amplitudes.py) in the same run,
-#   run files from outside (bench/run_blackbox.py): c into a run, a large run opened.
+#   run files from outside (bench/run_blackbox.py): c into a run, a large run opened,
+#   the tables of a run of 100,000 records beside the numpy peer tabling the same run
+#   (bench/run_table_bench.py; the run is made once, in build-bench/).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,8 @@ jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIEW_TESTS=OFF >/dev/null
-cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe >/dev/null
+cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe \
+  make_run >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # camview's benchmarks and the render tool run on one CPU, the same for both, so that the
@@ -48,6 +51,10 @@ echo "== run files ==" >&2
 echo "== window under Xvfb ==" >&2
 bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_probe \
   >"$out/window.txt" || echo "(window figures not measured)" >&2
+
+echo "== the tables of a run ==" >&2
+/usr/bin/python3 bench/run_table_bench.py build-bench/headless/camview-render build-bench/bench/make_run \
+  build-bench/run-100000.h5 >"$out/run_table.txt"
 
 /usr/bin/python3 - "$out" "$cpu" <<'PY'
 import json, os, platform, sys
@@ -155,10 +162,27 @@ for name, what in (("BM_ReadoutIntoRun", "readout of the simulated crate added t
                    ("BM_StepInOpenRun", "read one record of an open run of 100,000")):
     if name in us:
         row("4", what, us[name], "us", "", None)
+notes = []
+table = figures("run_table.txt")
+if table:
+    records = table["run_table_records"]
+    one, eight = table["camview_run_j1_seconds"], table["camview_run_j8_seconds"]
+    peer_one, peer_eight = table["numpy_run_j1_seconds"], table["numpy_run_j8_seconds"]
+    row("5", f"run of {records:.0f} records, --bars-h5, 8 CPUs (numpy {peer_eight:.2f} s)", eight,
+        f"s = {peer_eight / eight:.2f} x as fast as numpy", ">= 2 x as fast as numpy", peer_eight / eight >= 2)
+    row("5", "  its peak memory", table["camview_run_j8_peak_mib"],
+        f"MiB (numpy {table['numpy_run_j8_peak_mib']:.0f} MiB)", "<= 100 MiB", table["camview_run_j8_peak_mib"] <= 100)
+    row("5", f"  on one CPU, reading included (numpy {peer_one:.2f} s)", records / one,
+        f"records/s = {peer_one / one:.2f} x as fast as numpy", ">= 10000 records/s", records / one >= 10000)
+    row("5", "  8 CPUs against one", eight / one, "of the time on one", "<= 1/6 = 0.167", eight / one <= 1 / 6)
+    notes.append(f"the run table on 8 CPUs from CPU {table['run_table_first_cpu']:.0f}; numpy within "
+                 f"{table['numpy_vs_camview_run_j8_max_difference']:.2g} V of camview's amplitudes")
 
 width = max(len(r[1]) for r in rows)
 vwidth = max(len(r[2]) for r in rows)
 print(f"{'':3s}{'figure':{width}s}  {'measured':{vwidth}s}  goal")
 for section, what, value, goal, mark in rows:
     print(f"{section:3s}{what:{width}s}  {value:{vwidth}s}  {goal} {'' if mark == '-' else '(' + mark + ')'}")
+for note in notes:
+    print(note)
 PY

@@ -40,9 +40,11 @@ struct RowTable {
 };
 
 // One table for each set of rows asked for: the chart asks for two, with and without the
-// mean, as its records allow the mean to be summed apart or not.
+// mean, as its records allow the mean to be summed apart or not. Each thread keeps its own,
+// so that threads tabling a run at once share nothing that changes, and the redraw's one
+// thread finds its tables as it always did, without a lock.
 const RowTable& table_for(const Row* rows, int count) {
-  static std::vector<RowTable> tables;
+  thread_local std::vector<RowTable> tables;
   std::vector<int16_t> ks;
   for (int r = 0; r < count; ++r) ks.push_back(rows[r].k);
   for (const RowTable& table : tables) {

@@ -17,5 +17,5 @@ inline constexpr int kMaxRows = 8;
 // The amplitude of every window of every row of the record u (N_max samples), before the
 // scale: for U, integral for that window is exactly E_masshtab times it. Row 0's windows
 // first, in order, then row 1's, and so on. Needs 1 <= count <= kMaxRows and every length
-// dividing N_max.
+// dividing N_max. Safe to call from several threads at once.
 void row_amplitudes(const float* u, const Row* rows, int count, double* out);

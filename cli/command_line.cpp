@@ -109,8 +109,14 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
     return std::nullopt;
   }
   if (optind < argc) options.record = args[optind++];
-  if (optind < argc) {
+  // Only the render tool takes more records, for its tables of many.
+  if (optind < argc && program != kRender) {
     *error = unexpected_argument(args[optind]);
+    return std::nullopt;
+  }
+  while (optind < argc) options.more_records.emplace_back(args[optind++]);
+  if (options.record_range && program != kRender) {
+    *error = "--record: a range of records is for camview-render's tables; give one record K";
     return std::nullopt;
   }
   const Given was_given = [&](std::string_view name) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <utility>
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
@@ -131,11 +132,41 @@ bool record_bound(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
-bool run_record(std::string_view value, Options& options, std::string* why) {
-  if (!parse_int(value, 1, INT64_MAX, &options.run_record)) {
-    *why = std::string(value) + " is not a record number, 1 or more";
+bool record_choice(std::string_view value, Options& options, std::string* why) {
+  const size_t colon = value.find(':');
+  options.record_range = colon != std::string_view::npos;
+  const auto end = [&](std::string_view text, std::optional<int64_t>* number) {
+    int64_t parsed = 0;
+    if (text.empty() && options.record_range) return true;
+    if (!parse_int(text, 1, INT64_MAX, &parsed)) return false;
+    *number = parsed;
+    return true;
+  };
+  if (!end(value.substr(0, colon), &options.record_first) ||
+      (options.record_range && !end(value.substr(colon + 1), &options.record_last))) {
+    *why = std::string(value) + (options.record_range
+                                     ? " is not a range of records A:B, counted from 1"
+                                     : " is not a record number, 1 or more");
     return false;
   }
+  if (!options.record_range) {
+    options.record_last = options.record_first;
+    options.run_record = *options.record_first;
+  }
+  if (options.record_first && options.record_last && *options.record_first > *options.record_last) {
+    *why = std::string(value) + ": the first record comes after the last";
+    return false;
+  }
+  return true;
+}
+
+bool jobs(std::string_view value, Options& options, std::string* why) {
+  int64_t number = 0;
+  if (!parse_int(value, 1, 1024, &number)) {
+    *why = std::string(value) + " is not a whole number of threads from 1 to 1024";
+    return false;
+  }
+  options.jobs = static_cast<int>(number);
   return true;
 }
 
@@ -170,12 +201,20 @@ constexpr OptionRow kRows[] = {
      "the 64 bars as CSV: row, harmonic, first and last sample, amplitude in volts, height "
      "in pixels"},
     {"report", "FILE", kRender, file<&Options::report>,
-     "the record as a figure for a report: FILE.svg or FILE.pdf, or any name with "
-     "--report-format"},
+     "the record as a figure for a report (over many records, the run's figure): FILE.svg "
+     "or FILE.pdf, or any name with --report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},
     {"port-log", "FILE", kRender, file<&Options::port_log>,
      "every port access of the crate interface, one per line"},
+    {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
+     "the bars of every record as HDF5: amplitude (records x 64, volts), record, read_at, "
+     "and the bars' row, harmonic, first and last sample"},
+    {"jobs", "N", kRender, jobs,
+     "the tables of many records on N threads (default: every CPU the program may use)", 'j'},
+    {"skip-bad", nullptr, kRender, flag<&Options::skip_bad>,
+     "a record that cannot be read is named and left out of the tables of many records; "
+     "without it the run stops and writes nothing"},
     {"codes", "FILE", kRender, file<&Options::codes>,
      "the 4096 codes the recorder holds (integers 0 to 65535)"},
     {"sim-signal", "NAME", kCamview | kRender, sim_signal,
@@ -200,8 +239,10 @@ constexpr OptionRow kRows[] = {
      "a file that exists is refused unless --append"},
     {"append", nullptr, kAllPrograms, flag<&Options::append>,
      "add to the --run file that exists, when its source and sample interval match"},
-    {"record", "K", kAllPrograms, run_record,
-     "the record K (from 1) of the run given as RECORD shown at start (default: the last)"},
+    {"record", "K|A:B", kAllPrograms, record_choice,
+     "the record K (from 1) of the run given as RECORD shown at start (default: the last); "
+     "for camview-render's tables, the records A to B (A: and :B run to the run's ends; "
+     "without --record the tables hold every record)"},
     {"sample-interval", "T", kAllPrograms, sample_interval,
      "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
      "each record; the tables then give times in seconds and frequencies in Hz"},
@@ -215,7 +256,57 @@ std::span<const OptionRow> option_rows() {
   return kRows;
 }
 
+bool asks_for_tables(const Options& options) {
+  return !options.more_records.empty() || !options.bars_h5.empty() || options.jobs ||
+         options.skip_bad || options.record_range;
+}
+
+bool tables_agree(const Options& options, std::string* error) {
+  const std::pair<const char*, bool> for_one_record[] = {
+      {"--keys", !options.keys.empty()},
+      {"--keys-file", !options.keys_file.empty()},
+      {"--png", !options.png.empty()},
+      {"--svg", !options.svg.empty()},
+      {"--trace", !options.trace.empty()},
+      {"--port-log", !options.port_log.empty()},
+      {"--codes", !options.codes.empty()},
+      {"--fault", !options.faults.empty()},
+      {"--wait-limit", options.wait_limit_ms.has_value()},
+      {"--keep-records", !options.keep_dir.empty()},
+      {"--records", options.record_bound != 0},
+  };
+  for (const auto& [name, given] : for_one_record) {
+    if (given) {
+      *error = std::string(name) + " is for one record, and the tables of many are asked for";
+      return false;
+    }
+  }
+  if (options.record.empty()) {
+    *error = "the tables of many records need the records: files, folders or a run file";
+    return false;
+  }
+  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty() &&
+      options.report.empty()) {
+    *error =
+        "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
+        "--report: none is given";
+    return false;
+  }
+  if (options.bars_h5 == "-") {
+    *error = "--bars-h5 writes a file, not standard output";
+    return false;
+  }
+  return true;
+}
+
 bool options_agree(Options& options, const Given& given, std::string* error) {
+  // A second record where no table of many is asked for is a stray argument.
+  if (!options.more_records.empty() && options.bars_csv.empty() && options.csv.empty() &&
+      options.bars_h5.empty() && options.report.empty()) {
+    *error = unexpected_argument(options.more_records.front());
+    return false;
+  }
+  if (asks_for_tables(options) && !tables_agree(options, error)) return false;
   if (options.scale && options.png.empty()) {
     *error = "--scale enlarges the PNG, and there is no --png";
     return false;

@@ -46,6 +46,16 @@ struct Options {
   // The figure's format: --report-format, or else the ending of --report's name.
   std::optional<report::FigureFormat> report_format;
   std::optional<int> scale;
+  // The render tool's tables of many records: the records after the first (the first is
+  // `record`), the bars as HDF5, the records picked of a run file (--record K, counted from
+  // 1, or A:B, either end open), the threads (none given: every CPU the program may use),
+  // and whether a record that cannot be read is left out rather than stopping the run.
+  std::vector<std::string> more_records;
+  std::string bars_h5;
+  std::optional<int64_t> record_first, record_last;
+  bool record_range = false;
+  std::optional<int> jobs;
+  bool skip_bad = false;
   // The simulated recorder: its codes, its signal and the signal's seed (none: the
   // program's own choice), its faults, and the readout's waits.
   std::string codes;

@@ -60,7 +60,9 @@ constexpr ProgramText kPrograms[] = {
      kWindowKeys},
     {kRender,
      "Runs camview headless on the simulated crate with scripted keys and writes the picture "
-     "when the keys run out or the program quits.",
+     "when the keys run out or the program quits. Given several records, a folder of them or "
+     "a run file, with --bars-csv, --csv or --bars-h5, it writes instead the tables of every "
+     "record, in the order they were read.",
      "An output FILE of - is standard output (for --report, with --report-format); the "
      "program's own messages then go to standard error. Outputs are written only when all "
      "of them can be: a failure leaves every file as it was. The keys count as typed before "

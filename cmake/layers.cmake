@@ -18,18 +18,20 @@ set(allowed_acquire    state screen camac acquire)
 set(allowed_records    state files records)
 set(allowed_runs       state records runs)
 set(allowed_app        state screen view chart acquire camac files records runs app)
-# Beside the system: the report files.
+# Beside the system: the report files; the tables of a run, which read many records and
+# compute their bars as the chart does.
 set(allowed_report     state view chart files records report)
+set(allowed_run_table  state chart files records runs report run_table)
 # Stand-ins for the machine: the simulated crate; then the command line of all three
 # programs, which checks values against the facts beneath it (faults, figure formats, the
 # PNG's scale) and makes the shell's session; the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
 set(allowed_cli        state files raster records runs app report sim_crate cli)
 set(allowed_headless   state screen raster view chart acquire camac files records runs app report
-                       cli sim_crate headless)
+                       run_table cli sim_crate headless)
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 
-set(folders camac files raster state screen view chart acquire records runs app report sim_crate
-            cli headless sdl_window port_hw)
+set(folders camac files raster state screen view chart acquire records runs app report run_table
+            sim_crate cli headless sdl_window port_hw)

@@ -16,6 +16,7 @@
 #include "cli/key_script.h"
 #include "headless/headless_screen.h"
 #include "headless/render_outputs.h"
+#include "headless/render_run.h"
 #include "files/temporaries.h"
 #include "records/codes_reader.h"
 #include "screen/graphics.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
   }
   // From here on, a signal that ends the run first removes the temporary files it made.
   files::remove_temporaries_on_ending_signals();
+  if (headless::tables_a_run(*options)) return headless::render_run(kName, *options);
   const auto session = cli::take_session(kName, *options, &status);
   if (!session) return status;
   std::string error;

@@ -60,6 +60,7 @@ const OutputEntry kOutputs[] = {
     {"--bars-csv", &cli::Options::bars_csv, fill_bars_csv},  // the bars
     {"--report", &cli::Options::report, fill_report},        // the record as a figure
     {"--port-log", &cli::Options::port_log, nullptr},        // written by the run itself
+    {"--bars-h5", &cli::Options::bars_h5, nullptr},          // a run's bars, as it goes
 };
 
 size_t index_of(OutputPath output) {
@@ -136,6 +137,14 @@ files::OutputFile* RenderOutputs::file(OutputPath output) const {
 }
 
 bool RenderOutputs::finish(std::string* error) {
+  return complete(true, error);
+}
+
+bool RenderOutputs::finish_as_written(std::string* error) {
+  return complete(false, error);
+}
+
+bool RenderOutputs::complete(bool fill, std::string* error) {
   // The run is over: nothing more to record.
   trace_.reset();
   // From the screen as it stands. Standard output comes last, so that it gets nothing
@@ -145,7 +154,8 @@ bool RenderOutputs::finish(std::string* error) {
     for (size_t i = 0; i < files_.size(); ++i) {
       files::OutputFile* file = files_[i].get();
       if (file == nullptr || (file->path() == "-") != to_stdout) continue;
-      const std::string why = kOutputs[i].fill == nullptr ? "" : kOutputs[i].fill(run, *file);
+      const std::string why =
+          !fill || kOutputs[i].fill == nullptr ? "" : kOutputs[i].fill(run, *file);
       if (!file->finish() || !why.empty()) {
         // The file's own failure (a full disk) first: the fill's reason may only echo it.
         *error = !file->ok()   ? file->error()

@@ -46,6 +46,8 @@ class RenderOutputs {
   // commits them all; false with *error saying which failed and why, and then none has
   // replaced its target, save when only a folder's sync after the renames failed.
   bool finish(std::string* error);
+  // The same for outputs that were all written as the run went (the tables of a run).
+  bool finish_as_written(std::string* error);
 
  private:
   const cli::Options* options_ = nullptr;
@@ -54,6 +56,7 @@ class RenderOutputs {
   std::optional<DisplayListRecorder> drawn_;
   std::optional<DrawingTrace> trace_;
   void stop_recording();
+  bool complete(bool fill, std::string* error);
 };
 
 }  // namespace headless

@@ -24,26 +24,36 @@ std::string format_line(std::string_view kind) {
   return "# camview " + std::string(kind) + ", format 1\n";
 }
 
+std::string fact_line(std::string_view name, const std::string& value) {
+  std::string out = "# ";
+  out += name;
+  out += ": ";
+  out += value;
+  out += '\n';
+  return out;
+}
+
 std::string header(std::string_view kind, const RecordInfo& info) {
+  std::string out = format_line(kind) + fact_line(kReadFact, read_time(info)) +
+                    fact_line(kSourceFact, source_name(info.source)) + module_facts();
+  if (info.sample_interval_s > 0) {
+    out += fact_line(kSampleIntervalFact, sample_interval_text(info.sample_interval_s));
+  }
+  return out;
+}
+
+std::string module_facts() {
   namespace recorder = acquire::recorder;
-  std::string out = format_line(kind);
+  std::string out;
   const auto fact = [&out](std::string_view name, const std::string& value) {
-    out += "# ";
-    out += name;
-    out += ": ";
-    out += value;
-    out += '\n';
+    out += fact_line(name, value);
   };
-  fact(kReadFact, read_time(info));
-  fact(kSourceFact, source_name(info.source));
   fact("crate", std::to_string(acquire::kCrate));
   fact("recorder station", std::to_string(recorder::kStation));
   fact("trigger station", std::to_string(acquire::trigger::kStation));
   fact("samples", std::to_string(N_max));
   fact("volts per code", shortest(recorder::kVoltsPerCode));
   fact("code offset", std::to_string(recorder::kZeroVoltCode));
-  if (info.sample_interval_s > 0)
-    fact(kSampleIntervalFact, sample_interval_text(info.sample_interval_s));
   return out;
 }
 

@@ -23,6 +23,10 @@ inline constexpr std::string_view kSampleIntervalFact = "sample interval";
 std::string format_line(std::string_view kind);
 // The format line and every fact, each line ending in a line break.
 std::string header(std::string_view kind, const RecordInfo& info);
+// The facts every record shares, from the crate to the code offset, as header() gives them.
+std::string module_facts();
+// "# name: value" and a line break.
+std::string fact_line(std::string_view name, const std::string& value);
 
 // Whether `datas` holds the codes the record was converted from: a readout's (or one read
 // back from a file).

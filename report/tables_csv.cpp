@@ -9,19 +9,34 @@
 
 namespace report {
 
-namespace {
-
-void append_row(std::string& out, std::initializer_list<std::string> cells) {
-  bool first = true;
-  for (const std::string& cell : cells) {
-    if (!first) out += ',';
-    out += cell;
-    first = false;
+std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval) {
+  std::string out = std::to_string(index);
+  out += ',';
+  if (code != nullptr) out += std::to_string(*code);
+  out += ',';
+  out += shortest(volts);
+  if (interval > 0) {
+    out += ',';
+    out += shortest(index * interval);
   }
-  out += '\n';
+  return out;
 }
 
-}  // namespace
+std::string bar_cells(const ChartBar& bar, double amplitude) {
+  std::string out = std::to_string(bar.row);
+  for (const int cell : {int{bar.k}, int{bar.N1}, bar.N2 - 1}) {
+    out += ',';
+    out += std::to_string(cell);
+  }
+  out += ',';
+  out += shortest(amplitude);
+  return out;
+}
+
+std::string bar_time_cells(const ChartBar& bar, double interval) {
+  if (interval <= 0) return {};
+  return ',' + shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval));
+}
 
 std::string samples_csv() {
   const double interval = record_info.sample_interval_s;
@@ -30,12 +45,8 @@ std::string samples_csv() {
   if (interval > 0) out += "# time_s: seconds from the record's first sample\n";
   const bool codes = has_codes(record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
-    append_row(
-        out, {std::to_string(i), codes ? std::to_string(datas[i]) : std::string(), shortest(U[i])});
-    if (interval > 0) {
-      out.back() = ',';
-      out += shortest(i * interval) + '\n';
-    }
+    out += sample_cells(i, codes ? &datas[i] : nullptr, U[i], interval);
+    out += '\n';
   }
   return out;
 }
@@ -52,12 +63,11 @@ std::string bars_csv() {
     out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";
   }
   for_each_bar([&out, interval](const ChartBar& bar) {
-    append_row(out, {std::to_string(bar.row), std::to_string(bar.k), std::to_string(bar.N1),
-                     std::to_string(bar.N2 - 1), shortest(bar.volts), std::to_string(bar.hight)});
-    if (interval > 0) {
-      out.back() = ',';
-      out += shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval)) + '\n';
-    }
+    out += bar_cells(bar, bar.volts);
+    out += ',';
+    out += std::to_string(bar.hight);
+    out += bar_time_cells(bar, interval);
+    out += '\n';
   });
   return out;
 }

@@ -6,7 +6,10 @@
 // comment='#' and genfromtxt with comments='#' both pass over the facts. Every number
 // reads back as exactly the value the program holds.
 
+#include <cstdint>
 #include <string>
+
+#include "chart/bars.h"
 
 namespace report {
 
@@ -18,5 +21,13 @@ std::string samples_csv();
 // the full-record bar (row 0, harmonic 0) first. amplitude is in volts, free of the bar
 // scale; height is in pixels at the bar scale shown, which the facts give.
 std::string bars_csv();
+
+// The cells of the rows of each table, without the line break, for the tables of a run
+// too: "index,code,volts" (code empty when null), with ",time_s" after when the sample
+// interval is known (greater than 0); "row,harmonic,first_sample,last_sample,amplitude";
+// and a bar's ",time_s,frequency_hz", empty when the interval is not known.
+std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval);
+std::string bar_cells(const ChartBar& bar, double amplitude);
+std::string bar_time_cells(const ChartBar& bar, double interval);
 
 }  // namespace report

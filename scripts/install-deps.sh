@@ -4,11 +4,11 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcairo2-dev
-              libcap-ng-dev help2man console-setup-linux libhdf5-dev)
+              libcap-ng-dev help2man console-setup-linux libhdf5-dev libdeflate-dev)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy
-               python3-pandas python3-h5py hdf5-tools poppler-utils chromium lintian libglib2.0-bin
-               shared-mime-info)
+               python3-pandas python3-h5py hdf5-tools time poppler-utils chromium lintian
+               libglib2.0-bin shared-mime-info)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then

@@ -39,6 +39,12 @@ inline constexpr uint16_t kWrongLimitsBit = 0x0800;
 inline constexpr int kZeroVoltCode = 2048;
 inline constexpr float kVoltsPerCode = 0.005f;
 
+// A code in volts, as every record is shown and tabled: the difference and the product are
+// exact in double, and the one rounding is to float.
+inline float volts_of(uint16_t code) {
+  return static_cast<float>((code - double{kZeroVoltCode}) * static_cast<double>(kVoltsPerCode));
+}
+
 }  // namespace recorder
 
 namespace trigger {

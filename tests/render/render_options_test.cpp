@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/key_script.h"
+#include "cli/option_table.h"
 #include "cli/usage.h"
 
 namespace {
@@ -99,6 +100,27 @@ TEST(RenderOptions, ValuesAndTheirSpellings) {
   EXPECT_EQ(parse({"--keys-file", "-"}, &error)->keys_file, "-");
 }
 
+TEST(RenderOptions, TheTablesOfManyRecords) {
+  std::string error;
+  const auto options =
+      parse({"a.rec", "-j3", "b.rec", "--skip-bad", "c.rec", "--bars-h5", "t.h5"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->record, "a.rec");
+  EXPECT_EQ(options->more_records, (std::vector<std::string>{"b.rec", "c.rec"}));
+  EXPECT_EQ(options->jobs, 3);
+  EXPECT_TRUE(options->skip_bad);
+  EXPECT_TRUE(cli::asks_for_tables(*options));
+  EXPECT_EQ(parse({"-j", "2", "a.rec", "--csv", "s"}, &error)->jobs, 2);
+  const auto range = parse({"RUN.h5", "--record", "10:", "--bars-csv", "t"}, &error);
+  ASSERT_TRUE(range) << error;
+  EXPECT_EQ(range->record_first, 10);
+  EXPECT_FALSE(range->record_last);
+  EXPECT_TRUE(cli::asks_for_tables(*range));
+  EXPECT_EQ(parse({"RUN.h5", "--record", "7", "--png", "p"}, &error)->record_last, 7);
+  // One record and today's outputs: its picture and its own tables, as ever.
+  EXPECT_FALSE(cli::asks_for_tables(*parse({"a.rec", "--bars-csv", "t"}, &error)));
+}
+
 // The figure's format comes from --report-format, or else from the name's ending, so that
 // standard output can take a figure too.
 TEST(RenderOptions, TheFiguresFormatByNameOrGiven) {
@@ -168,6 +190,14 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--keys", "", "--keys-file", "k"}, "--keys and --keys-file both give the key script"},
       {{"a.rec", "stray"}, "unexpected argument stray (one record file at most)"},
       {{"--", "a.rec", "--png"}, "unexpected argument --png"},
+      {{"-j", "0", "a.rec", "b.rec", "--bars-csv", "t"}, "--jobs: 0 is not a whole number"},
+      {{"a.rec", "b.rec", "--bars-csv", "t", "--png", "p"}, "--png is for one record"},
+      {{"a.rec", "--bars-h5", "-"}, "--bars-h5 writes a file, not standard output"},
+      {{"--skip-bad", "--bars-csv", "t"}, "the tables of many records need the records"},
+      {{"r.h5", "--record", "9:3", "--bars-csv", "t"}, "--record: 9:3: the first record comes"},
+      {{"r.h5", "--record", "0", "--png", "p"}, "--record: 0 is not a record number, 1 or more"},
+      {{"r.h5", "--record", "2:x", "--csv", "s"}, "--record: 2:x is not a range of records A:B"},
+      {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
   };
   for (const auto& [args, message] : refused) {
     std::string error;

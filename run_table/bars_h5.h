@@ -1,0 +1,45 @@
+#pragma once
+// The bars table of a run as HDF5, for runs too large for text: datasets that h5py, pandas
+// and MATLAB read directly.
+//   amplitude          N x 64 float64, volts, bars in drawing order
+//   record             N int64, the record column of the CSV table
+//   read_at            N int64, nanoseconds since 1970-01-01 UTC (attribute "unit")
+//   sample_interval_s  N float64, 0 where not known
+//   row, harmonic, first_sample, last_sample   64 int16 each: the bars
+// The file is filled as the run goes, a block of records at a time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "state/state.h"
+
+namespace run_table {
+
+class BarsH5 {
+ public:
+  BarsH5() = default;
+  BarsH5(const BarsH5&) = delete;
+  BarsH5& operator=(const BarsH5&) = delete;
+  ~BarsH5();
+
+  // Makes the file at `path` (replacing what is there: a temporary that takes the name
+  // `name` when whole) and writes the bars; false with *error saying why.
+  bool create(const std::string& path, const std::string& name, std::string* error);
+  bool append(int64_t number, const RecordInfo& info, const double* amplitudes, std::string* error);
+  // Writes what is held back and closes the file.
+  bool close(std::string* error);
+
+ private:
+  bool flush(std::string* error);
+  bool fail(const char* what, std::string* error);
+
+  std::string name_;
+  int64_t file_ = -1;
+  int64_t amplitude_ = -1, record_ = -1, read_at_ = -1, interval_ = -1;
+  uint64_t written_ = 0;
+  std::vector<double> amplitudes_, intervals_;
+  std::vector<int64_t> numbers_, times_;
+};
+
+}  // namespace run_table

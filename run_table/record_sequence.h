@@ -1,0 +1,62 @@
+#pragma once
+// The records of a run in acquisition order, each read on its own, so that several threads
+// can read different records at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/state.h"
+
+namespace run_table {
+
+struct RunRecord {
+  std::vector<uint16_t> codes;  // N_max of them
+  RecordInfo info;
+};
+
+class RecordSequence {
+ public:
+  virtual ~RecordSequence() = default;
+  virtual size_t size() const = 0;
+  // The record's number, as the tables give it in their record column.
+  virtual int64_t number(size_t i) const = 0;
+  // The record as a message names it: its file, or the run and the record's number.
+  virtual std::string name(size_t i) const = 0;
+  // Reads record i; false with *error saying why it cannot be. Safe from several threads.
+  virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
+  // Reads records from to to - 1 into records[0...], and why each that cannot be read
+  // cannot into errors[...] (empty for those read); both hold to - from entries. A source
+  // that must read one record at a time does its share for all of them at once.
+  virtual void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const {
+    for (size_t i = from; i < to; ++i) {
+      errors[i - from].clear();
+      read(i, &records[i - from], &errors[i - from]);
+    }
+  }
+};
+
+// Record files (.rec), and every record file in the folders among `inputs`, in the order
+// they were read (the time in each header; files of one millisecond by their names, with
+// numbers in names compared as numbers). Numbered from 1 in that order. Nothing, with
+// *error, when a folder cannot be listed or holds no record file.
+std::unique_ptr<RecordSequence> record_files(const std::vector<std::string>& inputs,
+                                             std::string* error);
+
+// Records first to last, counted from 1 as a run's records are; either end open.
+struct RecordRange {
+  std::optional<int64_t> first, last;
+};
+
+// Whether a file is a run file (HDF5) rather than a record file.
+bool is_run_file(const std::string& path);
+
+// The records of a run file within `range`, numbered as the run numbers them. Nothing, with
+// *error, for a file that is no run or a range outside it.
+std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
+                                            std::string* error);
+
+}  // namespace run_table

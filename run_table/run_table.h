@@ -1,0 +1,48 @@
+#pragma once
+// The tables of a run: every record read, its 64 amplitudes computed as the chart computes
+// them, and its rows written, on several threads, in the run's order, with memory bounded
+// whatever the run's length.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/output_file.h"
+#include "run_table/record_sequence.h"
+
+namespace run_table {
+
+// Every record's amplitudes in volts (64 a record, in the order of bar_layout()) and its
+// time, kept for a figure of the whole run: the one thing here that grows with the run, by
+// some 520 bytes a record.
+struct RunAmplitudes {
+  std::vector<double> volts;
+  std::vector<std::chrono::system_clock::time_point> read_at;
+};
+
+// The tables asked for; null for those that are not. Nothing is committed here.
+struct TableOutputs {
+  files::OutputFile* bars_csv = nullptr;
+  files::OutputFile* samples_csv = nullptr;
+  files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
+  RunAmplitudes* kept = nullptr;         // for a figure of the run
+};
+
+struct TableSettings {
+  int jobs = 1;
+  bool skip_bad = false;  // a record that cannot be read is told and left out
+  bool progress = false;  // drawn on standard error
+};
+
+struct TableEnd {
+  std::string error;            // empty once every record is written, else why the run stopped
+  bool record_refused = false;  // by a record that cannot be read, rather than an output
+};
+
+// `skipped` hears each record left out, with why.
+TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
+                   const TableSettings& settings,
+                   const std::function<void(const std::string&)>& skipped);
+
+}  // namespace run_table

@@ -1,0 +1,27 @@
+#pragma once
+// The tables of a run as CSV, laid out as the tables of one record are: the column names
+// on the first line, then "# name: value" facts, then one row per record and bar (or per
+// record and sample). Each row holds the cells of the one-record table, bit for bit, after
+// the record's number (and, for the bars, its time).
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "state/state.h"
+
+namespace run_table {
+
+// The names and facts. Seconds (and hertz) columns follow when the first record's sample
+// interval is known; their cells are empty for a record whose interval is not.
+std::string bars_head(size_t records, bool with_seconds);
+std::string samples_head(size_t records, bool with_seconds);
+
+// The 64 rows of one record, from its amplitudes in drawing order.
+void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
+                     const double* amplitudes, bool with_seconds);
+// The N_max rows of one record.
+void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info,
+                        const uint16_t* codes, const float* volts, bool with_seconds);
+
+}  // namespace run_table

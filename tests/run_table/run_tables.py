@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""The tables of a run, loaded as the README shows, against each record's own tables.
+
+A run of 1,000 records is taken by the render tool with c and --keep-records. Its folder is
+tabled as CSV and HDF5, and every record's rows must equal, bit for bit, what the render
+tool writes for that record alone; a run file of the same records, in each layout a run file
+may have, must give the same table. Then: one thread and several give the same bytes; a bad record stops
+the run with nothing written, or is named and left out with --skip-bad; Ctrl+C leaves no
+table behind; the progress bar shows on a terminal only; --report draws the run's figure.
+
+Usage: run_tables.py CAMVIEW_RENDER   (exit 77: skipped, pandas, numpy or h5py is missing)
+"""
+
+import concurrent.futures
+import os
+import pty
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+try:
+    import h5py
+    import numpy as np
+    import pandas as pd
+except ImportError as missing:
+    print(f"SKIP: {missing}")
+    sys.exit(SKIP)
+
+RECORDS = 1000
+failures = []
+
+
+def check(name, condition):
+    if not condition:
+        failures.append(name)
+        print(f"FAILED: {name}")
+
+
+def run(tool, *args, **kwargs):
+    return subprocess.run([tool, *map(str, args)], capture_output=True, text=True, **kwargs)
+
+
+def natural(name):
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", name)]
+
+
+def read_fact(path):
+    with open(path) as lines:
+        for line in lines:
+            if line.startswith("# read: "):
+                return line[len("# read: "):].strip()
+    return ""
+
+
+def load_bars(path):
+    # As the README shows.
+    return pd.read_csv(path, comment="#", float_precision="round_trip", parse_dates=["read_at"])
+
+
+def own_tables(tool, workdir, records):
+    """Each record's own --bars-csv and --csv, in acquisition order."""
+    ordered = sorted(records, key=lambda p: (read_fact(p), natural(os.path.basename(p))))
+
+    def own(i):
+        path = ordered[i]
+        bars, samples = os.path.join(workdir, f"own{i}-bars.csv"), os.path.join(workdir, f"own{i}.csv")
+        subprocess.run([tool, path, "--bars-csv", bars, "--csv", samples], check=True)
+        tables = (read_fact(path), pd.read_csv(bars, comment="#", float_precision="round_trip"),
+                  pd.read_csv(samples, comment="#", float_precision="round_trip"))
+        os.unlink(bars)
+        os.unlink(samples)
+        return tables
+
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        return list(pool.map(own, range(len(ordered))))
+
+
+def tables_equal_own(tool, workdir, folder):
+    bars_path, samples_path, h5_path = (os.path.join(workdir, n) for n in ("run.csv", "samples.csv", "run.h5"))
+    done = run(tool, folder, "--bars-csv", bars_path, "--csv", samples_path, "--bars-h5", h5_path)
+    check(f"the run tabled: {done.stderr}", done.returncode == 0)
+    own = own_tables(tool, workdir, [os.path.join(folder, n) for n in os.listdir(folder)])
+
+    bars = load_bars(bars_path)
+    check(f"columns {list(bars.columns)}", list(bars.columns) ==
+          ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude"])
+    check("64 rows a record", len(bars) == 64 * RECORDS)
+    samples = pd.read_csv(samples_path, comment="#", float_precision="round_trip")
+    check(f"sample columns {list(samples.columns)}", list(samples.columns) == ["record", "index", "code", "volts"])
+    with h5py.File(h5_path, "r") as f:
+        amplitude = f["amplitude"][:]
+        numbers, read_at = f["record"][:], f["read_at"][:]
+        described = {n: f[n][:] for n in ("row", "harmonic", "first_sample", "last_sample")}
+    check(f"HDF5 amplitude shape {amplitude.shape}", amplitude.shape == (RECORDS, 64))
+    check("HDF5 record numbers, from 1", numbers.tolist() == list(range(1, RECORDS + 1)))
+
+    for k, (read, own_bars, own_samples) in enumerate(own):
+        mine = bars[bars["record"] == k + 1]
+        columns = ["row", "harmonic", "first_sample", "last_sample", "amplitude"]
+        check(f"record {k}: bars as its own --bars-csv",
+              np.array_equal(mine[columns].to_numpy(), own_bars[columns].to_numpy()))
+        check(f"record {k}: amplitudes in HDF5", np.array_equal(amplitude[k], own_bars["amplitude"].to_numpy()))
+        check(f"record {k}: read_at", (mine["read_at"] == pd.Timestamp(read)).all() and
+              pd.Timestamp(read_at[k], unit="ns", tz="UTC") == pd.Timestamp(read))
+        mine_samples = samples[samples["record"] == k + 1]
+        check(f"record {k}: samples as its own --csv",
+              np.array_equal(mine_samples[["index", "code", "volts"]].to_numpy(),
+                             own_samples[["index", "code", "volts"]].to_numpy()))
+    for name, values in described.items():
+        check(f"HDF5 {name}", np.array_equal(values, own[0][1][name].to_numpy()))
+    return bars_path, samples_path, h5_path
+
+
+def folder_records(folder):
+    """The folder's records' codes and times, in acquisition order."""
+    ordered = sorted((os.path.join(folder, n) for n in os.listdir(folder)),
+                     key=lambda p: (read_fact(p), natural(os.path.basename(p))))
+    codes = np.array([np.loadtxt(p, comments="#", dtype=np.uint16) for p in ordered])
+    times = np.array([pd.Timestamp(read_fact(p)).value for p in ordered], dtype=np.int64)
+    return codes, times, read_fact(ordered[0])
+
+
+def write_run(path, records, **layout):
+    """Records as a run file of the documented layout."""
+    codes, times, started_at = records
+    with h5py.File(path, "w", libver="latest") as f:
+        f.attrs.update({"format": "camview run", "format_version": 1, "source": "simulated bench",
+                        "crate": np.int16(0), "recorder_station": np.int16(17),
+                        "trigger_station": np.int16(11), "samples": np.int16(4096),
+                        "volts_per_code": np.float32(0.005), "code_offset": np.int32(2048),
+                        "sample_interval_s": 250e-9, "program_version": "test",
+                        "started_at": started_at})
+        f.create_dataset("codes", data=codes, chunks=(1, 4096), maxshape=(None, 4096), **layout)
+        read_at = f.create_dataset("read_at", data=times, chunks=(1024,), maxshape=(None,))
+        read_at.attrs.update({"unit": "ns", "epoch": "1970-01-01T00:00:00Z"})
+
+
+def run_file(tool, workdir, folder, first):
+    """A run file tables as its records' files do, whatever its chunks' filters."""
+    from_files = load_bars(first[0])
+    with h5py.File(first[2]) as f:
+        amplitudes = f["amplitude"][:]
+    records = folder_records(folder)
+    for name, layout in [("shuffled and deflated", {"shuffle": True, "compression": "gzip", "compression_opts": 1}),
+                         ("deflated", {"compression": "gzip"}), ("stored plain", {})]:
+        run_path = os.path.join(workdir, "RUN.h5")
+        write_run(run_path, records, **layout)
+        bars_path, h5_path = os.path.join(workdir, "from-run.csv"), os.path.join(workdir, "from-run.h5")
+        done = run(tool, run_path, "--bars-csv", bars_path, "--bars-h5", h5_path)
+        check(f"run {name} tabled: {done.stderr}", done.returncode == 0)
+        bars = load_bars(bars_path)
+        columns = ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude"]
+        check(f"run {name}: the table of its records' files",
+              bars[columns].equals(from_files[columns]))
+        with h5py.File(h5_path) as f:
+            check(f"run {name}: HDF5 amplitudes", np.array_equal(f["amplitude"][:], amplitudes))
+            check(f"run {name}: sample interval", (f["sample_interval_s"][:] == 250e-9).all())
+    # With its sample interval known, seconds and hertz beside samples and cycles.
+    check("time_s", np.array_equal(bars["time_s"], bars["first_sample"] * 250e-9))
+    check("frequency_hz", np.array_equal(bars["frequency_hz"], bars["harmonic"] / (4096 * 250e-9)))
+    done = run(tool, run_path, "--record", "10:20", "--bars-h5", h5_path)
+    with h5py.File(h5_path) as f:
+        check("records 10 to 20", f["record"][:].tolist() == list(range(10, 21)) and
+              np.array_equal(f["amplitude"][:], amplitudes[9:20]))
+    beyond = run(tool, run_path, "--record", f"10:{RECORDS + 1}", "--bars-h5", h5_path)
+    check(f"a range beyond the run refused: {beyond.stderr}",
+          beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
+
+
+def run_figure(tool, workdir, folder):
+    """--report over many records draws the run's figure, beside the tables."""
+    figure, bars = os.path.join(workdir, "run.pdf"), os.path.join(workdir, "figure-bars.h5")
+    done = run(tool, folder, "--report", figure, "--bars-h5", bars)
+    check(f"the run's figure drawn: {done.stderr}", done.returncode == 0)
+    text = subprocess.run(["pdftotext", figure, "-"], capture_output=True, text=True).stdout
+    check(f"the figure names the run: {text[:80]!r}", f"{RECORDS} records of {folder}" in text)
+
+
+def same_bytes_on_any_threads(tool, workdir, folder, first):
+    for jobs in (1, 3, 8):
+        out = [os.path.join(workdir, f"j{jobs}.{ext}") for ext in ("csv", "samples.csv", "h5")]
+        done = run(tool, f"-j{jobs}", folder, "--bars-csv", out[0], "--csv", out[1], "--bars-h5", out[2])
+        check(f"-j{jobs} ran", done.returncode == 0)
+        for mine, theirs in zip(out, first):
+            with open(mine, "rb") as a, open(theirs, "rb") as b:
+                check(f"-j{jobs}: {os.path.basename(mine)} byte for byte", a.read() == b.read())
+
+
+def bad_record(tool, workdir, folder):
+    bad_folder = os.path.join(workdir, "with-bad")
+    shutil.copytree(folder, bad_folder)
+    bad = os.path.join(bad_folder, "camview-broken.rec")
+    with open(bad, "w") as f:
+        f.write("# camview record, format 1\n1\n2\n")
+    target = os.path.join(workdir, "kept.csv")
+    with open(target, "w") as f:
+        f.write("before\n")
+    h5 = os.path.join(workdir, "refused.h5")
+    refused = run(tool, bad_folder, "--bars-csv", target, "--bars-h5", h5)
+    check(f"refused without --skip-bad: {refused.returncode}", refused.returncode == 2)
+    check(f"the bad record named: {refused.stderr!r}", bad in refused.stderr)
+    check("nothing written", open(target).read() == "before\n" and not os.path.exists(h5))
+    skipped = run(tool, "--skip-bad", bad_folder, "--bars-csv", target, "--bars-h5", h5)
+    check(f"tabled with --skip-bad: {skipped.stderr}", skipped.returncode == 0)
+    check("the bad record named as left out", bad in skipped.stderr and "left out" in skipped.stderr)
+    check("every good record tabled", len(load_bars(target)) == 64 * RECORDS)
+    leftovers = [n for n in os.listdir(workdir) if n.startswith(".")]
+    check(f"no temporaries left: {leftovers}", not leftovers)
+
+
+def interrupted(tool, workdir, folder):
+    # The folder named many times over: a run long enough to interrupt.
+    target = os.path.join(workdir, "interrupted.csv")
+    h5 = os.path.join(workdir, "interrupted.h5")
+    args = [tool, "-j2", "--bars-csv", target, "--bars-h5", h5, "--csv", os.devnull] + [folder] * 20
+    proc = subprocess.Popen(args, stderr=subprocess.PIPE)
+    # Once the tables are being written.
+    while proc.poll() is None and not any(n.startswith(".interrupted.h5") for n in os.listdir(workdir)):
+        time.sleep(0.01)
+    time.sleep(0.2)
+    proc.send_signal(signal.SIGINT)
+    proc.wait(timeout=60)
+    check(f"Ctrl+C ends the run: {proc.returncode}", proc.returncode == -signal.SIGINT)
+    check("no table after Ctrl+C", not os.path.exists(target) and not os.path.exists(h5))
+    leftovers = [n for n in os.listdir(workdir) if n.startswith(".")]
+    check(f"no temporaries after Ctrl+C: {leftovers}", not leftovers)
+
+
+def progress(tool, workdir, folder):
+    args = [tool, "-j2", "--bars-csv", os.devnull] + [folder] * 10
+    plain = run(tool, *args[1:])
+    check(f"no progress when standard error is not a terminal: {plain.stderr!r}", plain.stderr == "")
+    main, sub = pty.openpty()
+    proc = subprocess.Popen(args, stderr=sub)
+    os.close(sub)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(main, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    proc.wait()
+    os.close(main)
+    check(f"progress on a terminal: {shown[-200:]!r}", b"records/s" in shown and b"left" in shown)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    tool = sys.argv[1]
+    with tempfile.TemporaryDirectory(prefix="run-tables-") as workdir:
+        folder = os.path.join(workdir, "records")
+        os.mkdir(folder)
+        subprocess.run([tool, "--keys", "c", "--records", str(RECORDS), "--keep-records", folder],
+                       check=True, capture_output=True)
+        first = tables_equal_own(tool, workdir, folder)
+        same_bytes_on_any_threads(tool, workdir, folder, first)
+        run_file(tool, workdir, folder, first)
+        run_figure(tool, workdir, folder)
+        bad_record(tool, workdir, folder)
+        interrupted(tool, workdir, folder)
+        progress(tool, workdir, folder)
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
