@@ -6,7 +6,8 @@ tabled as CSV and HDF5, and every record's rows must equal, bit for bit, what th
 tool writes for that record alone; a run file of the same records, in each layout a run file
 may have, must give the same table. Then: one thread and several give the same bytes; a bad record stops
 the run with nothing written, or is named and left out with --skip-bad; Ctrl+C leaves no
-table behind; the progress bar shows on a terminal only; --report draws the run's figure.
+table behind; the progress bar shows on a terminal only; --report draws the run's figure;
+the simulated drift moves the run's largest amplitudes from row to row as its seed predicts.
 
 Usage: run_tables.py CAMVIEW_RENDER   (exit 77: skipped, pandas, numpy or h5py is missing)
 """
@@ -181,6 +182,41 @@ def run_figure(tool, workdir, folder):
     check(f"the figure names the run: {text[:80]!r}", f"{RECORDS} records of {folder}" in text)
 
 
+def drift_follows_its_seed(tool, workdir):
+    """A run of the simulated drift: one sine of 4 * 2^(3u) cycles per record at 0.5 + v V,
+    u and v up and down over a course of 64 records, v a quarter course ahead, record r at
+    step (seed + r) of the course. Where 3u is near a whole number the row of that harmonic
+    holds the record's largest amplitudes, at about 0.5 + v V."""
+    seed, course = 40, 64
+    run_path = os.path.join(workdir, "drift.h5")
+    table, figure = os.path.join(workdir, "drift-bars.h5"), os.path.join(workdir, "drift.pdf")
+    taken = run(tool, "--sim-signal", "drift", "--sim-seed", seed, "--run", run_path, "--keys", "c",
+                "--records", course)
+    check(f"the drift taken: {taken.stderr}", taken.returncode == 0)
+    done = run(tool, run_path, "--bars-h5", table, "--report", figure)
+    check(f"the drift tabled and drawn: {done.stderr}", done.returncode == 0 and os.path.getsize(figure) > 0)
+    with h5py.File(table, "r") as f:
+        amplitude, harmonic, row = f["amplitude"][:], f["harmonic"][:], f["row"][:]
+    check(f"the drift's table holds its {course} records", amplitude.shape == (course, 64))
+
+    def triangle(step):
+        return (step if step <= course // 2 else course - step) / (course // 2)
+
+    for r in range(min(course, amplitude.shape[0])):
+        step = (seed + r) % course
+        octaves = 3 * triangle(step)
+        if abs(octaves - round(octaves)) > 0.1:
+            continue
+        expected = 4 * 2 ** round(octaves)
+        means = {int(h): amplitude[r][(row > 0) & (harmonic == h)].mean() for h in (1, 2, 4, 8, 16, 32)}
+        loudest = max(means, key=means.get)
+        volts = 0.5 + triangle((step + course // 4) % course)
+        check(f"drift record {r + 1} (step {step}): loudest row {loudest}, expected {expected}",
+              loudest == expected)
+        check(f"drift record {r + 1}: {means[expected]:.3f} V in row {expected}, expected {volts:.3f}",
+              abs(means[expected] - volts) < 0.05 * volts)
+
+
 def same_bytes_on_any_threads(tool, workdir, folder, first):
     for jobs in (1, 3, 8):
         out = [os.path.join(workdir, f"j{jobs}.{ext}") for ext in ("csv", "samples.csv", "h5")]
@@ -269,6 +305,7 @@ def main():
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
+        drift_follows_its_seed(tool, workdir)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
 
