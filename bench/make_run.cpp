@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_run: %s\n", error.c_str());
     return 1;
   }
-  sim::Signal signal(sim::NoiseSeeding::kFixed);
+  sim::Signal signal(sim::SignalChoice{sim::SignalShape::kBursts, sim::kDefaultSeed});
   records::Record record;
   const auto start = std::chrono::system_clock::now();
   for (long k = 0; k < count; ++k) {

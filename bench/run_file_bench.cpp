@@ -31,7 +31,7 @@ struct SimulatedReadouts {
   }
   static sim::BenchOptions options() {
     sim::BenchOptions options;
-    options.noise = sim::NoiseSeeding::kFixed;
+    options.signal.seed = sim::kDefaultSeed;
     return options;
   }
   records::Record next() {

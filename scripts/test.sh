@@ -10,7 +10,9 @@ jobs=$(nproc)
 (( jobs > 4 )) && jobs=4
 
 echo "== build and test =="
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON >/dev/null
+# The benchmarks are built too, so that a change cannot leave them behind unnoticed.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON \
+  -DCAMVIEW_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
