@@ -214,16 +214,18 @@ check "port log starts with the crate" test "$(head -n 1 "$work/ports.log")" = "
 outputs=(png svg trace csv bars-csv port-log)
 mkdir "$work/old"
 olds() {
+  local name
   for name in "${outputs[@]}"; do echo "old $name" >"$work/old/$name"; done
 }
 intact() {
+  local name
   for name in "${outputs[@]}"; do [[ "$(cat "$work/old/$name")" == "old $name" ]] || return 1; done
   [[ $(ls -A "$work/old" | wc -l) -eq ${#outputs[@]} ]]
 }
 # all_outputs [OUTPUT PATH]: a readout with every output on the old files, one of them
 # (if given) on PATH instead.
 all_outputs() {
-  local args=(--keys r --scale 16)
+  local args=(--keys r --scale 16) name
   for name in "${outputs[@]}"; do
     if [[ $name == "${1:-}" ]]; then args+=("--$name" "$2"); else args+=("--$name" "$work/old/$name"); fi
   done
