@@ -1,6 +1,8 @@
 #include "headless/render_outputs.h"
 
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "raster/svg_writer.h"
 #include "raster/png_writer.h"
@@ -79,6 +81,22 @@ std::string clashing_outputs(const cli::Options& options) {
       const std::string& b = options.*kOutputs[j].path;
       if (!b.empty() && files::same_output(a, b)) {
         return std::string(kOutputs[i].option) + " " + a + " and " + kOutputs[j].option + " " + b +
+               " name the same file";
+      }
+    }
+  }
+  // An output would replace a file the run reads, or the run file it adds to.
+  std::vector<std::pair<std::string, const std::string*>> inputs = {
+      {"--run", &options.run},
+      {"--codes", &options.codes},
+      {"--keys-file", &options.keys_file},
+      {"the input", &options.record}};
+  for (const std::string& more : options.more_records) inputs.emplace_back("the input", &more);
+  for (const OutputEntry& output : kOutputs) {
+    const std::string& a = options.*output.path;
+    for (const auto& [what, input] : inputs) {
+      if (!a.empty() && !input->empty() && *input != "-" && files::same_output(a, *input)) {
+        return std::string(output.option) + " " + a + " and " + what + " " + *input +
                " name the same file";
       }
     }

@@ -20,7 +20,8 @@ namespace headless {
 // Which of the options' strings names an output.
 using OutputPath = std::string cli::Options::*;
 
-// The message for two outputs that name one file, or empty when none do.
+// The message for two outputs that name one file, or an output and a file the run reads or
+// adds to; empty when none do.
 std::string clashing_outputs(const cli::Options& options);
 
 // True when an output goes to standard output (and the program's messages must not).

@@ -40,7 +40,11 @@ cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int l
 
 Surface page_surface(FigureFormat format, files::OutputFile& out, double width, double height) {
   if (format == FigureFormat::kPdf) {
-    return Surface(cairo_pdf_surface_create_for_stream(write_to, &out, width, height));
+    Surface surface(cairo_pdf_surface_create_for_stream(write_to, &out, width, height));
+    // cairo dates the document by the clock unless given a date: given none it is left
+    // undated, so that a figure is the same bytes whenever it is made.
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+    return surface;
   }
   Surface surface(cairo_svg_surface_create_for_stream(write_to, &out, width, height));
   cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);

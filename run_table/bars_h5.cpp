@@ -44,12 +44,15 @@ bool write_fixed(hid_t file, const char* name, const std::vector<int16_t>& value
   return ok;
 }
 
+// As the run file's texts: variable-length UTF-8, which h5py gives as str, not bytes.
 bool write_text_attribute(hid_t object, const char* name, const std::string& text) {
   const hid_t type = H5Tcopy(H5T_C_S1);
-  H5Tset_size(type, text.size());
+  H5Tset_size(type, H5T_VARIABLE);
+  H5Tset_cset(type, H5T_CSET_UTF8);
   const hid_t space = H5Screate(H5S_SCALAR);
   const hid_t attribute = H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
-  const bool ok = attribute >= 0 && H5Awrite(attribute, type, text.data()) >= 0;
+  const char* pointer = text.c_str();
+  const bool ok = attribute >= 0 && H5Awrite(attribute, type, &pointer) >= 0;
   if (attribute >= 0) H5Aclose(attribute);
   H5Sclose(space);
   H5Tclose(type);

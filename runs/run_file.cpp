@@ -395,7 +395,10 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
 std::int64_t RunFile::count() {
   if (!is_open()) return 0;
   if (h_->writing) return count_;
-  if (h_->swmr_read) {
+  // HDF5 shares an object opened twice in one program, and a dataset refreshed while another
+  // handle holds it reads its first chunk for every row from then on, through every handle:
+  // the datasets are refreshed only while this reader's two are the file's only ones open.
+  if (h_->swmr_read && H5Fget_obj_count(h_->file.get(), H5F_OBJ_DATASET) == 2) {
     H5Drefresh(h_->codes.get());
     H5Drefresh(h_->read_at.get());
   }

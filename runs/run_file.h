@@ -52,7 +52,8 @@ class RunFile {
   const std::string& path() const { return path_; }
   const RunFacts& facts() const { return facts_; }
 
-  // The records in the run; for a run another program is writing, as many as it has added.
+  // The records in the run; for a run another program is writing, as many as it has added
+  // (as many as when this program last looked, while it has the run open more than once).
   std::int64_t count();
   // Record k (from 0), with the run's facts. False, with *error, when there is none.
   bool read(std::int64_t k, records::Record* record, std::string* error);

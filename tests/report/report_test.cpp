@@ -144,7 +144,7 @@ TEST(TablesCsv, TimeAndFrequencyWhereTheIntervalIsKnown) {
             "row,harmonic,first_sample,last_sample,amplitude,height");
 }
 
-// Figures in either format, one after the other in one run, each whole.
+// Figures in either format, one after the other in one run, each whole and undated.
 TEST(Figure, EachFormatInOneRun) {
   reset_program_state();
   fill_test_signal();
@@ -162,6 +162,8 @@ TEST(Figure, EachFormatInOneRun) {
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_EQ(bytes.substr(0, opening.size()), opening) << name;
     EXPECT_GT(bytes.size(), 10000u) << name;
+    // Nothing in it from the clock: a figure is the same bytes whenever it is made.
+    EXPECT_EQ(bytes.find("CreationDate"), std::string::npos) << name;
     std::remove(path.c_str());
   }
   EXPECT_FALSE(report::figure_format_of("figure.png"));

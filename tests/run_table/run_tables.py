@@ -97,6 +97,9 @@ def tables_equal_own(tool, workdir, folder):
         amplitude = f["amplitude"][:]
         numbers, read_at = f["record"][:], f["read_at"][:]
         described = {n: f[n][:] for n in ("row", "harmonic", "first_sample", "last_sample")}
+        texts = [f.attrs["format"], f["amplitude"].attrs["unit"], f["read_at"].attrs["unit"]]
+    check(f"HDF5 texts as str: {texts}", texts == ["camview run bars, format 1", "V",
+                                                   "ns since 1970-01-01T00:00:00Z"])
     check(f"HDF5 amplitude shape {amplitude.shape}", amplitude.shape == (RECORDS, 64))
     check("HDF5 record numbers, from 1", numbers.tolist() == list(range(1, RECORDS + 1)))
 

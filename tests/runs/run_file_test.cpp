@@ -111,6 +111,20 @@ TEST_F(RunFileTest, RecordsAndFactsReadBackAsWritten) {
   expect_h5py_reads(5);
 }
 
+TEST_F(RunFileTest, TwoReadersInOneProgramEachReadEveryRecord) {
+  // The library shares the datasets the two open; a refresh of one while the other held
+  // them made every row read as the first.
+  write_run(4);
+  RunFile first, second;
+  std::string error;
+  ASSERT_TRUE(first.open(path_, &error)) << error;
+  ASSERT_TRUE(second.open(path_, &error)) << error;
+  expect_records(first, 4);
+  expect_records(second, 4);
+  ASSERT_TRUE(first.close(&error)) << error;
+  expect_records(second, 4);
+}
+
 TEST_F(RunFileTest, ARunWithoutIntervalSaysNone) {
   write_run(1, 0);
   RunFile run;

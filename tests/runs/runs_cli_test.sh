@@ -85,6 +85,26 @@ out=$("$render" --keys 'r<pgup>' --run "$work/run.h5" --append --sample-interval
 check "r appends: says so" grep -q "^Added to $work/run.h5 as record 1001, read " <<<"$out"
 check "r appends: and a step goes back from it" grep -q '^Record 1000 of 1001' <<<"$out"
 
+# An output that names a file the run reads or adds to is refused, and the file kept.
+cp "$work/run.h5" "$work/before.h5"
+cp "$work/codes-3.txt" "$work/codes-before.txt"
+first=$(ls "$work"/kept/*.rec | head -n 1) second=$(ls "$work"/kept/*.rec | tail -n 1)
+cp "$second" "$work/second-before.rec"
+while IFS='|' read -r says args; do
+  # shellcheck disable=SC2086
+  out=$("$render" $args 2>&1)
+  check "refused, status 2: $args" test $? -eq 2
+  check "refused, saying why: $args" grep -q -- "$says name the same file" <<<"$out"
+done <<EOF_CASES
+--bars-h5 $work/./run.h5 and the input $work/run.h5|$work/run.h5 --bars-h5 $work/./run.h5
+--png $work/run.h5 and --run $work/run.h5|--keys r --run $work/run.h5 --append --png $work/run.h5
+--bars-csv $second and the input $second|$first $second --bars-csv $second
+--csv $work/codes-3.txt and --codes $work/codes-3.txt|--keys r --codes $work/codes-3.txt --csv $work/codes-3.txt
+EOF_CASES
+check "the files refused as outputs are kept" cmp -s "$work/run.h5" "$work/before.h5"
+check "the codes refused as an output are kept" cmp -s "$work/codes-3.txt" "$work/codes-before.txt"
+check "the record refused as an output is kept" cmp -s "$second" "$work/second-before.rec"
+
 # Files that are no runs.
 echo "not a run" >"$work/notes.h5"
 out=$("$render" --keys r --run "$work/notes.h5" --append 2>&1)
