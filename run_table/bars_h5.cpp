@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "chart/bars.h"
+#include "runs/h5_handle.h"
 
 namespace run_table {
 
@@ -44,21 +45,6 @@ bool write_fixed(hid_t file, const char* name, const std::vector<int16_t>& value
   return ok;
 }
 
-// As the run file's texts: variable-length UTF-8, which h5py gives as str, not bytes.
-bool write_text_attribute(hid_t object, const char* name, const std::string& text) {
-  const hid_t type = H5Tcopy(H5T_C_S1);
-  H5Tset_size(type, H5T_VARIABLE);
-  H5Tset_cset(type, H5T_CSET_UTF8);
-  const hid_t space = H5Screate(H5S_SCALAR);
-  const hid_t attribute = H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
-  const char* pointer = text.c_str();
-  const bool ok = attribute >= 0 && H5Awrite(attribute, type, &pointer) >= 0;
-  if (attribute >= 0) H5Aclose(attribute);
-  H5Sclose(space);
-  H5Tclose(type);
-  return ok;
-}
-
 // Appends `rows` rows from `data` to a growing dataset that holds `before` rows.
 bool extend(hid_t set, hid_t type, hsize_t before, hsize_t rows, hsize_t columns,
             const void* data) {
@@ -90,7 +76,7 @@ bool BarsH5::fail(const char* what, std::string* error) {
 
 bool BarsH5::create(const std::string& path, const std::string& name, std::string* error) {
   name_ = name;
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported, not printed
+  runs::quiet_hdf5();
   file_ = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
   if (file_ < 0) return fail("HDF5 cannot create it", error);
   std::vector<int16_t> row, harmonic, first, last;
@@ -108,10 +94,10 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
                     write_fixed(file_, "row", row) && write_fixed(file_, "harmonic", harmonic) &&
                     write_fixed(file_, "first_sample", first) &&
                     write_fixed(file_, "last_sample", last) &&
-                    write_text_attribute(file_, "format", "camview run bars, format 1") &&
-                    write_text_attribute(amplitude_, "unit", "V") &&
-                    write_text_attribute(read_at_, "unit", "ns since 1970-01-01T00:00:00Z") &&
-                    write_text_attribute(interval_, "unit", "s");
+                    runs::write_string_attribute(file_, "format", "camview run bars, format 1") &&
+                    runs::write_string_attribute(amplitude_, "unit", "V") &&
+                    runs::write_string_attribute(read_at_, "unit", "ns since 1970-01-01T00:00:00Z") &&
+                    runs::write_string_attribute(interval_, "unit", "s");
   return made || fail("HDF5 cannot make its datasets", error);
 }
 

@@ -4,6 +4,7 @@
 #include <hdf5.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace runs {
@@ -38,6 +39,12 @@ class H5Handle {
   hid_t id_ = H5I_INVALID_HID;
   Closer closer_ = nullptr;
 };
+
+// Texts as the files of runs and their tables hold them: variable-length UTF-8, which h5py
+// gives as str, not bytes.
+H5Handle string_type();
+// A text attribute of that type on `object`; false when it could not be written.
+bool write_string_attribute(hid_t object, const char* name, std::string_view value);
 
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();

@@ -50,23 +50,6 @@ const ModuleFact* module_facts(std::size_t* count) {
   return facts;
 }
 
-H5Handle string_type() {
-  H5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
-  H5Tset_size(type.get(), H5T_VARIABLE);
-  H5Tset_cset(type.get(), H5T_CSET_UTF8);
-  return type;
-}
-
-bool write_string_attribute(hid_t object, const char* name, std::string_view value) {
-  const H5Handle type = string_type();
-  const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-  const H5Handle attribute(
-      H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  const std::string text(value);
-  const char* pointer = text.c_str();
-  return attribute && H5Awrite(attribute.get(), type.get(), &pointer) >= 0;
-}
-
 bool write_number_attribute(hid_t object, const char* name, hid_t file_type, double value) {
   const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
   const H5Handle attribute(
