@@ -256,49 +256,6 @@ std::span<const OptionRow> option_rows() {
   return kRows;
 }
 
-bool asks_for_tables(const Options& options) {
-  return !options.more_records.empty() || !options.bars_h5.empty() || options.jobs ||
-         options.skip_bad || options.record_range;
-}
-
-bool tables_agree(const Options& options, std::string* error) {
-  const std::pair<const char*, bool> for_one_record[] = {
-      {"--keys", !options.keys.empty()},
-      {"--keys-file", !options.keys_file.empty()},
-      {"--png", !options.png.empty()},
-      {"--svg", !options.svg.empty()},
-      {"--trace", !options.trace.empty()},
-      {"--port-log", !options.port_log.empty()},
-      {"--codes", !options.codes.empty()},
-      {"--fault", !options.faults.empty()},
-      {"--wait-limit", options.wait_limit_ms.has_value()},
-      {"--keep-records", !options.keep_dir.empty()},
-      {"--records", options.record_bound != 0},
-  };
-  for (const auto& [name, given] : for_one_record) {
-    if (given) {
-      *error = std::string(name) + " is for one record, and the tables of many are asked for";
-      return false;
-    }
-  }
-  if (options.record.empty()) {
-    *error = "the tables of many records need the records: files, folders or a run file";
-    return false;
-  }
-  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty() &&
-      options.report.empty()) {
-    *error =
-        "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
-        "--report: none is given";
-    return false;
-  }
-  if (options.bars_h5 == "-") {
-    *error = "--bars-h5 writes a file, not standard output";
-    return false;
-  }
-  return true;
-}
-
 bool options_agree(Options& options, const Given& given, std::string* error) {
   // A second record where no table of many is asked for is a stray argument.
   if (!options.more_records.empty() && options.bars_csv.empty() && options.csv.empty() &&
@@ -306,7 +263,6 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
     *error = unexpected_argument(options.more_records.front());
     return false;
   }
-  if (asks_for_tables(options) && !tables_agree(options, error)) return false;
   if (options.scale && options.png.empty()) {
     *error = "--scale enlarges the PNG, and there is no --png";
     return false;
