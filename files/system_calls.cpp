@@ -29,6 +29,22 @@ int SystemCalls::fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
 }
 
+int SystemCalls::open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+int SystemCalls::lock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
+}
+
+int SystemCalls::dup2(int from, int to) {
+  return ::dup2(from, to);
+}
+
+ssize_t SystemCalls::pread(int fd, void* bytes, size_t size, off_t at) {
+  return ::pread(fd, bytes, size, at);
+}
+
 SystemCalls& system_calls() {
   return *selected;
 }

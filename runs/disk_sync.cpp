@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "files/system_calls.h"
+
 namespace runs {
 
 DiskSync::DiskSync(int fd, std::chrono::milliseconds within)
@@ -35,7 +37,7 @@ void DiskSync::run() {
     if (stopping_ || !due_ || failure_ != 0) continue;
     due_ = false;
     lock.unlock();
-    const int status = fsync(fd_);
+    const int status = files::system_calls().fsync(fd_);
     const int why = errno;
     lock.lock();
     if (status != 0) failure_ = why;
