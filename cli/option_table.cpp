@@ -173,7 +173,8 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
-    *why = std::string(value) + " is not a time such as 1us or 250ns (s, ms, us, ns or ps)";
+    *why = std::string(value) +
+           " is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, us, ns or ps)";
     return false;
   }
   options.sample_interval_s = *seconds;
@@ -244,8 +245,9 @@ constexpr OptionRow kRows[] = {
      "for camview-render's tables, the records A to B (A: and :B run to the run's ends; "
      "without --record the tables hold every record)"},
     {"sample-interval", "T", kAllPrograms, sample_interval,
-     "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
-     "each record; the tables then give times in seconds and frequencies in Hz"},
+     "the recorder's sample interval as set on its front panel (1us, 250ns ...; from 1ps to "
+     "3600s), kept with each record; the tables then give times in seconds and frequencies in "
+     "Hz"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };

@@ -122,6 +122,13 @@ TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
       {"1e-3us", 0},
       {"1..2us", 0},
       {"1e999s", 0},
+      // A recorder's clock runs from 1 ps to an hour a sample.
+      {"1ps", 1e-12},
+      {"3600s", 3600},
+      {"0.9ps", 0},
+      {"3600.001s", 0},
+      {"1e308s", 0},
+      {"5e-324s", 0},
       {" 1us", 0},
       {"1  us", 0},
       {"nanus", 0},

@@ -79,7 +79,11 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--record", "0", "r.h5"}, "--record: 0 is not a record number, 1 or more"},
       {{"--run="}, "--run: no file name (an empty one)"},
       {{"--sample-interval", "fast"},
-       "--sample-interval: fast is not a time such as 1us or 250ns (s, ms, us, ns or ps)"},
+       "--sample-interval: fast is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
+       "us, ns or ps)"},
+      {{"--sample-interval", "1e308s"},
+       "--sample-interval: 1e308s is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
+       "us, ns or ps)"},
       // The folder forgotten: the next option is not taken as its name.
       {{"--save-dir", "--keep-records", "/tmp"},
        "--save-dir needs a value, not the option-like --keep-records (write "
