@@ -53,6 +53,11 @@ bool write_string_attribute(hid_t object, const char* name, std::string_view val
   return attribute && H5Awrite(attribute.get(), type.get(), &pointer) >= 0;
 }
 
+bool hdf5_thread_safe() {
+  hbool_t safe = false;
+  return H5is_library_threadsafe(&safe) >= 0 && safe;
+}
+
 void quiet_hdf5() {
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
 }

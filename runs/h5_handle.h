@@ -62,6 +62,9 @@ H5Handle string_type();
 // A text attribute of that type on `object`; false when it could not be written.
 bool write_string_attribute(hid_t object, const char* name, std::string_view value);
 
+// Whether this build of the library may be called from several threads at once.
+bool hdf5_thread_safe();
+
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();
 // Why the library's latest call failed: the system's reason when a system call did (a full
