@@ -56,6 +56,15 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
 
 }  // namespace
 
+std::string unwritable_time(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const int year{year_month_day{floor<days>(time)}.year()};
+  if (year >= kFirstYear && year <= kLastYear) return "";
+  return "its time read, " + iso_time(time) + ", is outside the years " +
+         std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) +
+         " that a record file holds";
+}
+
 std::string file_stem(std::chrono::system_clock::time_point time) {
   // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937-125": of one width, so that the
   // names sort as the times do.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "files/system_calls.h"
@@ -347,12 +348,22 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
     if (!open_datasets(error)) return false;
     // After a crash the codes may hold one record more than the times: the times decide.
-    hsize_t rows[2] = {0, 0}, times = 0;
+    hsize_t rows[2] = {0, 0}, times = 0, rows_max[2] = {0, 0}, times_max = 0;
     const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
     const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
-    H5Sget_simple_extent_dims(codes_space.get(), rows, nullptr);
-    H5Sget_simple_extent_dims(times_space.get(), &times, nullptr);
+    if (H5Sget_simple_extent_dims(codes_space.get(), rows, rows_max) < 0 ||
+        H5Sget_simple_extent_dims(times_space.get(), &times, &times_max) < 0) {
+      return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    }
     count_ = std::int64_t(std::min(rows[0], times));
+    // A run another program made with room for so many records and no more takes none here.
+    for (const auto& [name, max] : {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
+      if (max != H5S_UNLIMITED) {
+        return fail(error, "cannot append to " + path + ": its \"" + name +
+                               "\" cannot grow (they hold at most " + std::to_string(max) +
+                               " records)");
+      }
+    }
   } else {
     // The empty file this program made and locked.
     h_->file = file_handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()));
