@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace files {
 
 namespace {
@@ -35,6 +37,11 @@ int SystemCalls::open(const char* path, int flags, mode_t mode) {
 
 int SystemCalls::lock(int fd, int command, struct flock* lock) {
   return ::fcntl(fd, command, lock);
+}
+
+int SystemCalls::link_open_file(int fd, const char* to) {
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 
 int SystemCalls::dup2(int from, int to) {

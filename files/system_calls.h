@@ -20,6 +20,8 @@ struct SystemCalls {
   virtual int open(const char* path, int flags, mode_t mode = 0);
   // fcntl(fd, command, lock), for the record locks (F_OFD_SETLK and the like).
   virtual int lock(int fd, int command, struct flock* lock);
+  // Gives an open file with no name (made with O_TMPFILE) the name `to`; EEXIST when taken.
+  virtual int link_open_file(int fd, const char* to);
   virtual int dup2(int from, int to);
   virtual ssize_t pread(int fd, void* bytes, size_t size, off_t at);
 };

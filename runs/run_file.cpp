@@ -96,38 +96,66 @@ std::string number_text(double value) {
   return text;
 }
 
-// Opens the run's file for this writer and takes the writer's lock on it: a run that
-// exists (never through a symbolic link), or a new, empty file made here. -1, with *error,
-// when it cannot be, or when another program holds the lock or made the file a moment before.
-int take_lock(const std::string& path, bool exists, std::string* error) {
-  files::SystemCalls& calls = files::system_calls();
-  const std::string busy = "cannot write " + path + ": another program is writing this run";
-  const int fd = exists ? calls.open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW)
-                        : calls.open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) {
-    const int why = errno;
-    if (why == EEXIST) {
-      *error = busy;
-    } else if (why == ELOOP) {
-      *error = "cannot append to " + path + ": it is a symbolic link, and a run is never added to "
-               "through one";
-    } else {
-      *error = "cannot write " + path + ": " + std::strerror(why);
-    }
-    return -1;
-  }
+// What take_lock's helpers give back instead of a descriptor when another program holds the
+// run, or took its name a moment before; -1 is a failure of the system's, with errno.
+constexpr int kHeld = -2;
+
+// Takes the writer's lock on the whole of an open file: the descriptor, or kHeld (or -1)
+// once it is closed.
+int locked(int fd) {
+  if (fd < 0) return fd;
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  if (calls.lock(fd, F_OFD_SETLK, &whole) != 0) {
-    const int why = errno;
-    ::close(fd);
-    if (!exists) ::unlink(path.c_str());
-    *error = why == EAGAIN || why == EACCES ? busy
-                                             : "cannot write " + path + ": " + std::strerror(why);
-    return -1;
+  if (files::system_calls().lock(fd, F_OFD_SETLK, &whole) == 0) return fd;
+  const int why = errno;
+  ::close(fd);
+  errno = why;
+  return why == EAGAIN || why == EACCES ? kHeld : -1;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new run's file, made already locked where the file system allows: a file with no name
+// is locked and then given the run's name, which fails when the name is taken, so that no
+// other program ever finds the file unlocked. Elsewhere the name is made and then locked.
+int make_locked(const std::string& path) {
+  files::SystemCalls& calls = files::system_calls();
+  int fd = calls.open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  if (fd < 0) {
+    fd = calls.open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+    return fd < 0 && errno == EEXIST ? kHeld : locked(fd);
   }
-  return fd;
+  fd = locked(fd);
+  if (fd < 0 || calls.link_open_file(fd, path.c_str()) == 0) return fd;
+  const int why = errno;
+  ::close(fd);
+  errno = why;
+  return why == EEXIST ? kHeld : -1;
+}
+
+// Opens the run's file for this writer and takes the writer's lock on it: a run that
+// exists (never through a symbolic link), or a new file made here. -1, with *error, when it
+// cannot be, or when another program holds the lock or took the name a moment before.
+int take_lock(const std::string& path, bool exists, std::string* error) {
+  const int fd =
+      exists ? locked(files::system_calls().open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW))
+             : make_locked(path);
+  if (fd >= 0) return fd;
+  if (fd == kHeld) {
+    *error = "cannot write " + path + ": another program is writing this run";
+  } else if (errno == ELOOP) {
+    *error = "cannot append to " + path + ": it is a symbolic link, and a run is never added to "
+             "through one";
+  } else {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  return -1;
 }
 
 // HDF5 looks for its signature at the start of the file and after a user block of 512,

@@ -416,13 +416,19 @@ TEST_F(RunFileTest, AFailedLastSyncFailsTheClose) {
   expect_records(run, 1);
 }
 
-// Opens that make the file first, as another program starting the same run a moment
-// before this one would.
+// The run's name taken just before this program gives it to its file, as by another program
+// starting the same run a moment before.
 struct MadeByAnother : files::SystemCalls {
-  int open(const char* path, int flags, mode_t mode) override {
+  explicit MadeByAnother(std::string path) : path(std::move(path)) {}
+  int open(const char* name, int flags, mode_t mode) override {
     if ((flags & O_EXCL) != 0) std::ofstream(path).put('x');
-    return SystemCalls::open(path, flags, mode);
+    return SystemCalls::open(name, flags, mode);
   }
+  int link_open_file(int fd, const char* to) override {
+    std::ofstream(path).put('x');
+    return SystemCalls::link_open_file(fd, to);
+  }
+  std::string path;
 };
 
 // Two programs starting one run: the one that loses says another is writing it, whatever
@@ -431,7 +437,7 @@ TEST_F(RunFileTest, TheSecondWriterOfARunIsToldAnotherIsWritingIt) {
   const std::string busy = "cannot write " + path_ + ": another program is writing this run";
   std::string error;
   {
-    MadeByAnother calls;
+    MadeByAnother calls(path_);
     files::use_system_calls(&calls);
     RunFile run;
     EXPECT_FALSE(run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse,
