@@ -2,9 +2,10 @@
 # The render tool's runs and tables when a write fails or the run may not be added to: each
 # ends with its status through the program's own exit (after which the HDF5 library's exit
 # handlers run), says why, and leaves the file as the README says.
-# Usage: run_failures_cli.sh RENDER_BINARY
+# Usage: run_failures_cli.sh RENDER_BINARY FAILING_SYNCS_RENDER_BINARY
 set -u
 render=$1
+failing_syncs=$2
 work=$(mktemp -d)
 disk=$work/disk
 cleanup() {
@@ -43,9 +44,29 @@ else
   echo "SKIPPED: a full disk needs root and tmpfs"
 fi
 
+# Syncs that fail after the run's first (the seam of tests/runs/failing_syncs.cpp): the run
+# stops at the record after the failed sync, before writing it, and says how many the file
+# holds; the last sync of an --append that fails fails the run's close.
+out=$("$failing_syncs" --keys c --records 100000 --run "$work/unsynced.h5")
+check "a failed sync: status 6, not $?" test $? -eq 6
+kept=$(sed -n "s|^the run stopped: cannot write $work/unsynced.h5: Input/output error; its \([0-9]*\) records before are kept$|\1|p" <<<"$out")
+check "a failed sync: says why and how many are kept: $out" test -n "$kept"
+check "a failed sync: the run holds the $kept records said" \
+  grep -q "^Record ${kept:-x} of ${kept:-x}, read " <("$render" "$work/unsynced.h5" --png /dev/null)
+out=$("$failing_syncs" --keys r --run "$work/unsynced.h5" --append 2>&1)
+check "a failed last sync: status 6, not $?" test $? -eq 6
+check "a failed last sync: says why: $out" \
+  grep -q "^camview-render: cannot write $work/unsynced.h5: Input/output error$" <<<"$out"
+# The bars' HDF5 table whose sync fails: status 6 with the reason, and no table.
+"$render" --keys c --records 40 --run "$work/run.h5" >/dev/null
+out=$(CAMVIEW_TEST_GOOD_SYNCS=0 "$failing_syncs" "$work/run.h5" --bars-h5 "$work/bars.h5" 2>&1)
+check "--bars-h5 unsynced: status 6, not $?" test $? -eq 6
+check "--bars-h5 unsynced: says why: $out" \
+  grep -q "cannot write $work/bars.h5: Input/output error" <<<"$out"
+check "--bars-h5 unsynced: no table left" test -z "$(ls -A "$work" | grep bars)"
+
 # The bars' HDF5 table under a file size limit: status 6 with the system's reason, and no
 # file, whole or in part.
-"$render" --keys c --records 40 --run "$work/run.h5" >/dev/null
 out=$(ulimit -f 16 && "$render" "$work/run.h5" --bars-h5 "$work/bars.h5" 2>&1)
 check "--bars-h5 over the limit: status 6, not $?" test $? -eq 6
 check "--bars-h5 over the limit: says why: $out" \
