@@ -93,11 +93,13 @@ TEST(RecordFile, AKnownSampleIntervalIsAHeaderLineOfItsOwn) {
   EXPECT_EQ(back->info.sample_interval_s, 250e-9);
   // A record without the line, as every file before it, has none.
   EXPECT_EQ(records::parse_record(record_text(sample_record()), &error)->info.sample_interval_s, 0);
-  const auto bad = records::parse_record(
-      text.substr(0, text.find("2.5e-07")) + "fast" + text.substr(text.find(" s\n0\n") + 2),
-      &error);
-  EXPECT_FALSE(bad);
-  EXPECT_EQ(error, "line 10: the sample interval is not like 2.5e-07 s");
+  for (const char* interval : {"fast", "1e308"}) {
+    const auto bad = records::parse_record(
+        text.substr(0, text.find("2.5e-07")) + interval + text.substr(text.find(" s\n0\n") + 2),
+        &error);
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(error, "line 10: the sample interval is not like 2.5e-07 s, from 1 ps to 3600 s");
+  }
 }
 
 TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
