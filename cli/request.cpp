@@ -78,10 +78,9 @@ std::optional<Request> request_of(Program program, const Options& options, std::
   Request request;
   request.input = look_at_input(options.record);
   if (program != kRender) return request;  // the windows show one record at a time
-  const bool tables =
-      asks_for_tables(options) || request.input == Input::kFolder ||
-      (request.input == Input::kRunFile && !options.record_first && asks_for_a_table(options) &&
-       !asks_for_a_picture(options));
+  const bool tables = asks_for_tables(options) || request.input == Input::kFolder ||
+                      (request.input == Input::kRunFile && !options.record_first &&
+                       asks_for_a_table(options) && !asks_for_a_picture(options));
   if (!tables) return request;
   if (!tables_agree(options, error)) return std::nullopt;
   request.work = Work::kTables;

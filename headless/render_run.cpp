@@ -52,8 +52,7 @@ int stopped(const std::string& name, const std::string& message, int status) {
 
 }  // namespace
 
-int render_run(const std::string& name, const cli::Options& options,
-               const cli::Request& request) {
+int render_run(const std::string& name, const cli::Options& options, const cli::Request& request) {
   std::string error;
   const auto records = run_records(options, request, &error);
   if (!records) return cli::refuse_input(name, error);

@@ -10,7 +10,6 @@ namespace headless {
 
 // Writes the tables the options ask for (a request for tables) and returns the exit status;
 // `name` is the program's name in its messages.
-int render_run(const std::string& name, const cli::Options& options,
-               const cli::Request& request);
+int render_run(const std::string& name, const cli::Options& options, const cli::Request& request);
 
 }  // namespace headless

@@ -146,8 +146,8 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       const std::optional<double> interval =
           parse_sample_interval(text.substr(interval_prefix.size()));
       if (!interval) {
-        *why = at_line(comment.line,
-                       "the sample interval is not like 2.5e-07 s, from 1 ps to 3600 s");
+        *why =
+            at_line(comment.line, "the sample interval is not like 2.5e-07 s, from 1 ps to 3600 s");
         return false;
       }
       sample_interval_s = *interval;

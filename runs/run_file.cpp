@@ -150,7 +150,8 @@ int take_lock(const std::string& path, bool exists, std::string* error) {
   if (fd == kHeld) {
     *error = "cannot write " + path + ": another program is writing this run";
   } else if (errno == ELOOP) {
-    *error = "cannot append to " + path + ": it is a symbolic link, and a run is never added to "
+    *error = "cannot append to " + path +
+             ": it is a symbolic link, and a run is never added to "
              "through one";
   } else {
     *error = "cannot write " + path + ": " + std::strerror(errno);
@@ -186,8 +187,8 @@ bool looks_like_hdf5(const std::string& path) {
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     for (off_t at = 0; !found && at + 8 <= status.st_size; at = at ? at * 2 : 512) {
       unsigned char bytes[8];
-      found = calls.pread(fd, bytes, sizeof bytes, at) == 8 &&
-              std::memcmp(bytes, kSignature, 8) == 0;
+      found =
+          calls.pread(fd, bytes, sizeof bytes, at) == 8 && std::memcmp(bytes, kSignature, 8) == 0;
     }
   }
   ::close(fd);
@@ -263,8 +264,7 @@ bool RunFile::open(const std::string& path, std::string* error) {
   H5Pset_file_locking(access.get(), false, true);
   // A run being written, or whose writer died, opens only for reading alongside its
   // writer; a file of an older layout than that mode needs opens plainly.
-  h_->file =
-      file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
+  h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
   h_->swmr_read = bool(h_->file);
   if (!h_->file) {
     H5Eclear2(H5E_DEFAULT);
@@ -385,7 +385,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     }
     count_ = std::int64_t(std::min(rows[0], times));
     // A run another program made with room for so many records and no more takes none here.
-    for (const auto& [name, max] : {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
+    for (const auto& [name, max] :
+         {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
       if (max != H5S_UNLIMITED) {
         return fail(error, "cannot append to " + path + ": its \"" + name +
                                "\" cannot grow (they hold at most " + std::to_string(max) +

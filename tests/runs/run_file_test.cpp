@@ -12,8 +12,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -402,8 +402,8 @@ TEST_F(RunFileTest, AFailedSyncStopsTheRunSayingWhatTheFileHolds) {
 TEST_F(RunFileTest, AFailedLastSyncFailsTheClose) {
   RunFile run;
   std::string error;
-  ASSERT_TRUE(run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse,
-                         &error))
+  ASSERT_TRUE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
       << error;
   ASSERT_TRUE(run.append(record_k(0), &error)) << error;
   FailingSyncs calls;
@@ -440,8 +440,8 @@ TEST_F(RunFileTest, TheSecondWriterOfARunIsToldAnotherIsWritingIt) {
     MadeByAnother calls(path_);
     files::use_system_calls(&calls);
     RunFile run;
-    EXPECT_FALSE(run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse,
-                            &error));
+    EXPECT_FALSE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error));
     files::use_system_calls(nullptr);
     EXPECT_EQ(error, busy);
   }

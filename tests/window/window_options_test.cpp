@@ -119,8 +119,8 @@ TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(cli::session_of(c.options, *cli::request_of(cli::kCamview, c.options, &error),
-                                 &error));
+    EXPECT_FALSE(
+        cli::session_of(c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
     EXPECT_EQ(error, c.error);
   }
   std::string error;
