@@ -63,7 +63,7 @@ out=$(CAMVIEW_TEST_GOOD_SYNCS=0 "$failing_syncs" "$work/run.h5" --bars-h5 "$work
 check "--bars-h5 unsynced: status 6, not $?" test $? -eq 6
 check "--bars-h5 unsynced: says why: $out" \
   grep -q "cannot write $work/bars.h5: Input/output error" <<<"$out"
-check "--bars-h5 unsynced: no table left" test -z "$(ls -A "$work" | grep bars)"
+check "--bars-h5 unsynced: no table left" test -z "$(find "$work" -maxdepth 1 -name "*bars.h5*")"
 
 # The bars' HDF5 table under a file size limit: status 6 with the system's reason, and no
 # file, whole or in part.
@@ -71,7 +71,7 @@ out=$(ulimit -f 16 && "$render" "$work/run.h5" --bars-h5 "$work/bars.h5" 2>&1)
 check "--bars-h5 over the limit: status 6, not $?" test $? -eq 6
 check "--bars-h5 over the limit: says why: $out" \
   grep -q "cannot write $work/bars.h5: HDF5 cannot write to it: File too large" <<<"$out"
-check "--bars-h5 over the limit: no table left" test -z "$(ls -A "$work" | grep bars)"
+check "--bars-h5 over the limit: no table left" test -z "$(find "$work" -maxdepth 1 -name "*bars.h5*")"
 
 # Another program writing the run (holding the writer's lock): --append is refused saying so.
 cp "$work/run.h5" "$work/before.h5"
