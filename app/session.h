@@ -14,8 +14,13 @@ struct SessionOptions {
   std::string save_dir;
   // Every completed readout is saved here as a record at once; empty: none is kept.
   std::string keep_dir;
-  // Continuous acquisition ("c") stops after this many records; 0: when a key is pressed.
+  // Continuous acquisition ("c") stops after this many records, or once it has run this
+  // many nanoseconds; 0: no such bound.
   std::int64_t record_bound = 0;
+  std::int64_t duration_bound_ns = 0;
+  // Whether a key stops a bounded "c" early, as in a window. A script's keys are all typed
+  // before the run starts, so the render tool's bounded run ends by its bound alone.
+  bool keys_stop_bounded_run = true;
   // Shown at start instead of the test signal.
   std::optional<records::Record> start_record;
   // Every completed readout is added to this run file before it is drawn; empty: none.
@@ -26,6 +31,8 @@ struct SessionOptions {
   // Empty: the run readouts are added to is stepped through, if there is one.
   std::string step_file;
   std::int64_t step_record = 0;
+  // The stepped run is followed from the start: each new record shown as it lands.
+  bool follow = false;
 };
 
 // The options of the run under way; camview_main sets them, a reset of the program's

@@ -168,6 +168,7 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   }
   session.keep_dir = options.keep_dir;
   session.record_bound = options.record_bound;
+  session.duration_bound_ns = options.duration_ns;
   session.run_file = options.run;
   session.append_run = options.append;
   readout_sample_interval_s = options.sample_interval_s;
@@ -175,6 +176,10 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   if (!options.record.empty() && options.record != "-" && runs::looks_like_hdf5(options.record)) {
     session.step_file = options.record;
     session.step_record = options.run_record;
+    session.follow = options.follow;
+  } else if (options.follow) {
+    *error = "--follow follows a run, and " + options.record + " is not one";
+    return std::nullopt;
   } else if (!options.record.empty() && options.run_record > 0) {
     *error = "--record picks a record of a run, and " + options.record + " is not one";
     return std::nullopt;

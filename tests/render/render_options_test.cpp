@@ -232,8 +232,9 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
   } programs[] = {
       {cli::kCamview,
        "camview",
-       {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help"},
-       {"--png", "--records", "--fault"},
+       {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help",
+        "--records N", "--duration T", "--follow"},
+       {"--png", "--fault"},
        {"0", "1", "2", "3"}},
       {cli::kCamviewHw,
        "camview-hw",
@@ -243,8 +244,8 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
       {cli::kRender,
        "camview-render",
        {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
-        "--save-dir DIR"},
-       {},
+        "--duration T", "--save-dir DIR"},
+       {"--follow"},
        {"0", "2", "3", "6", "7"}},
   };
   for (const auto& program : programs) {
