@@ -1,8 +1,10 @@
 #include "app/program_state.h"
 
 #include "acquire/read_data.h"
+#include "app/run_monitor.h"
 #include "app/session.h"
 #include "app/session_runs.h"
+#include "state/key_mode.h"
 #include "state/state.h"
 #include "camac/camac.h"
 #include "screen/graphics.h"
@@ -14,6 +16,8 @@ void reset_program_state() {
   }
   record_info = {};
   close_session_runs();
+  reset_run_monitor();
+  key_mode = KeyMode::kCommandLoop;
   set_session({});
   reset_view_state();
   set_readout_wait_limit_ms(-1);

@@ -85,16 +85,26 @@ close_window() {
 }
 
 step=0
-# The window's size when it is not the picture's own: the picture is then expected centred
-# on black in a window of this size (WIDTHxHEIGHT), with the status strip's text under it.
-frame=""
+# The window's size (WIDTHxHEIGHT): the picture is expected at the largest whole scale that
+# fits (here always 1), centred on black together with the status strip under it where there
+# is room for both; the window opens at the picture's size and the strip's.
+readonly default_frame=640x516
+frame=$default_frame
 
-# masked_strip SHOT OUT: the shot with the band under the centred picture blacked out, where
-# the status strip lies; fails when that band is all black (the strip is missing).
-masked_strip() {
+# picture_place: "LEFT TOP" of the picture in a window of the frame's size.
+picture_place() {
   local w=${frame%x*} h=${frame#*x}
   local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
-  local bottom=$(((h - 480 * scale) / 2 + 480 * scale))
+  local top=$(((h - 480 * scale) / 2))
+  ((h >= 516 * scale)) && top=$(((h - 516 * scale) / 2))
+  echo "$(((w - 640 * scale) / 2)) $top"
+}
+# masked_strip SHOT OUT: the shot with the band under the picture blacked out, where the
+# status strip lies; fails when that band is all black (the strip is missing).
+masked_strip() {
+  local w=${frame%x*} h=${frame#*x} left top
+  read -r left top < <(picture_place)
+  local bottom=$((top + 480))
   local lit
   lit=$(convert "$1" -crop "${w}x$((h - bottom))+0+$bottom" +repage -format '%[max]' info:) ||
     return 1
@@ -111,21 +121,18 @@ expect_picture() {
   # Status 7: a readout gave up, as the faults make it.
   "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || [[ $? -eq 7 ]] ||
     fail "camview-render failed for \"$keys\""
-  if [[ -n $frame ]]; then
-    convert "$expected" -background black -gravity center -extent "$frame" "$expected" ||
-      fail "could not frame the expected picture"
-  fi
+  local left top
+  read -r left top < <(picture_place)
+  convert -size "$frame" xc:black "$expected" -geometry "+$left+$top" -composite "$expected" ||
+    fail "could not frame the expected picture"
   local deadline=$((SECONDS + 40)) difference="no screenshot"
   rm -f "$last"
   while ((SECONDS < deadline)); do
     if import -window "$window" "png:$shot" 2>/dev/null; then
       # Judge a picture only once it stands still: two screenshots in a row the same.
       if [[ -f $last ]] && compare -metric AE "$shot" "$last" null: 2>/dev/null; then
-        local judged=$shot
-        if [[ -n $frame ]]; then
-          judged="$tmp/masked$step.png"
-          masked_strip "$shot" "$judged" || judged=""
-        fi
+        local judged="$tmp/masked$step.png"
+        masked_strip "$shot" "$judged" || judged=""
         if [[ -n $judged ]]; then
           difference=$(compare -metric AE "$judged" "$expected" "$tmp/diff$step.png" 2>&1)
           difference="${difference%% *} pixels"
@@ -175,14 +182,14 @@ xdotool click 5 click 5
 typed+="<down><down>"
 expect_picture "$typed"
 # A window of another shape: the picture at the largest whole scale that fits, centred on
-# black, the status strip under it, and a redraw changes only the picture.
+# black with the status strip under it, and a redraw changes only the picture.
 frame=1000x700
 xdotool windowsize --sync "$window" 1000 700 || fail "could not resize the window"
 expect_picture "$typed"
 xdotool key Up
 typed+="<up>"
 expect_picture "$typed"
-frame=""
+frame=$default_frame
 close_window
 echo "ok   closing the window ends camview with status 0"
 
