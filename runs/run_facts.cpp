@@ -46,13 +46,16 @@ std::optional<double> dead_fraction(const Gaps& gaps) {
 
 std::optional<double> rate_over_last_second(std::span<const std::int64_t> read_at) {
   if (read_at.size() < 2) return std::nullopt;
-  const std::int64_t last = read_at.back();
-  // The records after the first whose reading lies within the second up to the last.
-  std::size_t first = read_at.size() - 1;
-  while (first > 1 && read_at[first - 1] > last - kSecondNs) --first;
-  const std::int64_t span = last - read_at[first - 1];
+  const std::size_t last = read_at.size() - 1;
+  // The first record read within the second up to the last.
+  std::size_t first = last;
+  while (first > 0 && read_at[first - 1] > read_at[last] - kSecondNs) --first;
+  // Alone in its second: the run is slower than one a second, and its last interval says how
+  // much.
+  if (first == last) first = last - 1;
+  const std::int64_t span = read_at[last] - read_at[first];
   if (span <= 0) return std::nullopt;
-  return static_cast<double>(read_at.size() - first) * 1e9 / static_cast<double>(span);
+  return static_cast<double>(last - first) * 1e9 / static_cast<double>(span);
 }
 
 }  // namespace runs

@@ -35,10 +35,11 @@ Gaps more_gaps(const Gaps& before, std::int64_t last, std::span<const std::int64
 // The dead time as a share of the elapsed time, 0 to 1; none before there is any elapsed time.
 std::optional<double> dead_fraction(const Gaps& gaps);
 
-// Records a second over the last second of the run: the records read in the second up to the
-// last, each counted with the interval that ends at it, over the time those intervals take.
-// A run that reads one record a minute is so given a rate of one a minute, not one a second.
-// None for fewer than two records, or when they were all read at one instant.
+// Records a second over the last second of the run: the intervals between the records read
+// in the second up to the last, over the time they take. A record alone in its second is
+// taken with the one before, so that a run that reads one record a minute is given a rate of
+// one a minute, not one a second. None for fewer than two records, or for records read at
+// one instant.
 std::optional<double> rate_over_last_second(std::span<const std::int64_t> read_at);
 
 }  // namespace runs
