@@ -19,9 +19,10 @@ enum class Facts { kNone, kContinuous, kRun };
 
 struct Monitor {
   Facts facts = Facts::kNone;
-  // The read times of the records measured, and what they say so far.
-  std::vector<std::int64_t> times;
+  // What the read times of the records measured say so far, and the times of the last
+  // second of them (with the one before), which the rate needs: a long run keeps no more.
   runs::Gaps gaps;
+  std::vector<std::int64_t> times;
   std::int64_t record_ns = 0;
   // The run whose facts these are, and the continuous acquisition's own clock.
   std::string run_path;
@@ -34,11 +35,21 @@ std::int64_t ns_since_epoch(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// Takes the times from `from` on into the gaps measured so far.
-void add_times_from(std::size_t from) {
-  const std::int64_t last = from > 0 ? monitor.times[from - 1] : 0;
-  monitor.gaps = runs::more_gaps(monitor.gaps, last, std::span(monitor.times).subspan(from),
-                                 monitor.record_ns);
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+// Times kept before the older ones are let go.
+constexpr std::size_t kKeptTimes = 4096;
+
+// Takes the read times of more records into the gaps measured so far.
+void add_times(std::span<const std::int64_t> more) {
+  if (more.empty()) return;
+  const std::int64_t last = monitor.times.empty() ? 0 : monitor.times.back();
+  monitor.gaps = runs::more_gaps(monitor.gaps, last, more, monitor.record_ns);
+  monitor.times.insert(monitor.times.end(), more.begin(), more.end());
+  if (monitor.times.size() <= kKeptTimes) return;
+  const std::int64_t newest = monitor.times.back();
+  std::size_t first = monitor.times.size() - 1;
+  while (first > 0 && monitor.times[first - 1] > newest - kSecondNs) --first;
+  if (first > 1) monitor.times.erase(monitor.times.begin(), monitor.times.begin() + long(first - 1));
 }
 
 std::string base_name(const std::string& path) {
@@ -80,8 +91,8 @@ void monitor_continuous_begin() {
 }
 
 void monitor_continuous_record(std::chrono::system_clock::time_point read_at) {
-  monitor.times.push_back(ns_since_epoch(read_at));
-  add_times_from(monitor.times.size() - 1);
+  const std::int64_t time = ns_since_epoch(read_at);
+  add_times(std::span(&time, 1));
   monitor.last = steady_clock::now();
 }
 
@@ -94,13 +105,13 @@ void monitor_run_shown() {
   if (place.path.empty()) return;
   // Another run, or one that has become shorter (replaced): measured afresh.
   if (monitor.facts != Facts::kRun || monitor.run_path != place.path ||
-      std::int64_t(monitor.times.size()) > place.count) {
+      monitor.gaps.records > place.count) {
     monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
                place.path, {}, {}, monitor.typed};
   }
-  const std::size_t from = monitor.times.size();
-  if (std::int64_t(from) < place.count && read_run_times(std::int64_t(from), &monitor.times)) {
-    add_times_from(from);
+  std::vector<std::int64_t> more;
+  if (monitor.gaps.records < place.count && read_run_times(monitor.gaps.records, &more)) {
+    add_times(more);
   }
 }
 
