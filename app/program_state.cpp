@@ -1,6 +1,7 @@
 #include "app/program_state.h"
 
 #include "acquire/read_data.h"
+#include "app/record_keys.h"
 #include "app/run_monitor.h"
 #include "app/session.h"
 #include "app/session_runs.h"
@@ -16,6 +17,7 @@ void reset_program_state() {
   }
   record_info = {};
   close_session_runs();
+  reset_record_keys();
   reset_run_monitor();
   key_mode = KeyMode::kCommandLoop;
   set_session({});

@@ -68,6 +68,10 @@ bool record_key(uint8_t a) {
   return false;
 }
 
+void reset_record_keys() {
+  set_typed("");
+}
+
 uint8_t wait_command_key() {
   key_mode = KeyMode::kCommandLoop;
   for (;;) {

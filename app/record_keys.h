@@ -10,6 +10,9 @@
 // Backspace or Enter drops a number being typed.
 bool record_key(uint8_t a);
 
+// Forgets a number being typed, as at start-up.
+void reset_record_keys();
+
 // The command loop's wait for its next key. While a run is followed, each new record is
 // shown as it lands, at most as often as the screen shows pictures.
 uint8_t wait_command_key();
