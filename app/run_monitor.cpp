@@ -136,6 +136,13 @@ std::string monitor_place_line() {
   } else if (!session().run_file.empty()) {
     line.append("   ").append(base_name(session().run_file));
   }
+  // The record file opened at start, while its record is on show (a readout has a time of
+  // its own).
+  const SessionOptions& s = session();
+  if (!s.start_file.empty() && s.start_record && s.start_record->info.read_at == record_info.read_at &&
+      s.start_record->info.source == record_info.source) {
+    line.append("   ").append(s.start_file == "-" ? "standard input" : base_name(s.start_file));
+  }
   if (!monitor.typed.empty()) line.append("   go to record ").append(monitor.typed).append("_");
   return line;
 }

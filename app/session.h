@@ -21,8 +21,10 @@ struct SessionOptions {
   // Whether a key stops a bounded "c" early, as in a window. A script's keys are all typed
   // before the run starts, so the render tool's bounded run ends by its bound alone.
   bool keys_stop_bounded_run = true;
-  // Shown at start instead of the test signal.
+  // Shown at start instead of the test signal, and the record file it was read from (empty
+  // when it is a run's record; "-" for standard input).
   std::optional<records::Record> start_record;
+  std::string start_file;
   // Every completed readout is added to this run file before it is drawn; empty: none.
   // An existing file is added to only with append_run, and only when its facts match.
   std::string run_file;

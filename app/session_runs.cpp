@@ -45,6 +45,20 @@ runs::RunFile* stepped() {
   return opened ? opened.get() : written.get();
 }
 
+// Follows the stepped run from now on. A run another program writes is watched for its
+// writes; false, with *error, when it cannot be (the run written here needs no watch: its
+// readouts show themselves).
+bool start_following(std::string* error) {
+  follow.on = true;
+  follow.pending = false;
+  if (opened && !follow.watch) {
+    auto watch = std::make_unique<runs::RunWatch>();
+    if (!watch->watch(opened->path(), error)) return false;
+    follow.watch = std::move(watch);
+  }
+  return true;
+}
+
 void say(const std::string& line) {
   console_write(("\n" + line).c_str());
 }
@@ -83,16 +97,10 @@ std::string open_session_runs(SessionOptions* options) {
     close_session_runs();
     return why;
   }
-  if (count == 0 && options->follow) {
-    // Nothing to show yet: the first record comes as it lands.
-    follow.on = true;
-    follow.pending = true;
-    follow.watch = std::make_unique<runs::RunWatch>();
-    if (opened && !follow.watch->watch(opened->path(), &error)) {
-      close_session_runs();
-      return error;
-    }
-    return "";
+  // An empty run followed shows its first record as it lands.
+  if (options->follow && !start_following(&error)) {
+    close_session_runs();
+    return error;
   }
   if (count == 0) return "";
   const std::int64_t k = options->step_record > 0 ? options->step_record - 1 : count - 1;
@@ -103,16 +111,6 @@ std::string open_session_runs(SessionOptions* options) {
   }
   options->start_record = std::move(record);
   position = k;
-  if (options->follow) {
-    follow.on = true;
-    if (opened) {
-      follow.watch = std::make_unique<runs::RunWatch>();
-      if (!follow.watch->watch(opened->path(), &error)) {
-        close_session_runs();
-        return error;
-      }
-    }
-  }
   return "";
 }
 
@@ -218,17 +216,8 @@ bool step_run_by(std::int64_t delta) {
 bool follow_run() {
   runs::RunFile* run = open_run();
   if (!run) return false;
-  follow.on = true;
-  if (run == opened.get() && !follow.watch) {
-    std::string error;
-    follow.watch = std::make_unique<runs::RunWatch>();
-    if (!follow.watch->watch(run->path(), &error)) {
-      // Without the notification the newest record is still shown now, as End shows it.
-      say(error);
-      follow.watch.reset();
-    }
-  }
-  follow.pending = false;
+  // Without the notification the newest record is still shown now, as End shows it.
+  if (std::string error; !start_following(&error)) say(error);
   follow.shown = std::chrono::steady_clock::now();
   show_run_record(run, run->count() - 1, false);
   monitor_run_shown();

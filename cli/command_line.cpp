@@ -186,6 +186,7 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   } else if (!options.record.empty()) {
     std::string why;
     session.start_record = records::read_record_file(options.record, &why);
+    session.start_file = options.record;
     if (!session.start_record) {
       *error = options.record + ": " + why;
       return std::nullopt;

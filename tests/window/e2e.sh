@@ -154,6 +154,27 @@ expect_picture() {
   fail "after \"$keys\" the window differs from camview-render: $difference"
 }
 
+# expect_strip LINE...: the status strip under the picture, at the window's own size, shows
+# these lines and nothing else.
+expect_strip() {
+  step=$((step + 1))
+  local expected="$tmp/strip$step.ppm" shot="$tmp/shot$step.png" strip="$tmp/stripshot$step.png"
+  "$strip_picture" "$expected" "$@" || fail "could not paint the expected strip"
+  local deadline=$((SECONDS + 40)) difference="no screenshot"
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "png:$shot" 2>/dev/null &&
+      convert "$shot" -crop 640x36+0+480 +repage "$strip" 2>/dev/null; then
+      difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
+      if [[ ${difference%% *} == 0 ]]; then
+        echo "ok   the strip shows: $2 | ${3:-}"
+        return
+      fi
+    fi
+    sleep 0.2
+  done
+  fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
+}
+
 start_window "$camview"
 expect_picture ""
 xdotool key --delay 100 x Right p
@@ -285,6 +306,9 @@ close_window
 start_window "$bench_window" -- "$saved_record"
 expect_picture "" "$saved_record"
 echo "ok   a saved record opens as the start picture"
+# The strip names the record file while its record is shown.
+saved_at=$(sed -n 's/^# read: //p' "$saved_record")
+expect_strip "simulated bench $saved_at   bars 1.667 mV/pixel" "command loop   $(basename "$saved_record")"
 close_window
 
 # A run: c adds its records to the run file, and Page Up, Page Down, Home and End step
@@ -306,27 +330,6 @@ done
 wait_title "Record $((taken - 1)) of $taken, read "
 echo "ok   stepped through the $taken records c took: $title"
 close_window
-
-# expect_strip LINE...: the status strip under the picture, at the window's own size, shows
-# these lines and nothing else.
-expect_strip() {
-  step=$((step + 1))
-  local expected="$tmp/strip$step.ppm" shot="$tmp/shot$step.png" strip="$tmp/stripshot$step.png"
-  "$strip_picture" "$expected" "$@" || fail "could not paint the expected strip"
-  local deadline=$((SECONDS + 40)) difference="no screenshot"
-  while ((SECONDS < deadline)); do
-    if import -window "$window" "png:$shot" 2>/dev/null &&
-      convert "$shot" -crop 640x36+0+480 +repage "$strip" 2>/dev/null; then
-      difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
-      if [[ ${difference%% *} == 0 ]]; then
-        echo "ok   the strip shows: $2 | ${3:-}"
-        return
-      fi
-    fi
-    sleep 0.2
-  done
-  fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
-}
 
 # --records and --duration bound c in the window, and a key still stops it sooner.
 start_window "$bench_window" -- --records 5
