@@ -5,9 +5,9 @@
 #include <string>
 
 #include "acquire/read_data.h"
+#include "app/run_monitor.h"
 #include "app/save.h"
 #include "app/session.h"
-#include "app/run_monitor.h"
 #include "app/session_runs.h"
 #include "app/shown_record.h"
 #include "chart/redraw.h"

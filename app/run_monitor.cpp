@@ -49,7 +49,8 @@ void add_times(std::span<const std::int64_t> more) {
   const std::int64_t newest = monitor.times.back();
   std::size_t first = monitor.times.size() - 1;
   while (first > 0 && monitor.times[first - 1] > newest - kSecondNs) --first;
-  if (first > 1) monitor.times.erase(monitor.times.begin(), monitor.times.begin() + long(first - 1));
+  if (first > 1)
+    monitor.times.erase(monitor.times.begin(), monitor.times.begin() + long(first - 1));
 }
 
 std::string base_name(const std::string& path) {
@@ -107,7 +108,7 @@ void monitor_run_shown() {
   if (monitor.facts != Facts::kRun || monitor.run_path != place.path ||
       monitor.gaps.records > place.count) {
     monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
-               place.path, {}, {}, monitor.typed};
+               place.path,  {}, {}, monitor.typed};
   }
   std::vector<std::int64_t> more;
   if (monitor.gaps.records < place.count && read_run_times(monitor.gaps.records, &more)) {
@@ -139,7 +140,8 @@ std::string monitor_place_line() {
   // The record file opened at start, while its record is on show (a readout has a time of
   // its own).
   const SessionOptions& s = session();
-  if (!s.start_file.empty() && s.start_record && s.start_record->info.read_at == record_info.read_at &&
+  if (!s.start_file.empty() && s.start_record &&
+      s.start_record->info.read_at == record_info.read_at &&
       s.start_record->info.source == record_info.source) {
     line.append("   ").append(s.start_file == "-" ? "standard input" : base_name(s.start_file));
   }
@@ -154,10 +156,9 @@ std::string monitor_facts_line() {
   line.append(std::to_string(g.records)).append(g.records == 1 ? " record" : " records");
   // A continuous acquisition's time is its own clock's, from the key to the last record; a
   // run's, that of its records.
-  const double elapsed_s =
-      monitor.facts == Facts::kContinuous
-          ? std::chrono::duration<double>(monitor.last - monitor.began).count()
-          : double(g.elapsed_ns) * 1e-9;
+  const double elapsed_s = monitor.facts == Facts::kContinuous
+                               ? std::chrono::duration<double>(monitor.last - monitor.began).count()
+                               : double(g.elapsed_ns) * 1e-9;
   line.append(" in ").append(duration_text(elapsed_s));
   if (const auto rate = runs::rate_over_last_second(monitor.times)) {
     line.append("   ").append(printed(*rate >= 1 ? "%.4g/s" : "%.3g/s", *rate));

@@ -6,12 +6,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/run_monitor.h"
 #include "app/session.h"
 #include "app/shown_record.h"
 #include "chart/redraw.h"
 #include "files/output_file.h"
 #include "records/record_header.h"
-#include "app/run_monitor.h"
 #include "runs/run_file.h"
 #include "runs/run_watch.h"
 #include "screen/graphics.h"
@@ -239,15 +239,16 @@ int follow_descriptor() {
 namespace {
 
 std::chrono::steady_clock::duration picture_interval(int pictures_per_second) {
-  return std::chrono::microseconds(1'000'000 / (pictures_per_second > 0 ? pictures_per_second : 60));
+  return std::chrono::microseconds(1'000'000 /
+                                   (pictures_per_second > 0 ? pictures_per_second : 60));
 }
 
 }  // namespace
 
 int follow_wait_ms(int pictures_per_second) {
   if (!follow.on || !follow.pending) return -1;
-  const auto left = follow.shown + picture_interval(pictures_per_second) -
-                    std::chrono::steady_clock::now();
+  const auto left =
+      follow.shown + picture_interval(pictures_per_second) - std::chrono::steady_clock::now();
   // Rounded up, so that the wait does not end just before the picture may be shown.
   return std::max<int>(0, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
 }

@@ -56,8 +56,8 @@ bool follow_step(int pictures_per_second);
 
 // Where the record shown stands in the stepped run.
 struct RunPlace {
-  std::string path;          // the stepped run, empty when none is open
-  std::int64_t record = 0;   // from 1; 0 when the record shown is none of the run's
+  std::string path;         // the stepped run, empty when none is open
+  std::int64_t record = 0;  // from 1; 0 when the record shown is none of the run's
   std::int64_t count = 0;
   double sample_interval_s = 0;
 };

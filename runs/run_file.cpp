@@ -521,8 +521,7 @@ bool RunFile::close(std::string* error) {
   return ok;
 }
 
-bool RunFile::read_times(std::int64_t first, std::vector<std::int64_t>* times,
-                         std::string* error) {
+bool RunFile::read_times(std::int64_t first, std::vector<std::int64_t>* times, std::string* error) {
   const std::int64_t n = count();
   if (!is_open() || first < 0 || first > n) {
     *error = path_ + " has " + std::to_string(n) + " records: there is no record " +

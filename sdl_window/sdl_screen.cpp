@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_monitor.h"
 #include "sdl_window/status_strip.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
 #include "sdl_window/x11_errors.h"
-#include "app/run_monitor.h"
 #include "state/state.h"
 
 namespace {
@@ -100,10 +100,10 @@ int16_t SdlScreen::open() {
     scale = 2;
   }
   // Room for the status strip under the picture.
-  window_ = SDL_CreateWindow(sdl_window::kProgramName, SDL_WINDOWPOS_CENTERED,
-                             SDL_WINDOWPOS_CENTERED, scale * raster::kWidth,
-                             scale * (raster::kHeight + sdl_window::kStripHeight),
-                             SDL_WINDOW_RESIZABLE);
+  window_ =
+      SDL_CreateWindow(sdl_window::kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       scale * raster::kWidth, scale * (raster::kHeight + sdl_window::kStripHeight),
+                       SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return fail(kNoWindow, SDL_GetError());
   if (SDL_GetWindowSurface(window_) == nullptr) return fail(kNoWindow, SDL_GetError());
   SDL_StartTextInput();
@@ -196,7 +196,8 @@ void SdlScreen::wait_for_input_or(int fd, int timeout_ms) {
 
 int SdlScreen::pictures_per_second() {
   SDL_DisplayMode mode{};
-  if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) {
+  if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+      mode.refresh_rate > 0) {
     return mode.refresh_rate;
   }
   return ScreenBackend::pictures_per_second();
@@ -237,7 +238,8 @@ void SdlScreen::show_wait_notice(const char* text) {
 void SdlScreen::pump_events(bool wait, int timeout_ms) {
   if (!close_requested_) mouse_.flush(keys_);
   SDL_Event event;
-  if (wait && (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) != 0) {
+  if (wait &&
+      (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) != 0) {
     handle_event(event);
   }
   while (SDL_PollEvent(&event) != 0) handle_event(event);
@@ -298,7 +300,8 @@ void SdlScreen::toggle_fullscreen() {
 void SdlScreen::show() {
   if (window_ == nullptr) return;
   // The strip's text changes without a picture too: a mode's key, a step's place in the run.
-  if (!repaint_all_ && latest_shown_ && !exposed_ && (strip_.h == 0 || strip_lines() == strip_lines_)) {
+  if (!repaint_all_ && latest_shown_ && !exposed_ &&
+      (strip_.h == 0 || strip_lines() == strip_lines_)) {
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);

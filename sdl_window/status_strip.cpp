@@ -15,7 +15,8 @@ namespace {
 // and a smaller one between its lines.
 constexpr int kMargin = 4;
 constexpr int kLinePitch = raster::kGlyphSize + 2;
-static_assert(kStripHeight == kMargin + (kStripLines - 1) * kLinePitch + raster::kGlyphSize + kMargin);
+static_assert(kStripHeight ==
+              kMargin + (kStripLines - 1) * kLinePitch + raster::kGlyphSize + kMargin);
 
 // A quantity to four figures with the SI prefix that puts it in [1, 1000).
 std::string with_unit(double value, const char* unit) {

@@ -81,8 +81,8 @@ TEST(KeyMode, EachLoopNamesItselfAsItTakesOver) {
     std::string keys;
     KeyMode mode;
   } cases[] = {
-      {"", KeyMode::kCommandLoop}, {"x", KeyMode::kRotateX},  {"xy", KeyMode::kRotateY},
-      {"mz", KeyMode::kRotateZ},   {"xm", KeyMode::kPanning}, {"mxm", KeyMode::kPanning},
+      {"", KeyMode::kCommandLoop},   {"x", KeyMode::kRotateX},      {"xy", KeyMode::kRotateY},
+      {"mz", KeyMode::kRotateZ},     {"xm", KeyMode::kPanning},     {"mxm", KeyMode::kPanning},
       {"xe", KeyMode::kCommandLoop}, {"mp", KeyMode::kCommandLoop},
   };
   for (const auto& c : cases) {

@@ -243,8 +243,8 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
        {"0", "1", "2", "3", "4", "5"}},
       {cli::kRender,
        "camview-render",
-       {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
-        "--duration T", "--save-dir DIR"},
+       {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N", "--duration T",
+        "--save-dir DIR"},
        {"--follow"},
        {"0", "2", "3", "6", "7"}},
   };

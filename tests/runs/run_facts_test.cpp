@@ -40,8 +40,8 @@ TEST(RunFacts, DeadTimeIsWhatNoRecordCovers) {
     for (std::size_t split = 0; split <= c.read_at.size(); ++split) {
       const std::span<const std::int64_t> all(c.read_at);
       const runs::Gaps first = runs::gaps(all.first(split), c.record_ns);
-      const runs::Gaps both = runs::more_gaps(first, split > 0 ? all[split - 1] : 0,
-                                              all.subspan(split), c.record_ns);
+      const runs::Gaps both =
+          runs::more_gaps(first, split > 0 ? all[split - 1] : 0, all.subspan(split), c.record_ns);
       EXPECT_EQ(both.elapsed_ns, g.elapsed_ns) << c.what << " split at " << split;
       EXPECT_EQ(both.dead_ns, g.dead_ns) << c.what << " split at " << split;
       EXPECT_EQ(both.largest_gap_ns, g.largest_gap_ns) << c.what << " split at " << split;

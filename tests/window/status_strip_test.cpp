@@ -46,12 +46,12 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
     int w, h;
     Area expected;
   } cases[] = {
-      {640, 480, {0, 480, 640, 0}},        // the picture's own size: no room
-      {640, 515, {0, 497, 640, 0}},        // one row short: the picture alone, centred
-      {640, 516, {0, 480, 640, 36}},       // the window's own size: just room
-      {1300, 1100, {10, 994, 1280, 72}},   // the text as large as the picture's, both centred
-      {1280, 1031, {0, 995, 1280, 0}},     // one row short at twice the size
-      {320, 800, {0, 520, 320, 0}},        // a shrunk picture
+      {640, 480, {0, 480, 640, 0}},       // the picture's own size: no room
+      {640, 515, {0, 497, 640, 0}},       // one row short: the picture alone, centred
+      {640, 516, {0, 480, 640, 36}},      // the window's own size: just room
+      {1300, 1100, {10, 994, 1280, 72}},  // the text as large as the picture's, both centred
+      {1280, 1031, {0, 995, 1280, 0}},    // one row short at twice the size
+      {320, 800, {0, 520, 320, 0}},       // a shrunk picture
   };
   for (const auto& c : cases) {
     const Area picture = sdl_window::place_picture(c.w, c.h);
@@ -65,8 +65,8 @@ TEST(PaintStrip, LinesOfGlyphsAtTheStripsScaleCutAtItsEnd) {
   const int pitch_pixels = 40, rows = 80;
   std::vector<uint32_t> pixels(pitch_pixels * rows, 7);
   const Area strip{3, 2, 32, 72};
-  sdl_window::paint_strip({"A!x", "", "Bq"}, strip, 1, 0,
-                          reinterpret_cast<uint8_t*>(pixels.data()), pitch_pixels * 4);
+  sdl_window::paint_strip({"A!x", "", "Bq"}, strip, 1, 0, reinterpret_cast<uint8_t*>(pixels.data()),
+                          pitch_pixels * 4);
   const char* const lines[] = {"A!", "  ", "Bq"};
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < pitch_pixels; ++x) {

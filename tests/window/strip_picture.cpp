@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   std::fprintf(out, "P6\n%d %d\n255\n", strip.w, strip.h);
   for (const uint32_t p : pixels) {
     const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                  static_cast<unsigned char>(p >> 8), static_cast<unsigned char>(p)};
+                                  static_cast<unsigned char>(p >> 8),
+                                  static_cast<unsigned char>(p)};
     std::fwrite(rgb, 1, 3, out);
   }
   return std::fclose(out) == 0 ? 0 : 1;

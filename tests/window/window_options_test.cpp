@@ -50,8 +50,10 @@ TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
   const struct {
     const char* duration;
     int64_t ns;
-  } durations[] = {{"90s", 90'000'000'000}, {"10min", 600'000'000'000},
-                   {"1.5h", 5'400'000'000'000}, {"250ms", 250'000'000}};
+  } durations[] = {{"90s", 90'000'000'000},
+                   {"10min", 600'000'000'000},
+                   {"1.5h", 5'400'000'000'000},
+                   {"250ms", 250'000'000}};
   for (const auto& d : durations) {
     options = parse({"--records", "5", "--duration", d.duration}, &error);
     ASSERT_TRUE(options) << d.duration << ": " << error;
