@@ -110,8 +110,12 @@ void monitor_run_shown() {
     monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
                place.path,  {}, {}, monitor.typed};
   }
+  // A long run a block of times at a time, so that opening it costs little memory.
+  constexpr std::int64_t kBlock = 1 << 16;
   std::vector<std::int64_t> more;
-  if (monitor.gaps.records < place.count && read_run_times(monitor.gaps.records, &more)) {
+  while (monitor.gaps.records < place.count) {
+    more.clear();
+    if (!read_run_times(monitor.gaps.records, kBlock, &more) || more.empty()) break;
     add_times(more);
   }
 }

@@ -274,11 +274,11 @@ RunPlace run_place() {
   return {run->path(), position ? *position + 1 : 0, run->count(), run->facts().sample_interval_s};
 }
 
-bool read_run_times(std::int64_t first, std::vector<std::int64_t>* times) {
+bool read_run_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times) {
   runs::RunFile* run = open_run();
   if (!run) return false;
   std::string error;
-  return run->read_times(first, times, &error);
+  return run->read_times(first, most, times, &error);
 }
 
 std::string run_position() {

@@ -62,6 +62,6 @@ struct RunPlace {
   double sample_interval_s = 0;
 };
 RunPlace run_place();
-// Adds the read times of the stepped run's records first, first + 1 ... to *times; false
-// when there are none to add or they cannot be read.
-bool read_run_times(std::int64_t first, std::vector<std::int64_t>* times);
+// Adds the read times of the stepped run's records first, first + 1 ..., at most `most` of
+// them, to *times; false when they cannot be read.
+bool read_run_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times);

@@ -521,15 +521,16 @@ bool RunFile::close(std::string* error) {
   return ok;
 }
 
-bool RunFile::read_times(std::int64_t first, std::vector<std::int64_t>* times, std::string* error) {
+bool RunFile::read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
+                         std::string* error) {
   const std::int64_t n = count();
-  if (!is_open() || first < 0 || first > n) {
+  if (!is_open() || first < 0 || first > n || most < 0) {
     *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
              std::to_string(first + 1);
     return false;
   }
-  if (first == n) return true;
-  const hsize_t start = hsize_t(first), size = hsize_t(n - first);
+  if (first == n || most == 0) return true;
+  const hsize_t start = hsize_t(first), size = hsize_t(std::min(n - first, most));
   const std::size_t before = times->size();
   times->resize(before + std::size_t(size));
   const H5Handle space(H5Dget_space(h_->read_at.get()), H5Sclose);
