@@ -7,6 +7,7 @@
 #include "state/crate_modules.h"
 #include "app/equation.h"
 #include "state/exit_status.h"
+#include "app/run_monitor.h"
 #include "app/session.h"
 #include "app/session_runs.h"
 #include "app/test_signal.h"
@@ -31,6 +32,7 @@ void draw_start_up_picture() {
   grid();
   plot();
   if (const std::string at = run_position(); !at.empty()) console_write(("\n" + at).c_str());
+  monitor_run_shown();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "acquire/read_data.h"
 #include "app/record_commands.h"
+#include "app/record_keys.h"
 #include "app/session_runs.h"
 #include "state/state.h"
 #include "chart/redraw.h"
@@ -24,7 +25,7 @@ void rescale(float factor) {
 
 uint8_t equation() {
   for (;;) {
-    const uint8_t a = wait_key();
+    const uint8_t a = wait_command_key();
     if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
     if (a == 'q' || a == 'p') return a;
     if (a == key::kUp) {
@@ -45,6 +46,7 @@ uint8_t equation() {
     }
     // Only with a run open: then they step through it.
     if (step_through_run(a)) continue;
+    if (record_key(a)) continue;
     if (a == 's') save_shown_command();
     if (a == 'c') continuous_acquisition();
   }

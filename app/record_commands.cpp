@@ -5,12 +5,14 @@
 #include <string>
 
 #include "acquire/read_data.h"
+#include "app/run_monitor.h"
 #include "app/save.h"
 #include "app/session.h"
 #include "app/session_runs.h"
 #include "app/shown_record.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
+#include "state/state.h"
 
 namespace {
 
@@ -70,6 +72,9 @@ void save_shown_command() {
 
 void continuous_acquisition() {
   const std::int64_t bound = session().record_bound;
+  const std::chrono::nanoseconds duration(session().duration_bound_ns);
+  const auto started = std::chrono::steady_clock::now();
+  monitor_continuous_begin();
   std::int64_t count = 0;
   std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
   for (;;) {
@@ -82,14 +87,14 @@ void continuous_acquisition() {
     ++count;
     const Kept kept = keep_readout(false);
     if (kept == Kept::kNo) lost = 1;
+    monitor_continuous_record(record_info.read_at);
     redraw();
     // A disk that cannot sync a folder may lose the next record too.
     if (kept != Kept::kYes || take_escape()) break;
-    if (bound > 0) {
-      // A scripted run ends by itself: there is nobody to tell how to stop it.
-      if (count >= bound) break;
-      continue;
-    }
+    if (bound > 0 && count >= bound) break;
+    if (duration.count() > 0 && std::chrono::steady_clock::now() - started >= duration) break;
+    // A scripted run ends by its bound: there is nobody to tell how to stop it.
+    if ((bound > 0 || duration.count() > 0) && !session().keys_stop_bounded_run) continue;
     if (kbhit()) {
       take_stopping_key();
       break;
@@ -99,6 +104,7 @@ void continuous_acquisition() {
             .c_str());
   }
   wait_notice("");
+  monitor_continuous_end();
   std::string stopped = "Continuous acquisition stopped after " + records_counted(count);
   if (lost > 0) stopped += ", " + std::to_string(count - lost) + " of them kept";
   say(stopped);

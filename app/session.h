@@ -14,10 +14,17 @@ struct SessionOptions {
   std::string save_dir;
   // Every completed readout is saved here as a record at once; empty: none is kept.
   std::string keep_dir;
-  // Continuous acquisition ("c") stops after this many records; 0: when a key is pressed.
+  // Continuous acquisition ("c") stops after this many records, or once it has run this
+  // many nanoseconds; 0: no such bound.
   std::int64_t record_bound = 0;
-  // Shown at start instead of the test signal.
+  std::int64_t duration_bound_ns = 0;
+  // Whether a key stops a bounded "c" early, as in a window. A script's keys are all typed
+  // before the run starts, so the render tool's bounded run ends by its bound alone.
+  bool keys_stop_bounded_run = true;
+  // Shown at start instead of the test signal, and the record file it was read from (empty
+  // when it is a run's record; "-" for standard input).
   std::optional<records::Record> start_record;
+  std::string start_file;
   // Every completed readout is added to this run file before it is drawn; empty: none.
   // An existing file is added to only with append_run, and only when its facts match.
   std::string run_file;
@@ -29,6 +36,8 @@ struct SessionOptions {
   // The recorder's sample interval in seconds, which every readout's record carries and a
   // run begun here keeps; 0: not given.
   double sample_interval_s = 0;
+  // The stepped run is followed from the start: each new record shown as it lands.
+  bool follow = false;
 };
 
 // The options of the run under way; camview_main sets them (and the readouts' sample

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 
@@ -30,3 +31,37 @@ bool step_through_run(uint8_t key);
 // "Record K of N, read <time>" while the record shown is one of the stepped run; empty
 // otherwise.
 std::string run_position();
+
+// Shows record k (from 0) of the stepped run, cut to the run's records, as a step does;
+// false when no run is open. Ends following, as every step does.
+bool step_to_run_record(std::int64_t k);
+// Steps by `delta` records from the record shown (from past the last when it is none of the
+// run's); false when no run is open.
+bool step_run_by(std::int64_t delta);
+
+// Following: the stepped run's newest record is shown now and each new one as it lands,
+// until a step. False when no run is open.
+bool follow_run();
+bool following_run();
+// Ends following, as a readout does: its record is none of the run's.
+void stop_following();
+// What a wait for a key also waits for while following: the descriptor that becomes
+// readable when another program writes the run (-1: none), and the time until a change
+// already seen may be shown (-1: none waits).
+int follow_descriptor();
+int follow_wait_ms(int pictures_per_second);
+// Shows the newest record when the run has grown and a picture may be shown again, at most
+// `pictures_per_second` a second; true when it drew.
+bool follow_step(int pictures_per_second);
+
+// Where the record shown stands in the stepped run.
+struct RunPlace {
+  std::string path;         // the stepped run, empty when none is open
+  std::int64_t record = 0;  // from 1; 0 when the record shown is none of the run's
+  std::int64_t count = 0;
+  double sample_interval_s = 0;
+};
+RunPlace run_place();
+// Adds the read times of the stepped run's records first, first + 1 ..., at most `most` of
+// them, to *times; false when they cannot be read.
+bool read_run_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times);

@@ -50,7 +50,7 @@ echo "== run files ==" >&2
   >"$out/runs.txt"
 echo "== window under Xvfb ==" >&2
 bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_probe \
-  >"$out/window.txt" || echo "(window figures not measured)" >&2
+  build-bench/headless/camview-render >"$out/window.txt" || echo "(window figures not measured)" >&2
 
 echo "== the tables of a run ==" >&2
 /usr/bin/python3 bench/run_table_bench.py build-bench/headless/camview-render build-bench/bench/make_run \
@@ -117,6 +117,8 @@ window_row("window: launch to first picture (median)", "window_launch_to_picture
 window_row("window: key press to changed pixels (median)", "window_key_to_pixels_median_ms", "ms", 4)
 window_row("window: idle CPU, over 10 s", "window_idle_cpu_percent", "% of a core", 0.1, under=True)
 window_row("window: idle wake-ups, over 10 s", "window_idle_wakeups_per_s", "a second", 0)
+window_row("window: a followed run's writer started to changed pixels (median)",
+           "follow_writer_to_pixels_median_ms", "ms", 100)
 
 full = us.get("BM_FullRedraw")
 per = render.get("render_per_redraw_us")

@@ -4,11 +4,14 @@
 # with every thread counted and the idle share taken off, resident memory and threads after
 # the keys, and idle: the processor share and the wake-ups a second (every thread's context
 # switches, from /proc).
-# Usage: window_figures.sh CAMVIEW WINDOW_PROBE   (prints "name value" lines; exit 77 when
-# Xvfb or xdotool is missing)
+# Then a window that follows a run, and the time from the start of a writer that adds a
+# record to it to the window's change.
+# Usage: window_figures.sh CAMVIEW WINDOW_PROBE [CAMVIEW_RENDER]   (prints "name value"
+# lines; exit 77 when Xvfb or xdotool is missing)
 set -euo pipefail
 camview=$1
 probe=$2
+render=${3:-}
 launches=9
 keys=200
 idle_seconds=10
@@ -86,3 +89,15 @@ awk -v hz="$(getconf CLK_TCK)" -v keys="$keys" -v idle_s="$idle_seconds" \
      printf "window_idle_cpu_percent %.3f\n", 100 * idle_share
      printf "window_idle_wakeups_per_s %.1f\n", idle_switches / idle_s
    }'
+
+# Following: a window on a run that the render tool adds one record to at a time.
+if [[ -n $render ]]; then
+  kill "$app"
+  for _ in $(seq 50); do [[ -e /proc/$app ]] || break; sleep 0.05; done
+  app=""
+  "$render" --run "$tmp/followed.h5" --keys r >/dev/null
+  "$probe" launch "$camview" --follow "$tmp/followed.h5" </dev/null >"$tmp/launch"
+  app=$(field pid "$tmp/launch")
+  "$probe" follow "$(field window "$tmp/launch")" 20 "$render" --run "$tmp/followed.h5" --append \
+    --keys r --sim-signal drift
+fi

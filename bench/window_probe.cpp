@@ -10,13 +10,20 @@
 //       prints "key_to_pixels_median_ms T" (press to the first change of the window),
 //       "busy_seconds S" and "busy_ticks N" (PID's processor time, all threads, in clock
 //       ticks, over those S seconds), for the caller to take the idle share off.
+//   window_probe follow WINDOW COUNT WRITER [ARGS...]
+//       runs WRITER ARGS... --sim-seed=N, COUNT times, each once the window has settled: a
+//       writer that adds one record to the run the window follows. Prints
+//       "follow_writer_to_pixels_median_ms T", from the writer's start to the first change
+//       of the window: more than from its flush of the record, which comes before it ends.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,9 +207,56 @@ int keys(Window window, pid_t pid, int count) {
   return 0;
 }
 
+int follow(Window window, int count, char** writer) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) die("cannot open the display");
+  const int damage_notify = damage_event_base(display) + XDamageNotify;
+  const Damage damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+  XSync(display, False);
+  settle(display, damage, damage_notify, 200);
+  std::vector<char*> args;
+  for (char** arg = writer; *arg != nullptr; ++arg) args.push_back(*arg);
+  std::string seed;
+  args.push_back(nullptr);
+  args.push_back(nullptr);
+  std::vector<double> latencies;
+  for (int n = 0; n < count; ++n) {
+    // Each record another, so that the picture changes as well as the strip.
+    seed = "--sim-seed=" + std::to_string(n + 1);
+    args[args.size() - 2] = seed.data();
+    const auto started = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, STDOUT_FILENO);
+      execvp(args[0], args.data());
+      _exit(127);
+    }
+    XEvent event;
+    for (;;) {
+      if (!next_event(display, &event, 5000)) die("a new record changed nothing within 5 s");
+      if (event.type == damage_notify) break;
+    }
+    latencies.push_back(ms_since(started));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) die("the writer failed");
+    XDamageSubtract(display, damage, None, None);
+    settle(display, damage, damage_notify, 50);
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("follow_writer_to_pixels_median_ms %.2f\n", latencies[latencies.size() / 2]);
+  XDamageDestroy(display, damage);
+  XCloseDisplay(display);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::strcmp(argv[1], "follow") == 0) {
+    return follow(std::strtoul(argv[2], nullptr, 0), std::max(1, std::atoi(argv[3])), argv + 4);
+  }
   if (argc >= 3 && std::strcmp(argv[1], "launch") == 0) return launch(argc - 2, argv + 2);
   if (argc == 5 && std::strcmp(argv[1], "keys") == 0) {
     return keys(std::strtoul(argv[2], nullptr, 0), static_cast<pid_t>(std::atoi(argv[3])),
@@ -210,6 +264,7 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: window_probe launch PROGRAM [ARGS...]\n"
-               "       window_probe keys WINDOW PID COUNT\n");
+               "       window_probe keys WINDOW PID COUNT\n"
+               "       window_probe follow WINDOW COUNT WRITER [ARGS...]\n");
   return 2;
 }

@@ -175,18 +175,24 @@ std::optional<SessionOptions> session_of(const Options& options, const Request& 
   }
   session.keep_dir = options.keep_dir;
   session.record_bound = options.record_bound;
+  session.duration_bound_ns = options.duration_ns;
   session.run_file = options.run;
   session.append_run = options.append;
   session.sample_interval_s = options.sample_interval_s;
   if (request.input == Input::kRunFile) {
     session.step_file = options.record;
     session.step_record = options.run_record;
+    session.follow = options.follow;
+  } else if (options.follow) {
+    *error = "--follow follows a run, and " + options.record + " is not one";
+    return std::nullopt;
   } else if (!options.record.empty() && options.run_record > 0) {
     *error = "--record picks a record of a run, and " + options.record + " is not one";
     return std::nullopt;
   } else if (!options.record.empty()) {
     std::string why;
     session.start_record = records::read_record_file(options.record, &why);
+    session.start_file = options.record;
     if (!session.start_record) {
       *error = options.record + ": " + why;
       return std::nullopt;

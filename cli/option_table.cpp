@@ -132,6 +132,33 @@ bool record_bound(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// A time such as 90s, 10min, 1.5h or 250ms: a number and its unit, more than 0 and at most
+// a year.
+bool duration(std::string_view value, Options& options, std::string* why) {
+  constexpr struct {
+    std::string_view unit;
+    double ns;
+  } kUnits[] = {{"ms", 1e6}, {"min", 60e9}, {"s", 1e9}, {"h", 3600e9}};
+  constexpr double kLongest = 366 * 24 * 3600e9;
+  for (const auto& unit : kUnits) {
+    if (!value.ends_with(unit.unit)) continue;
+    const std::string_view number = value.substr(0, value.size() - unit.unit.size());
+    double amount = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), amount,
+                                           std::chars_format::fixed);
+    const double ns = amount * unit.ns;
+    if (number.empty() || number[0] < '0' || number[0] > '9' || ec != std::errc{} ||
+        end != number.data() + number.size() || !(ns >= 1e6) || ns > kLongest) {
+      break;
+    }
+    options.duration_ns = static_cast<int64_t>(ns);
+    return true;
+  }
+  *why = std::string(value) +
+         " is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to a year)";
+  return false;
+}
+
 bool record_choice(std::string_view value, Options& options, std::string* why) {
   const size_t colon = value.find(':');
   options.record_range = colon != std::string_view::npos;
@@ -232,9 +259,15 @@ constexpr OptionRow kRows[] = {
      "where the key s saves the record and the picture (default: the working folder)"},
     {"keep-records", "DIR", kAllPrograms, folder<&Options::keep_dir>,
      "every completed readout saved at once as a record file in DIR"},
-    {"records", "N", kRender, record_bound,
-     "the key c (continuous acquisition) takes N records, then stops; without it c stops at "
-     "the script's next key"},
+    {"records", "N", kAllPrograms, record_bound,
+     "the key c (continuous acquisition) takes N records, then stops; a key stops it sooner "
+     "in a window, and without a bound camview-render's c stops at the script's next key"},
+    {"duration", "T", kAllPrograms, duration,
+     "the key c stops once it has run for T (90s, 10min, 1.5h; the record under way is "
+     "completed first); a key stops it sooner in a window"},
+    {"follow", nullptr, kWindows, flag<&Options::follow>,
+     "show each new record of the run given as RUN.h5 as it is written (the key f does the "
+     "same; a key that steps through the run stops it)"},
     {"run", "FILE.h5", kAllPrograms, file<&Options::run>,
      "every completed readout of r and c added to the run file FILE.h5 before it is drawn; "
      "a file that exists is refused unless --append"},
@@ -282,6 +315,14 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (options.append && options.run.empty()) {
     *error = "--append adds to the --run file, and there is no --run";
+    return false;
+  }
+  if (options.follow && options.record.empty()) {
+    *error = "--follow follows a run, and there is no RUN.h5";
+    return false;
+  }
+  if (options.follow && given("record")) {
+    *error = "--follow shows the run's newest record, and --record another: use one";
     return false;
   }
   if (given("record") && options.record.empty()) {

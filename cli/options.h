@@ -27,8 +27,12 @@ struct Options {
   // Where "s" saves, and where every completed readout is kept (empty: none is).
   std::string save_dir = ".";
   std::string keep_dir;
-  // Continuous acquisition ("c") stops after this many records; 0: at the next key.
+  // Continuous acquisition ("c") stops after this many records, or once it has run this
+  // long (in ns); 0: no such bound, it stops at the next key.
   int64_t record_bound = 0;
+  int64_t duration_ns = 0;
+  // The window follows the run given as `record` from the start: each record as it lands.
+  bool follow = false;
   // Every completed readout is added to this run file; an existing one only with append.
   std::string run;
   bool append = false;

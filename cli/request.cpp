@@ -39,6 +39,7 @@ bool tables_agree(const Options& options, std::string* error) {
       {"--wait-limit", options.wait_limit_ms.has_value()},
       {"--keep-records", !options.keep_dir.empty()},
       {"--records", options.record_bound != 0},
+      {"--duration", options.duration_ns != 0},
   };
   for (const auto& [name, given] : for_one_record) {
     if (given) {

@@ -46,8 +46,9 @@ struct ProgramText {
 constexpr const char* kWindowKeys =
     "Keys of the command loop: r read a record, c read records continuously (a key stops "
     "after the record being read, Esc at once), s save the record and the picture, p draw "
-    "the chart, x y z rotate, m pan, up/down scale, q quit; with a run open, Page Up, Page "
-    "Down, Home and End step through it.";
+    "the chart, x y z rotate, m pan, up/down scale, v the start-up view, q quit; with a run "
+    "open, Page Up, Page Down, Home and End step through it, a number and Enter go to that "
+    "record, - and + 100 records back and on, and f follows the run as it is written.";
 
 constexpr ProgramText kPrograms[] = {
     {kCamview,

@@ -85,8 +85,10 @@ int main(int argc, char** argv) {
   // From here on, a signal that ends the run first removes the temporary files it made.
   files::remove_temporaries_on_ending_signals();
   if (request->work == cli::Work::kTables) return headless::render_run(kName, *options, *request);
-  const auto session = cli::take_session(kName, *options, *request, &status);
+  auto session = cli::take_session(kName, *options, *request, &status);
   if (!session) return status;
+  // The script's keys are all typed before "c" starts: a bounded run ends by its bound.
+  session->keys_stop_bounded_run = false;
   std::string error;
   const auto keys = script_keys(*options, &error);
   if (!keys) return cli::refuse_input(kName, error);

@@ -606,4 +606,28 @@ bool RunFile::close(std::string* error) {
   return ok;
 }
 
+bool RunFile::read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
+                         std::string* error) {
+  const std::int64_t n = count();
+  if (!is_open() || first < 0 || first > n || most < 0) {
+    *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
+             std::to_string(first + 1);
+    return false;
+  }
+  if (first == n || most == 0) return true;
+  const hsize_t start = hsize_t(first), size = hsize_t(std::min(n - first, most));
+  const std::size_t before = times->size();
+  times->resize(before + std::size_t(size));
+  const H5Handle space(H5Dget_space(h_->read_at.get()), H5Sclose);
+  const H5Handle cells(H5Screate_simple(1, &size, nullptr), H5Sclose);
+  if (H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &start, nullptr, &size, nullptr) < 0 ||
+      H5Dread(h_->read_at.get(), H5T_NATIVE_INT64, cells.get(), space.get(), H5P_DEFAULT,
+              times->data() + before) < 0) {
+    times->resize(before);
+    *error = "cannot read the read times of " + path_ + ": " + hdf5_failure();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace runs

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "records/record_file.h"
 #include "runs/disk_sync.h"
@@ -57,6 +58,11 @@ class RunFile {
   std::int64_t count();
   // Record k (from 0), with the run's facts. False, with *error, when there is none.
   bool read(std::int64_t k, records::Record* record, std::string* error);
+  // The read times of records first, first + 1 ... up to the count, and at most `most` of
+  // them, in ns since the epoch, added to *times. False, with *error, when they cannot be
+  // read.
+  bool read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
+                  std::string* error);
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);

@@ -1,5 +1,7 @@
 #include "screen/graphics.h"
 
+#include <poll.h>
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -179,6 +181,25 @@ int getch() {
 uint8_t wait_key() {
   while (!kbhit()) backend->wait_for_input();
   return static_cast<uint8_t>(getch());
+}
+
+void wait_for_input_or(int fd, int timeout_ms) {
+  ScreenBackend& s = screen_shown("wait_for_input_or");
+  if (fd < 0 && timeout_ms < 0) {
+    s.wait_for_input();
+  } else {
+    s.wait_for_input_or(fd, timeout_ms);
+  }
+}
+
+int screen_refresh_rate() {
+  return screen("screen_refresh_rate").pictures_per_second();
+}
+
+void ScreenBackend::wait_for_input_or(int fd, int timeout_ms) {
+  // A backend whose keys are always there has only the descriptor to wait for.
+  pollfd wait{fd, POLLIN, 0};
+  ::poll(&wait, fd >= 0 ? 1 : 0, timeout_ms);
 }
 
 bool take_escape() {

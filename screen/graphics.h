@@ -37,6 +37,11 @@ int getch();
 // Polls the key test until a key is waiting, then reads it; between polls the screen
 // sleeps until input arrives.
 uint8_t wait_key();
+// Sleeps until input arrives that may have brought a key, until `fd` is readable (-1: no
+// descriptor) or for at most `timeout_ms` (-1: no limit); reads neither.
+void wait_for_input_or(int fd, int timeout_ms);
+// How many pictures a second the screen can show at most.
+int screen_refresh_rate();
 // Takes a waiting Esc, leaving every other key buffered; never waits.
 bool take_escape();
 

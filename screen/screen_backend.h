@@ -30,6 +30,11 @@ class ScreenBackend {
   // none was there: sleeps until input arrives that may have brought one, so that an idle
   // program costs nothing. A backend whose keys are always there need not wait.
   virtual void wait_for_input() {}
+  // As wait_for_input, but wakes also when `fd` becomes readable (-1: no descriptor) or
+  // after `timeout_ms` (-1: no time limit). Either way it reads nothing from the descriptor.
+  virtual void wait_for_input_or(int fd, int timeout_ms);
+  // How many pictures a second the screen can show at most.
+  virtual int pictures_per_second() { return 60; }
   // The next key byte, unechoed; waits for one. Before open() succeeded (or after a
   // failed open) this reads the terminal.
   virtual uint8_t read_key() = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/run_monitor.h"
 #include "sdl_window/status_strip.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
@@ -38,6 +39,12 @@ bool is_invisible_driver(const char* driver) {
 
 SDL_Rect to_rect(const sdl_window::Area& area) {
   return {area.x, area.y, area.w, area.h};
+}
+
+// What the status strip says now: the record, then the key loop and the run on show.
+std::vector<std::string> strip_lines() {
+  return {sdl_window::status_text(record_info, E_masshtab), monitor_place_line(),
+          monitor_facts_line()};
 }
 
 // Holds a surface's pixels still while they are painted.
@@ -92,9 +99,11 @@ int16_t SdlScreen::open() {
       usable.h >= 2 * raster::kHeight) {
     scale = 2;
   }
+  // Room for the status strip under the picture.
   window_ =
       SDL_CreateWindow(sdl_window::kProgramName, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       scale * raster::kWidth, scale * raster::kHeight, SDL_WINDOW_RESIZABLE);
+                       scale * raster::kWidth, scale * (raster::kHeight + sdl_window::kStripHeight),
+                       SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return fail(kNoWindow, SDL_GetError());
   if (SDL_GetWindowSurface(window_) == nullptr) return fail(kNoWindow, SDL_GetError());
   SDL_StartTextInput();
@@ -128,6 +137,7 @@ void SdlScreen::close() {
 }
 
 void SdlScreen::destroy_window() {
+  wakeup_.stop();
   if (converted_ != nullptr) SDL_FreeSurface(converted_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   converted_ = nullptr;
@@ -173,6 +183,26 @@ void SdlScreen::wait_for_input() {
   pump_events(true);
 }
 
+void SdlScreen::wait_for_input_or(int fd, int timeout_ms) {
+  if (window_ == nullptr) return;
+  show();
+  if (fd >= 0) {
+    if (wakeup_event_ == 0) wakeup_event_ = SDL_RegisterEvents(1);
+    // Without the helper the wait can only be for the window system and the time limit.
+    if (wakeup_event_ != uint32_t(-1)) wakeup_.arm(fd, wakeup_event_);
+  }
+  pump_events(true, timeout_ms);
+}
+
+int SdlScreen::pictures_per_second() {
+  SDL_DisplayMode mode{};
+  if (window_ != nullptr && SDL_GetWindowDisplayMode(window_, &mode) == 0 &&
+      mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return ScreenBackend::pictures_per_second();
+}
+
 bool SdlScreen::take_escape() {
   if (window_ == nullptr) return false;
   // Only a wait asks for Esc, and during a wait an Esc is seen however full the buffer is.
@@ -205,10 +235,13 @@ void SdlScreen::show_wait_notice(const char* text) {
   pump_events(false);
 }
 
-void SdlScreen::pump_events(bool wait) {
+void SdlScreen::pump_events(bool wait, int timeout_ms) {
   if (!close_requested_) mouse_.flush(keys_);
   SDL_Event event;
-  if (wait && SDL_WaitEvent(&event) != 0) handle_event(event);
+  if (wait &&
+      (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) != 0) {
+    handle_event(event);
+  }
   while (SDL_PollEvent(&event) != 0) handle_event(event);
   last_pump_ms_ = SDL_GetTicks64();
 }
@@ -265,7 +298,12 @@ void SdlScreen::toggle_fullscreen() {
 }
 
 void SdlScreen::show() {
-  if (window_ == nullptr || (!repaint_all_ && latest_shown_ && !exposed_)) return;
+  if (window_ == nullptr) return;
+  // The strip's text changes without a picture too: a mode's key, a step's place in the run.
+  if (!repaint_all_ && latest_shown_ && !exposed_ &&
+      (strip_.h == 0 || strip_lines() == strip_lines_)) {
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const bool painted =
@@ -325,8 +363,8 @@ bool SdlScreen::paint_all(SDL_Surface* surface) {
     sdl_window::paint_area(*shown_, kWholePicture, placement_, colors_,
                            static_cast<uint8_t*>(target->pixels), target->pitch);
     strip_ = sdl_window::place_strip(target->w, target->h, placement_);
-    strip_text_ = sdl_window::status_text(record_info, E_masshtab);
-    sdl_window::paint_strip(strip_text_, strip_, colors_[kStripInk], colors_[0],
+    strip_lines_ = strip_lines();
+    sdl_window::paint_strip(strip_lines_, strip_, colors_[kStripInk], colors_[0],
                             static_cast<uint8_t*>(target->pixels), target->pitch);
   }
   if (target != surface && SDL_BlitSurface(target, nullptr, surface, nullptr) != 0) return false;
@@ -366,8 +404,8 @@ bool SdlScreen::paint_changes(SDL_Surface* surface) {
 
 bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
   if (strip_.h == 0) return true;
-  std::string text = sdl_window::status_text(record_info, E_masshtab);
-  if (text == strip_text_) return true;
+  std::vector<std::string> text = strip_lines();
+  if (text == strip_lines_) return true;
   SDL_Surface* target = paint_target(surface);
   if (target == nullptr) return false;
   {
@@ -376,7 +414,7 @@ bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>&
     sdl_window::paint_strip(text, strip_, colors_[kStripInk], colors_[0],
                             static_cast<uint8_t*>(target->pixels), target->pitch);
   }
-  strip_text_ = std::move(text);
+  strip_lines_ = std::move(text);
   rects.push_back(to_rect(strip_));
   SDL_Rect copied = rects.back();
   return target == surface || SDL_BlitSurface(target, &rects.back(), surface, &copied) == 0;

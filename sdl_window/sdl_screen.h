@@ -12,6 +12,7 @@
 
 #include "raster/framebuffer.h"
 #include "screen/screen_backend.h"
+#include "sdl_window/fd_wakeup.h"
 #include "sdl_window/key_queue.h"
 #include "sdl_window/key_translate.h"
 #include "sdl_window/mouse_gesture.h"
@@ -32,6 +33,8 @@ class SdlScreen : public ScreenBackend {
 
   bool key_waiting() override;
   void wait_for_input() override;
+  void wait_for_input_or(int fd, int timeout_ms) override;
+  int pictures_per_second() override;
   uint8_t read_key() override;
   bool take_escape() override;
 
@@ -41,8 +44,9 @@ class SdlScreen : public ScreenBackend {
  private:
   int16_t fail(int16_t code, const char* text);
   void destroy_window();
-  // Handles the events that are there; with `wait`, first sleeps until one arrives.
-  void pump_events(bool wait);
+  // Handles the events that are there; with `wait`, first sleeps until one arrives (for at
+  // most `timeout_ms`, -1: no limit).
+  void pump_events(bool wait, int timeout_ms = -1);
   void handle_event(const SDL_Event& event);
   void request_close();
   void toggle_fullscreen();
@@ -69,7 +73,7 @@ class SdlScreen : public ScreenBackend {
   sdl_window::Area placement_{};
   // The status strip below the picture (zero height when there is no room) and its text.
   sdl_window::Area strip_{};
-  std::string strip_text_;
+  std::vector<std::string> strip_lines_;
   // The window's pixels are no longer what was painted (new size, new surface).
   bool repaint_all_ = true;
   // The window was uncovered: its pixels are still right, the display needs them again.
@@ -81,6 +85,10 @@ class SdlScreen : public ScreenBackend {
   sdl_window::MouseGestures mouse_;
   sdl_window::KeyQueue keys_;
   bool close_requested_ = false;
+
+  // Wakes the wait for input when a descriptor the program waits on becomes readable.
+  sdl_window::FdWakeup wakeup_;
+  uint32_t wakeup_event_ = 0;
 
   std::string error_text_;
   std::string console_text_;

@@ -11,9 +11,12 @@
 namespace sdl_window {
 namespace {
 
-// The strip in picture pixels, scaled as the picture is: a gap above the text and one below.
+// The strip in picture pixels, scaled as the picture is: a gap above the text and one below,
+// and a smaller one between its lines.
 constexpr int kMargin = 4;
-constexpr int kStripHeight = kMargin + raster::kGlyphSize + kMargin;
+constexpr int kLinePitch = raster::kGlyphSize + 2;
+static_assert(kStripHeight ==
+              kMargin + (kStripLines - 1) * kLinePitch + raster::kGlyphSize + kMargin);
 
 // A quantity to four figures with the SI prefix that puts it in [1, 1000).
 std::string with_unit(double value, const char* unit) {
@@ -58,16 +61,21 @@ Area place_strip(int window_width, int window_height, const Area& picture) {
   return {picture.x, picture.y + picture.h, picture.w, height};
 }
 
-void paint_strip(const std::string& text, const Area& strip, uint32_t ink, uint32_t paper,
-                 uint8_t* pixels, int pitch) {
+void paint_strip(const std::vector<std::string>& lines, const Area& strip, uint32_t ink,
+                 uint32_t paper, uint8_t* pixels, int pitch) {
   if (strip.h <= 0) return;
   const int scale = strip.h / kStripHeight;
   const int cell = raster::kGlyphSize * scale;
+  static const std::string kNoLine;
   for (int wy = 0; wy < strip.h; ++wy) {
     auto* out =
         reinterpret_cast<uint32_t*>(pixels + static_cast<std::ptrdiff_t>(strip.y + wy) * pitch) +
         strip.x;
-    const int row = wy / scale - kMargin;
+    const int from_top = wy / scale - kMargin;
+    const int line = from_top >= 0 ? from_top / kLinePitch : kStripLines;
+    const int row = from_top - line * kLinePitch;
+    const std::string& text =
+        line < kStripLines && std::size_t(line) < lines.size() ? lines[std::size_t(line)] : kNoLine;
     for (int wx = 0; wx < strip.w; ++wx) {
       uint32_t color = paper;
       const std::size_t at = static_cast<std::size_t>(wx / cell);

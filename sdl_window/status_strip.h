@@ -1,11 +1,14 @@
 #pragma once
-// A line of numbers below the picture, where the window has room for it: where the record
-// came from and when it was read, the bar scale in volts a pixel of height, and the time
-// between samples when it is known. It lies outside the 640 x 480 picture, which stays as
-// the program drew it, and takes nothing from the picture's enlargement.
+// Three lines below the picture, where the window has room for them (the window opens with
+// that room): where the record came from and when it was read, the bar scale in volts a
+// pixel of height and the time between samples when it is known; then the key loop and the
+// run on show (app/run_monitor.h); then how the run's records were taken. It lies outside
+// the 640 x 480 picture, which stays as the program drew it, and takes nothing from the
+// picture's enlargement.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sdl_window/window_picture.h"
 #include "state/state.h"
@@ -15,14 +18,16 @@ namespace sdl_window {
 // "simulated bench 2026-12-22T14:39:37.125Z   bars 1.667 mV/pixel   10 us/sample"
 std::string status_text(const RecordInfo& info, float bar_scale);
 
+inline constexpr int kStripLines = 3;
+
 // Where the strip lies in a window of this size with the picture at `picture`: below it,
 // as wide, its text as large as the picture's. Empty (zero height) when the picture is
 // not at a whole enlargement or there is no room for the strip under it.
 Area place_strip(int window_width, int window_height, const Area& picture);
 
-// Paints the strip's area of 32-bit window pixels: `ink` text on `paper`, the text cut at
-// the strip's right end.
-void paint_strip(const std::string& text, const Area& strip, uint32_t ink, uint32_t paper,
-                 uint8_t* pixels, int pitch);
+// Paints the strip's area of 32-bit window pixels: the lines (at most kStripLines) in
+// `ink` on `paper`, each cut at the strip's right end.
+void paint_strip(const std::vector<std::string>& lines, const Area& strip, uint32_t ink,
+                 uint32_t paper, uint8_t* pixels, int pitch);
 
 }  // namespace sdl_window

@@ -53,6 +53,10 @@ Area place_picture(int window_width, int window_height) {
   if (scale >= 1) {
     width = kWidth * scale;
     height = kHeight * scale;
+    const int with_strip = (kHeight + kStripHeight) * scale;
+    if (window_height >= with_strip) {
+      return {(window_width - width) / 2, (window_height - with_strip) / 2, width, height};
+    }
   } else if (int64_t{window_width} * kHeight <= int64_t{window_height} * kWidth) {
     width = std::max(window_width, 1);
     height = std::max(static_cast<int>(int64_t{width} * kHeight / kWidth), 1);

@@ -16,7 +16,12 @@ struct Area {
   bool operator==(const Area&) const = default;
 };
 
-// Where the picture lies in a window of this size.
+// The height of the status strip under the picture (sdl_window/status_strip.h), in the
+// picture's pixels: a window this much taller than the picture shows it.
+inline constexpr int kStripHeight = 36;
+
+// Where the picture lies in a window of this size: centred, or where the window has room
+// for the status strip under it too, the two centred together.
 Area place_picture(int window_width, int window_height);
 
 // The parts of the picture where `after` differs from `before`, as a few rectangles in top

@@ -3,6 +3,7 @@
 #include "state/state.h"
 #include "screen/graphics.h"
 #include "state/key_bytes.h"
+#include "state/key_mode.h"
 #include "view/frame.h"
 #include "view/rotate.h"
 
@@ -20,6 +21,7 @@ void pan(int16_t& center, int step) {
 
 uint8_t move_axis() {
   for (;;) {
+    key_mode = KeyMode::kPanning;
     uint8_t a = wait_key();
     if (a == 'x' || a == 'y' || a == 'z') a = rotate(a);
     if (a == 'q' || a == 'p' || a == 'e') return a;

@@ -5,6 +5,7 @@
 #include "state/state.h"
 #include "screen/graphics.h"
 #include "state/key_bytes.h"
+#include "state/key_mode.h"
 #include "view/frame.h"
 
 namespace {
@@ -63,6 +64,7 @@ uint8_t rotate(uint8_t axis) {
   // A new axis key starts the mode over for that axis; the loop stands in for the call
   // the mode would make of itself, so any number of switches costs nothing.
   for (;;) {
+    key_mode = rotation_mode(axis);
     float step_fi = 0.05f;
     clear_and_grid();
     uint8_t a;

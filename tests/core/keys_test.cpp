@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/key_mode.h"
 #include "state/state.h"
 #include "program_run.h"
 
@@ -46,12 +47,49 @@ std::string keys(const char* bytes, size_t n) {
 }
 
 TEST(CommandLoop, KeysThatDoNothing) {
-  const std::string idle[] = {keys("\0K\0M", 4), "QRXYZh1 ",
+  // Without a run open, the run's keys (a number and Enter, - and +, f) do nothing too.
+  const std::string idle[] = {keys("\0K\0M", 4), "QRXYZh1 ", "12\r-+f\b",
                               keys("\0;\0<\0=\0>\0?\0@\0A\0B\0C\0D", 20)};
   for (const auto& k : idle) {
     ProgramRun run(k);
     EXPECT_TRUE(after_start_up(run).empty()) << k;
   }
+}
+
+TEST(CommandLoop, ViewKeyPutsTheStartViewBackAndKeepsTheScale) {
+  ProgramRun fresh("");
+  const std::vector<float> start(std::begin(ksi), std::end(ksi));
+  const std::vector<float> start_eta(std::begin(eta), std::end(eta));
+  // Turned about two axes, moved, the scale doubled: "v" redraws as the scale keys do, from
+  // the view start-up has.
+  ProgramRun turned(keys("x\0K\0Kz\0Mm\0H\0Mp\0Hv", 18));
+  EXPECT_EQ(std::vector<float>(std::begin(ksi), std::end(ksi)), start);
+  EXPECT_EQ(std::vector<float>(std::begin(eta), std::end(eta)), start_eta);
+  EXPECT_EQ(x_center, 350);
+  EXPECT_EQ(y_center, 280);
+  EXPECT_EQ(E_masshtab, 1200.0f);
+  const Lines turned_lines = turned.trace_lines();
+  const Lines scaled = ProgramRun(keys("\0H", 2)).trace_lines();
+  const auto last_clear = [](const Lines& lines) {
+    return Lines(std::find(lines.rbegin(), lines.rend(), "clear").base() - 1, lines.end());
+  };
+  EXPECT_EQ(last_clear(turned_lines), last_clear(scaled));
+}
+
+TEST(KeyMode, EachLoopNamesItselfAsItTakesOver) {
+  const struct {
+    std::string keys;
+    KeyMode mode;
+  } cases[] = {
+      {"", KeyMode::kCommandLoop},   {"x", KeyMode::kRotateX},      {"xy", KeyMode::kRotateY},
+      {"mz", KeyMode::kRotateZ},     {"xm", KeyMode::kPanning},     {"mxm", KeyMode::kPanning},
+      {"xe", KeyMode::kCommandLoop}, {"mp", KeyMode::kCommandLoop},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run(c.keys);
+    EXPECT_EQ(key_mode, c.mode) << c.keys;
+  }
+  EXPECT_STREQ(key_mode_name(KeyMode::kRotateY), "rotation about Y");
 }
 
 TEST(CommandLoop, QuitFirstClosesAfterOnePicture) {

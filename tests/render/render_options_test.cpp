@@ -286,8 +286,9 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
   } programs[] = {
       {cli::kCamview,
        "camview",
-       {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help"},
-       {"--png", "--records", "--fault"},
+       {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help",
+        "--records N", "--duration T", "--follow"},
+       {"--png", "--fault"},
        {"0", "1", "2", "3"}},
       {cli::kCamviewHw,
        "camview-hw",
@@ -296,9 +297,9 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
        {"0", "1", "2", "3", "4", "5"}},
       {cli::kRender,
        "camview-render",
-       {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N",
+       {"--keys STRING", "--report-format svg|pdf", "--fault NAME", "--records N", "--duration T",
         "--save-dir DIR"},
-       {},
+       {"--follow"},
        {"0", "2", "3", "6", "7"}},
   };
   for (const auto& program : programs) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "files/system_calls.h"
 #include "state/state.h"
@@ -127,6 +128,27 @@ TEST_F(RunFileTest, TwoReadersInOneProgramEachReadEveryRecord) {
   expect_records(second, 4);
   ASSERT_TRUE(first.close(&error)) << error;
   expect_records(second, 4);
+}
+
+TEST_F(RunFileTest, ReadTimesGivesABlockOfRecordsTimesUpToTheCount) {
+  write_run(5);
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  const auto ns = [](std::int64_t k) {
+    return std::chrono::nanoseconds(record_k(k).info.read_at.time_since_epoch()).count();
+  };
+  std::vector<std::int64_t> times{-1};  // added to, not replaced
+  ASSERT_TRUE(run.read_times(1, 3, &times, &error)) << error;
+  EXPECT_EQ(times, (std::vector<std::int64_t>{-1, ns(1), ns(2), ns(3)}));
+  ASSERT_TRUE(run.read_times(3, 100, &times, &error)) << error;  // cut at the count
+  EXPECT_EQ(times.size(), 6u);
+  EXPECT_EQ(times.back(), ns(4));
+  ASSERT_TRUE(run.read_times(5, 10, &times, &error)) << error;  // none left
+  EXPECT_EQ(times.size(), 6u);
+  EXPECT_FALSE(run.read_times(6, 1, &times, &error));
+  EXPECT_NE(error.find("has 5 records: there is no record 7"), std::string::npos) << error;
+  EXPECT_EQ(times.size(), 6u);
 }
 
 TEST_F(RunFileTest, ARunWithoutIntervalSaysNone) {

@@ -138,6 +138,26 @@ with h5py.File(sys.argv[1], 'r', swmr=True) as f:
 out=$("$render" --keys r --run "$work/killed.h5" --append)
 check "a killed run takes more records" grep -q "as record $((n + 1))," <<<"$out"
 
+# The run's stepping keys: a record number and Enter, and 100 records back or on, cut at the
+# run's ends, each the picture --record draws.
+"$render" --keys c --records 150 --run "$work/steps.h5" >/dev/null
+for case in "50<enter>:50" "500<enter>:150" "<home>+:101" "-:50" "<home>-:1" "12<0x08>7<enter>:17"; do
+  keys=${case%:*} k=${case##*:}
+  "$render" "$work/steps.h5" --keys "$keys" --png "$work/stepped.png" >/dev/null
+  "$render" "$work/steps.h5" --record "$k" --png "$work/record.png" >/dev/null
+  check "the keys $keys show record $k" cmp -s "$work/stepped.png" "$work/record.png"
+done
+
+# --duration bounds c by time, and the script's keys after c do not stop it.
+started=$(date +%s%N)
+out=$("$render" --keys cq --duration 300ms --run "$work/timed.h5")
+check "--duration: status 0" test $? -eq 0
+ran_ms=$((($(date +%s%N) - started) / 1000000))
+check "--duration 300ms: c ran for 300 ms at least (it ran $ran_ms ms)" test "$ran_ms" -ge 300
+check "--duration: the keys after c do not stop it" grep -Eq 'stopped after ([2-9]|[1-9][0-9]+) records' <<<"$out"
+check "--duration refuses a time without a unit" grep -q -- '--duration: 5 is not a time such as 90s' \
+  <("$render" --duration 5 2>&1)
+
 # The interval gives the tables their seconds and hertz.
 check "--sample-interval gives the samples their times" grep -q '^index,code,volts,time_s$' \
   <("$render" --keys r --sample-interval 1us --csv -)

@@ -3,12 +3,15 @@
 # gestures: after each step the window must show exactly the picture that camview-render
 # computes for the same key bytes. Closing the window must end camview with status 0.
 # Readouts run in the same window program on a bench with the render tool's fixed noise.
-# Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE BENCH_WINDOW   (exit 77: skipped)
+# Usage: e2e.sh CAMVIEW CAMVIEW_RENDER REQUEST_CLOSE BENCH_WINDOW STRIP_PICTURE MAKE_TIMED_RUN
+#   (exit 77: skipped)
 set -u
 camview=$1
 render=${2:-}
 request_close=${3:-}
 bench_window=${4:-}
+strip_picture=${5:-}
+make_timed_run=${6:-}
 readonly skip=77
 
 for tool in Xvfb xdotool import compare convert; do
@@ -17,8 +20,8 @@ for tool in Xvfb xdotool import compare convert; do
     exit $skip
   fi
 done
-if [[ -z $render || -z $request_close || -z $bench_window ]]; then
-  echo "SKIP: camview-render, request_close or bench_window was not built"
+if [[ -z $render || -z $request_close || -z $bench_window || -z $strip_picture || -z $make_timed_run ]]; then
+  echo "SKIP: camview-render, request_close, bench_window, strip_picture or make_timed_run was not built"
   exit $skip
 fi
 
@@ -85,16 +88,26 @@ close_window() {
 }
 
 step=0
-# The window's size when it is not the picture's own: the picture is then expected centred
-# on black in a window of this size (WIDTHxHEIGHT), with the status strip's text under it.
-frame=""
+# The window's size (WIDTHxHEIGHT): the picture is expected at the largest whole scale that
+# fits (here always 1), centred on black together with the status strip under it where there
+# is room for both; the window opens at the picture's size and the strip's.
+readonly default_frame=640x516
+frame=$default_frame
 
-# masked_strip SHOT OUT: the shot with the band under the centred picture blacked out, where
-# the status strip lies; fails when that band is all black (the strip is missing).
-masked_strip() {
+# picture_place: "LEFT TOP" of the picture in a window of the frame's size.
+picture_place() {
   local w=${frame%x*} h=${frame#*x}
   local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
-  local bottom=$(((h - 480 * scale) / 2 + 480 * scale))
+  local top=$(((h - 480 * scale) / 2))
+  ((h >= 516 * scale)) && top=$(((h - 516 * scale) / 2))
+  echo "$(((w - 640 * scale) / 2)) $top"
+}
+# masked_strip SHOT OUT: the shot with the band under the picture blacked out, where the
+# status strip lies; fails when that band is all black (the strip is missing).
+masked_strip() {
+  local w=${frame%x*} h=${frame#*x} left top
+  read -r left top < <(picture_place)
+  local bottom=$((top + 480))
   local lit
   lit=$(convert "$1" -crop "${w}x$((h - bottom))+0+$bottom" +repage -format '%[max]' info:) ||
     return 1
@@ -111,21 +124,18 @@ expect_picture() {
   # Status 7: a readout gave up, as the faults make it.
   "$render" --keys "$keys" --png "$expected" "$@" >/dev/null || [[ $? -eq 7 ]] ||
     fail "camview-render failed for \"$keys\""
-  if [[ -n $frame ]]; then
-    convert "$expected" -background black -gravity center -extent "$frame" "$expected" ||
-      fail "could not frame the expected picture"
-  fi
+  local left top
+  read -r left top < <(picture_place)
+  convert -size "$frame" xc:black "$expected" -geometry "+$left+$top" -composite "$expected" ||
+    fail "could not frame the expected picture"
   local deadline=$((SECONDS + 40)) difference="no screenshot"
   rm -f "$last"
   while ((SECONDS < deadline)); do
     if import -window "$window" "png:$shot" 2>/dev/null; then
       # Judge a picture only once it stands still: two screenshots in a row the same.
       if [[ -f $last ]] && compare -metric AE "$shot" "$last" null: 2>/dev/null; then
-        local judged=$shot
-        if [[ -n $frame ]]; then
-          judged="$tmp/masked$step.png"
-          masked_strip "$shot" "$judged" || judged=""
-        fi
+        local judged="$tmp/masked$step.png"
+        masked_strip "$shot" "$judged" || judged=""
         if [[ -n $judged ]]; then
           difference=$(compare -metric AE "$judged" "$expected" "$tmp/diff$step.png" 2>&1)
           difference="${difference%% *} pixels"
@@ -142,6 +152,27 @@ expect_picture() {
     sleep 0.2
   done
   fail "after \"$keys\" the window differs from camview-render: $difference"
+}
+
+# expect_strip LINE...: the status strip under the picture, at the window's own size, shows
+# these lines and nothing else.
+expect_strip() {
+  step=$((step + 1))
+  local expected="$tmp/strip$step.ppm" shot="$tmp/shot$step.png" strip="$tmp/stripshot$step.png"
+  "$strip_picture" "$expected" "$@" || fail "could not paint the expected strip"
+  local deadline=$((SECONDS + 40)) difference="no screenshot"
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "png:$shot" 2>/dev/null &&
+      convert "$shot" -crop 640x36+0+480 +repage "$strip" 2>/dev/null; then
+      difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
+      if [[ ${difference%% *} == 0 ]]; then
+        echo "ok   the strip shows: $2 | ${3:-}"
+        return
+      fi
+    fi
+    sleep 0.2
+  done
+  fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
 }
 
 start_window "$camview"
@@ -175,14 +206,14 @@ xdotool click 5 click 5
 typed+="<down><down>"
 expect_picture "$typed"
 # A window of another shape: the picture at the largest whole scale that fits, centred on
-# black, the status strip under it, and a redraw changes only the picture.
+# black with the status strip under it, and a redraw changes only the picture.
 frame=1000x700
 xdotool windowsize --sync "$window" 1000 700 || fail "could not resize the window"
 expect_picture "$typed"
 xdotool key Up
 typed+="<up>"
 expect_picture "$typed"
-frame=""
+frame=$default_frame
 close_window
 echo "ok   closing the window ends camview with status 0"
 
@@ -275,6 +306,9 @@ close_window
 start_window "$bench_window" -- "$saved_record"
 expect_picture "" "$saved_record"
 echo "ok   a saved record opens as the start picture"
+# The strip names the record file while its record is shown.
+saved_at=$(sed -n 's/^# read: //p' "$saved_record")
+expect_strip "simulated bench $saved_at   bars 1.667 mV/pixel" "command loop   $(basename "$saved_record")"
 close_window
 
 # A run: c adds its records to the run file, and Page Up, Page Down, Home and End step
@@ -315,6 +349,101 @@ opened=$("$render" "$tmp/limited.h5" --png /dev/null)
 [[ $opened == *"Record $limited of $limited, read "* ]] ||
   fail "the run c stopped does not hold the $limited records it said: $opened"
 echo "ok   under a file size limit c kept $limited records, s saved nothing, and the window closed"
+
+# --records and --duration bound c in the window, and a key still stops it sooner.
+start_window "$bench_window" -- --records 5
+xdotool key c
+wait_title 'Continuous acquisition stopped after 5 records'
+expect_picture "c" --records 5
+echo "ok   --records 5: c stopped by itself after 5 records"
+close_window
+start_window "$bench_window" -- --duration 1s
+started=$(date +%s%N)
+xdotool key c
+wait_title 'Continuous acquisition stopped after ([0-9]+) records'
+taken=${BASH_REMATCH[1]}
+ran_ms=$((($(date +%s%N) - started) / 1000000))
+((ran_ms >= 1000)) || fail "--duration 1s: c stopped after $ran_ms ms"
+expect_picture "c" --records "$taken"
+echo "ok   --duration 1s: c stopped by itself after $taken records"
+close_window
+start_window "$bench_window" -- --records 100000000 --duration 10min
+xdotool key c
+wait_title 'Continuous acquisition: ([3-9]|[1-9][0-9]+) records'
+xdotool key space
+wait_title 'Continuous acquisition stopped after ([0-9]+) records'
+echo "ok   a key stops a bounded c sooner: $title"
+close_window
+
+# The run monitor at the window's own size, for a run read at known times: 20 records
+# 100 ms apart, record 12 half a second late, each covering 4096 samples of 250 ns. Its
+# facts: 2.4 s from the first record's start to the last reading, 19 gaps of 98.976 ms and
+# one of 598.976 ms, dead 99.1 % of the time; 9 records in the last second, 8 intervals in
+# 0.8 s. A mode's key changes the mode and leaves the rest.
+"$make_timed_run" "$tmp/timed.h5" 20 100000 250 12:500 || fail "could not make the timed run"
+facts="run: 20 records in 2.4 s   10/s   dead 99.1 %, largest gap 599 ms"
+record_line() { echo "simulated bench 2026-12-22T14:00:0$1Z   bars 1.667 mV/pixel   250 ns/sample"; }
+start_window "$camview" "$tmp/timed.h5"
+expect_picture "" "$tmp/timed.h5"
+expect_strip "$(record_line 2.400)" "command loop   timed.h5   record 20 of 20" "$facts"
+xdotool key x Right
+expect_strip "$(record_line 2.400)" "rotation about X   timed.h5   record 20 of 20" "$facts"
+xdotool key m
+expect_strip "$(record_line 2.400)" "panning   timed.h5   record 20 of 20" "$facts"
+xdotool key p
+keys="x<right>mp"
+expect_picture "$keys" "$tmp/timed.h5"
+# A record typed as a number, then Enter; 100 back and on, cut at the run's ends; the view
+# put back as it was at start.
+xdotool type 7
+expect_strip "$(record_line 2.400)" "command loop   timed.h5   record 20 of 20   go to record 7_" "$facts"
+xdotool key Return
+keys+="7<enter>"
+expect_picture "$keys" "$tmp/timed.h5"
+expect_strip "$(record_line 0.600)" "command loop   timed.h5   record 7 of 20" "$facts"
+xdotool type v
+keys+="v"
+expect_picture "$keys" "$tmp/timed.h5"
+xdotool type +
+keys+="+"
+expect_picture "$keys" "$tmp/timed.h5"
+expect_strip "$(record_line 2.400)" "command loop   timed.h5   record 20 of 20" "$facts"
+xdotool type -
+keys+="-"
+expect_picture "$keys" "$tmp/timed.h5"
+expect_strip "$(record_line 0.000)" "command loop   timed.h5   record 1 of 20" "$facts"
+close_window
+
+# Following: a window on a run that the render tool adds to shows each newest record as it
+# lands, the render tool's own picture of it, until a key steps; a followed run that nothing
+# writes leaves the window asleep.
+"$render" --run "$tmp/live.h5" --keys r --sim-signal drift --sim-seed 1 >/dev/null ||
+  fail "the render tool could not begin the run"
+start_window "$camview" --follow "$tmp/live.h5"
+for seed in 2 3; do
+  "$render" --run "$tmp/live.h5" --append --keys r --sim-signal drift --sim-seed "$seed" >/dev/null ||
+    fail "the render tool could not add to the run"
+  expect_picture "" "$tmp/live.h5"
+done
+"$render" --run "$tmp/live.h5" --append --keys c --records 300 --sim-signal drift --sim-seed 4 >/dev/null ||
+  fail "the render tool could not add a continuous run"
+expect_picture "" "$tmp/live.h5"
+echo "ok   following shows the newest record as the render tool adds it"
+# Asleep: every thread's context switches over 5 s, once the picture stands still.
+switches() { cat "/proc/$camview_pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+before=$(switches)
+sleep 5
+woken=$(($(switches) - before))
+((woken == 0)) || fail "a followed run that nothing writes woke the window $woken times in 5 s"
+echo "ok   a followed run that nothing writes leaves the window asleep"
+xdotool key Home
+expect_picture "<home>" "$tmp/live.h5"
+"$render" --run "$tmp/live.h5" --append --keys r --sim-signal drift --sim-seed 5 >/dev/null ||
+  fail "the render tool could not add to the run"
+# Home ended following: the window stays on record 1 (a follower would show record 304).
+expect_picture "<home>" "$tmp/live.h5"
+echo "ok   a step ends following"
+close_window
 
 # A signal during "c" with --keep-records: SIGINT and SIGTERM close the window as q does;
 # SIGHUP (the terminal closed) and SIGQUIT end it at once. None leaves a temporary file.

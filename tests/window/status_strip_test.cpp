@@ -46,12 +46,12 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
     int w, h;
     Area expected;
   } cases[] = {
-      {640, 480, {0, 480, 640, 0}},        // the picture's own size: no room
-      {640, 510, {0, 495, 640, 0}},        // one row short under the centred picture
-      {640, 511, {0, 495, 640, 16}},       // just room
-      {1300, 1100, {10, 1030, 1280, 32}},  // the text as large as the picture's
-      {1280, 990, {0, 975, 1280, 0}},      // one row short at twice the size
-      {320, 800, {0, 520, 320, 0}},        // a shrunk picture
+      {640, 480, {0, 480, 640, 0}},       // the picture's own size: no room
+      {640, 515, {0, 497, 640, 0}},       // one row short: the picture alone, centred
+      {640, 516, {0, 480, 640, 36}},      // the window's own size: just room
+      {1300, 1100, {10, 994, 1280, 72}},  // the text as large as the picture's, both centred
+      {1280, 1031, {0, 995, 1280, 0}},    // one row short at twice the size
+      {320, 800, {0, 520, 320, 0}},       // a shrunk picture
   };
   for (const auto& c : cases) {
     const Area picture = sdl_window::place_picture(c.w, c.h);
@@ -59,22 +59,27 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
   }
 }
 
-TEST(PaintStrip, GlyphsAtTheStripsScaleCutAtItsEnd) {
-  // A strip two cells wide at twice the size, inside a larger surface.
-  const int pitch_pixels = 40, rows = 40;
+TEST(PaintStrip, LinesOfGlyphsAtTheStripsScaleCutAtItsEnd) {
+  // A strip two cells wide at twice the size, inside a larger surface: its lines 4, 14 and
+  // 24 pixels down, the second one empty.
+  const int pitch_pixels = 40, rows = 80;
   std::vector<uint32_t> pixels(pitch_pixels * rows, 7);
-  const Area strip{3, 2, 32, 32};
-  sdl_window::paint_strip("A!x", strip, 1, 0, reinterpret_cast<uint8_t*>(pixels.data()),
+  const Area strip{3, 2, 32, 72};
+  sdl_window::paint_strip({"A!x", "", "Bq"}, strip, 1, 0, reinterpret_cast<uint8_t*>(pixels.data()),
                           pitch_pixels * 4);
+  const char* const lines[] = {"A!", "  ", "Bq"};
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < pitch_pixels; ++x) {
       uint32_t expected = 7;  // outside the strip, untouched
       if (x >= strip.x && x < strip.x + strip.w && y >= strip.y && y < strip.y + strip.h) {
-        const int sx = (x - strip.x) / 2, sy = (y - strip.y) / 2 - 4;
+        const int sx = (x - strip.x) / 2, sy = (y - strip.y) / 2;
         expected = 0;
-        if (sy >= 0 && sy < 8) {
-          const raster::Glyph& glyph = *raster::glyph(sx < 8 ? 'A' : '!');
-          expected = glyph[sy] >> (7 - sx % 8) & 1;
+        for (int line = 0; line < 3; ++line) {
+          const int row = sy - 4 - 10 * line;
+          if (row >= 0 && row < 8) {
+            const raster::Glyph& glyph = *raster::glyph(lines[line][sx / 8]);
+            expected = glyph[row] >> (7 - sx % 8) & 1;
+          }
         }
       }
       ASSERT_EQ(pixels[y * pitch_pixels + x], expected) << x << ", " << y;

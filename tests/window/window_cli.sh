@@ -35,6 +35,12 @@ done
 check "$1" 2 "camview: /nonexistent.rec: cannot read: No such file or directory" /nonexistent.rec
 check "$1" 2 "camview: --keep-records /nonexistent: not a folder" --keep-records /nonexistent
 check "$1" 2 "camview: --sim-signal: no signal sine" --sim-signal sine
+# A record file is no run to follow.
+record=$(mktemp)
+printf '# camview record, format 1\n# read: 2026-12-22T14:00:00.000Z\n# source: simulated bench\n' >"$record"
+seq 4096 | sed 's/.*/2048/' >>"$record"
+check "$1" 2 "camview: --follow follows a run, and $record is not one" --follow "$record"
+rm -f "$record"
 [[ -n ${2:-} ]] && check "$2" 0 "4  the card's ports were refused" --help
 [[ -n ${2:-} ]] && check "$2" 2 "camview-hw: unknown option --sim-signal" --sim-signal drift
 test "$failures" -eq 0

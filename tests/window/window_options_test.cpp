@@ -46,6 +46,24 @@ TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
   EXPECT_EQ(options->run_record, 7);
   EXPECT_EQ(options->sample_interval_s, 250e-9);
 
+  // The bounds of "c": records, and a time in any of its units.
+  const struct {
+    const char* duration;
+    int64_t ns;
+  } durations[] = {{"90s", 90'000'000'000},
+                   {"10min", 600'000'000'000},
+                   {"1.5h", 5'400'000'000'000},
+                   {"250ms", 250'000'000}};
+  for (const auto& d : durations) {
+    options = parse({"--records", "5", "--duration", d.duration}, &error);
+    ASSERT_TRUE(options) << d.duration << ": " << error;
+    EXPECT_EQ(options->record_bound, 5);
+    EXPECT_EQ(options->duration_ns, d.ns) << d.duration;
+  }
+  options = parse({"--follow", "r.h5"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_TRUE(options->follow);
+
   options = parse({"x.rec", "-h"}, &error);
   ASSERT_TRUE(options) << error;
   EXPECT_TRUE(options->help);
@@ -68,7 +86,19 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--save-dir="}, "--save-dir: no folder name (an empty one)"},
       {{"--save-dir", "a", "--save-dir=b"}, "--save-dir is given twice"},
       {{"--keep-records=a", "--keep-records", "a"}, "--keep-records is given twice"},
-      {{"--records", "3"}, "unknown option --records"},
+      {{"--records", "0"}, "--records: 0 is not a whole number of records, 1 or more"},
+      {{"--duration", "90"},
+       "--duration: 90 is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to a "
+       "year)"},
+      {{"--duration=0.5ms"},
+       "--duration: 0.5ms is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to "
+       "a year)"},
+      {{"--duration=400d"},
+       "--duration: 400d is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to "
+       "a year)"},
+      {{"--follow"}, "--follow follows a run, and there is no RUN.h5"},
+      {{"--follow", "--record", "2", "r.h5"},
+       "--follow shows the run's newest record, and --record another: use one"},
       {{"a.rec", "b.rec"}, "unexpected argument b.rec (one record file at most)"},
       // A value given to an option without one names that option, not a stray character.
       {{"--version=1"}, "--version takes no value"},

@@ -1,0 +1,187 @@
+#include "app/run_monitor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "app/session.h"
+#include "app/session_runs.h"
+#include "runs/run_facts.h"
+#include "state/key_mode.h"
+#include "state/state.h"
+
+namespace {
+
+using std::chrono::steady_clock;
+
+enum class Facts { kNone, kContinuous, kRun };
+
+struct Monitor {
+  Facts facts = Facts::kNone;
+  // What the read times of the records measured say so far, and the times of the last
+  // second of them (with the one before), which the rate needs: a long run keeps no more.
+  runs::Gaps gaps;
+  std::vector<std::int64_t> times;
+  std::int64_t record_ns = 0;
+  // The run whose facts these are, and the continuous acquisition's own clock.
+  std::string run_path;
+  steady_clock::time_point began{}, last{};
+  std::string typed;
+};
+Monitor monitor;
+
+std::int64_t ns_since_epoch(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+// Times kept before the older ones are let go.
+constexpr std::size_t kKeptTimes = 4096;
+
+// Takes the read times of more records into the gaps measured so far.
+void add_times(std::span<const std::int64_t> more) {
+  if (more.empty()) return;
+  const std::int64_t last = monitor.times.empty() ? 0 : monitor.times.back();
+  monitor.gaps = runs::more_gaps(monitor.gaps, last, more, monitor.record_ns);
+  monitor.times.insert(monitor.times.end(), more.begin(), more.end());
+  if (monitor.times.size() <= kKeptTimes) return;
+  const std::int64_t newest = monitor.times.back();
+  std::size_t first = monitor.times.size() - 1;
+  while (first > 0 && monitor.times[first - 1] > newest - kSecondNs) --first;
+  if (first > 1)
+    monitor.times.erase(monitor.times.begin(), monitor.times.begin() + long(first - 1));
+}
+
+std::string base_name(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string printed(const char* format, double value) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+// A stretch of time to three figures: ms below a second, s below a minute, then minutes
+// and seconds, then hours and minutes.
+std::string duration_text(double seconds) {
+  if (seconds < 1) return printed("%.3g ms", seconds * 1e3);
+  if (seconds < 60) return printed("%.3g s", seconds);
+  const auto whole = static_cast<std::int64_t>(seconds);
+  char text[48];
+  if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%d min %02d s", int(whole / 60), int(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%lld h %02d min", static_cast<long long>(whole / 3600),
+                  int(whole % 3600 / 60));
+  }
+  return text;
+}
+
+}  // namespace
+
+void monitor_continuous_begin() {
+  monitor.facts = Facts::kContinuous;
+  monitor.times.clear();
+  monitor.gaps = {};
+  monitor.record_ns = runs::record_span_ns(readout_sample_interval_s, N_max);
+  monitor.run_path = session().run_file;
+  monitor.began = monitor.last = steady_clock::now();
+}
+
+void monitor_continuous_record(std::chrono::system_clock::time_point read_at) {
+  const std::int64_t time = ns_since_epoch(read_at);
+  add_times(std::span(&time, 1));
+  monitor.last = steady_clock::now();
+}
+
+void monitor_continuous_end() {
+  monitor.last = steady_clock::now();
+}
+
+void monitor_run_shown() {
+  const RunPlace place = run_place();
+  if (place.path.empty()) return;
+  // Another run, or one that has become shorter (replaced): measured afresh.
+  if (monitor.facts != Facts::kRun || monitor.run_path != place.path ||
+      monitor.gaps.records > place.count) {
+    monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
+               place.path,  {}, {}, monitor.typed};
+  }
+  // A long run a block of times at a time, so that opening it costs little memory.
+  constexpr std::int64_t kBlock = 1 << 16;
+  std::vector<std::int64_t> more;
+  while (monitor.gaps.records < place.count) {
+    more.clear();
+    if (!read_run_times(monitor.gaps.records, kBlock, &more) || more.empty()) break;
+    add_times(more);
+  }
+}
+
+void monitor_typed_number(const std::string& digits) {
+  monitor.typed = digits;
+}
+
+std::string monitor_place_line() {
+  std::string line = key_mode_name(key_mode);
+  const RunPlace place = run_place();
+  if (!place.path.empty()) {
+    line.append("   ").append(base_name(place.path));
+    if (place.record > 0) {
+      line.append("   record ")
+          .append(std::to_string(place.record))
+          .append(" of ")
+          .append(std::to_string(place.count));
+    } else {
+      line.append("   ").append(std::to_string(place.count)).append(" records");
+    }
+    if (following_run()) line.append("   following");
+  } else if (!session().run_file.empty()) {
+    line.append("   ").append(base_name(session().run_file));
+  }
+  // The record file opened at start, while its record is on show (a readout has a time of
+  // its own).
+  const SessionOptions& s = session();
+  if (!s.start_file.empty() && s.start_record &&
+      s.start_record->info.read_at == record_info.read_at &&
+      s.start_record->info.source == record_info.source) {
+    line.append("   ").append(s.start_file == "-" ? "standard input" : base_name(s.start_file));
+  }
+  if (!monitor.typed.empty()) line.append("   go to record ").append(monitor.typed).append("_");
+  return line;
+}
+
+std::string monitor_facts_line() {
+  if (monitor.facts == Facts::kNone) return "";
+  const runs::Gaps& g = monitor.gaps;
+  std::string line = monitor.facts == Facts::kContinuous ? "c: " : "run: ";
+  line.append(std::to_string(g.records)).append(g.records == 1 ? " record" : " records");
+  // A continuous acquisition's time is its own clock's, from the key to the last record; a
+  // run's, that of its records.
+  const double elapsed_s = monitor.facts == Facts::kContinuous
+                               ? std::chrono::duration<double>(monitor.last - monitor.began).count()
+                               : double(g.elapsed_ns) * 1e-9;
+  line.append(" in ").append(duration_text(elapsed_s));
+  if (const auto rate = runs::rate_over_last_second(monitor.times)) {
+    line.append("   ").append(printed(*rate >= 1 ? "%.4g/s" : "%.3g/s", *rate));
+  }
+  if (g.records < 2) return line;
+  if (monitor.record_ns > 0) {
+    if (const auto dead = runs::dead_fraction(g)) {
+      line.append("   dead ").append(printed("%.3g %%", *dead * 100)).append(",");
+    }
+    line.append(" largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+  } else {
+    // Without the sample interval a record's own length is not known: the gaps are the whole
+    // intervals between readings.
+    line.append("   largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+    line.append(" (no sample interval)");
+  }
+  return line;
+}
+
+void reset_run_monitor() {
+  monitor = {};
+}

@@ -1,0 +1,61 @@
+#include "runs/run_facts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace runs {
+
+namespace {
+
+constexpr std::int64_t kSecondNs = 1'000'000'000;
+
+}  // namespace
+
+std::int64_t record_span_ns(double sample_interval_s, int samples) {
+  if (!(sample_interval_s > 0) || samples <= 0) return 0;
+  return std::llround(sample_interval_s * samples * 1e9);
+}
+
+Gaps more_gaps(const Gaps& before, std::int64_t last, std::span<const std::int64_t> more,
+               std::int64_t record_ns) {
+  Gaps result = before;
+  for (const std::int64_t t : more) {
+    if (result.records == 0) {
+      result.elapsed_ns = record_ns;
+    } else {
+      const std::int64_t gap = std::max<std::int64_t>(t - last - record_ns, 0);
+      // A record read sooner than it lasts overlaps the one before: only its new part counts.
+      result.elapsed_ns += std::max<std::int64_t>(t - last, 0);
+      result.dead_ns += gap;
+      result.largest_gap_ns = std::max(result.largest_gap_ns, gap);
+    }
+    ++result.records;
+    last = t;
+  }
+  return result;
+}
+
+Gaps gaps(std::span<const std::int64_t> read_at, std::int64_t record_ns) {
+  return more_gaps(Gaps{}, 0, read_at, record_ns);
+}
+
+std::optional<double> dead_fraction(const Gaps& gaps) {
+  if (gaps.elapsed_ns <= 0) return std::nullopt;
+  return static_cast<double>(gaps.dead_ns) / static_cast<double>(gaps.elapsed_ns);
+}
+
+std::optional<double> rate_over_last_second(std::span<const std::int64_t> read_at) {
+  if (read_at.size() < 2) return std::nullopt;
+  const std::size_t last = read_at.size() - 1;
+  // The first record read within the second up to the last.
+  std::size_t first = last;
+  while (first > 0 && read_at[first - 1] > read_at[last] - kSecondNs) --first;
+  // Alone in its second: the run is slower than one a second, and its last interval says how
+  // much.
+  if (first == last) first = last - 1;
+  const std::int64_t span = read_at[last] - read_at[first];
+  if (span <= 0) return std::nullopt;
+  return static_cast<double>(last - first) * 1e9 / static_cast<double>(span);
+}
+
+}  // namespace runs
