@@ -55,8 +55,15 @@ class RunFile {
   // The records in the run; for a run another program is writing, as many as it has added
   // (as many as when this program last looked, while it has the run open more than once).
   std::int64_t count();
-  // Record k (from 0), with the run's facts. False, with *error, when there is none.
+  // Record k (from 0), with the run's facts. False, with *error, when there is none or it
+  // cannot be read. Safe from several threads at once: a reader reads each record's chunk
+  // from the file apart from the library (where the library said it lies) and unpacks it
+  // itself, so that threads read side by side; an unusual chunk or layout goes through the
+  // library, under a lock.
   bool read(std::int64_t k, records::Record* record, std::string* error);
+  // How records are read: as above, or every one through the library (the plain twin).
+  enum class ReadPath { kChunks, kLibrary };
+  void set_read_path(ReadPath path) { read_path_ = path; }
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);
@@ -67,6 +74,11 @@ class RunFile {
   struct Handles;
   bool fail(std::string* error, const std::string& what);
   bool open_datasets(std::string* error);
+  std::int64_t count_locked();
+  std::uint64_t file_size() const;
+  bool index_to(std::int64_t k, std::int64_t count, std::string* why);
+  bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
+  void set_info(std::int64_t nanoseconds, records::Record* record) const;
   void abandon();
 
   std::unique_ptr<Handles> h_;
@@ -75,6 +87,7 @@ class RunFile {
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;
+  ReadPath read_path_ = ReadPath::kChunks;
 };
 
 }  // namespace runs
