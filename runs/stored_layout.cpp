@@ -16,7 +16,8 @@ std::string filter_name(H5Z_filter_t id, const char* said) {
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  return (name.empty() ? std::string("unnamed") : name) + " (filter " + std::to_string(id) + ")";
+  return (name.empty() ? std::string("unnamed") : name) + " filter (number " +
+         std::to_string(id) + ")";
 }
 
 bool inflate(const unsigned char* stored, std::size_t size, unsigned char* out,
@@ -133,7 +134,7 @@ bool read_storage(hid_t dataset, Storage* storage, std::string* why) {
       storage->deflated = true;
     } else {
       *why = "it is compressed with the " + filter_name(id, name) +
-             ", which this program does not read (it reads the shuffle filter and deflate)";
+             ", which this program does not read (it reads the shuffle filter and deflate only)";
       return false;
     }
   }
