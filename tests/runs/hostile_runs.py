@@ -160,6 +160,23 @@ def crafted(work):
         add(name, f"cannot read record 4 of ", lambda p, c=chunk: run_file(
             p, codes=direct_chunks(4, lambda k: c if k == 3 else good_chunk(k))),
             readers=("picture", "tables"))
+    # The same through the library, which reads a layout other than this program's own.
+    def two_a_chunk(f):
+        d = f.create_dataset("codes", shape=(4, N), dtype=np.uint16, chunks=(2, N),
+                             maxshape=(None, N), compression="gzip")
+        d.id.write_direct_chunk((0, 0), zlib.compress(codes_of(4)[:2].astype("<u2").tobytes()))
+        d.id.write_direct_chunk((2, 0), bomb)
+    add("inflates-huge-two-a-chunk", "its chunk inflates to more than its 16384 bytes", lambda p: run_file(p, codes=two_a_chunk),
+        readers=("picture", "tables"))
+
+    def times_bomb(f):
+        f.create_dataset("codes", data=codes_of(4), chunks=(1, N), maxshape=(None, N),
+                         shuffle=True, compression="gzip")
+        d = f.create_dataset("read_at", shape=(4,), dtype=np.int64, chunks=(1024,),
+                             maxshape=(None,), compression="gzip")
+        d.id.write_direct_chunk((0,), bomb)
+    add("times-inflate-huge", "its chunk inflates to more than its 8192 bytes",
+        lambda p: run_file(p, codes=times_bomb, times=False), readers=("picture", "tables"))
     add("2^40-records", "declares 1099511627776 records, more than its",
         lambda p: run_file(p, n=0, times=False, codes=lambda f: (
             f.create_dataset("codes", shape=(2 ** 40, N), dtype=np.uint16, chunks=(1, N),
