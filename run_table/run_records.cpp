@@ -23,6 +23,15 @@ class RunRecords final : public RecordSequence {
     record->info = read.info;
     return true;
   }
+  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const override {
+    thread_local std::vector<records::Record> read;
+    read.resize(to - from);
+    run_->read_some(first_ + static_cast<int64_t>(from), to - from, read.data(), errors);
+    for (size_t i = 0; i < to - from; ++i) {
+      records[i].codes.swap(read[i].codes);
+      records[i].info = read[i].info;
+    }
+  }
 
  private:
   std::unique_ptr<runs::RunFile> run_;

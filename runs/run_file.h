@@ -56,11 +56,16 @@ class RunFile {
   // (as many as when this program last looked, while it has the run open more than once).
   std::int64_t count();
   // Record k (from 0), with the run's facts. False, with *error, when there is none or it
-  // cannot be read. Safe from several threads at once: a reader reads each record's chunk
-  // from the file apart from the library (where the library said it lies) and unpacks it
-  // itself, so that threads read side by side; an unusual chunk or layout goes through the
-  // library, under a lock.
+  // cannot be read. Safe from several threads at once: under a lock the library finds the
+  // record's chunk and copies its bytes as stored, and the thread unpacks them itself, within
+  // the record's size, side by side with the others; an unusual chunk (its filters skipped)
+  // or layout is read through the library, its chunks checked first.
   bool read(std::int64_t k, records::Record* record, std::string* error);
+  // Records first .. first + n - 1 into records[0 ...], and why each that cannot be read
+  // cannot into errors[...] (empty for those read): read's work for all of them under one
+  // taking of the lock.
+  void read_some(std::int64_t first, std::size_t n, records::Record* records,
+                 std::string* errors);
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
@@ -77,6 +82,8 @@ class RunFile {
   std::int64_t count_locked();
   std::uint64_t file_size() const;
   bool index_to(std::int64_t k, std::int64_t count, std::string* why);
+  struct Fetched;
+  bool fetch(std::int64_t k, records::Record* record, Fetched* fetched);
   bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
   void set_info(std::int64_t nanoseconds, records::Record* record) const;
   void abandon();

@@ -1,7 +1,6 @@
 #pragma once
 // What an open run holds: the library's handles, how its datasets are stored, and for a
-// reader the index of where each record's chunk lies, so that threads read records with
-// pread and no lock. Private to runs/.
+// reader the times it has read so far. Private to runs/.
 
 #include <unistd.h>
 
@@ -27,17 +26,11 @@ struct RunFile::Handles {
   bool chunk_a_record = false;
   int fd = -1;  // the library's own file, for pread and its size
 
-  // Where a record's chunk lies, read from the library once.
-  enum class Fault : std::uint8_t { kNone, kNotStored, kBeyondEnd, kTooLarge };
-  struct Place {
-    haddr_t address = HADDR_UNDEF;
-    std::uint32_t size = 0;
-    std::uint32_t skipped = 0;  // the filters skipped when it was written
-    Fault fault = Fault::kNone;
-    std::int64_t nanoseconds = 0;
-  };
-  std::vector<Place> index;  // of records 0 .. index.size() - 1
-  std::mutex lock;           // the library's calls and the index
+  // The records' times, read a block at a time: of records 0 .. times.size() - 1.
+  std::vector<std::int64_t> times;
+  // The records counted when last looked: a read within them needs no look again.
+  std::int64_t counted = 0;
+  std::mutex lock;  // the library's calls and the times
 
   Handles() = default;
   Handles(const Handles&) = delete;

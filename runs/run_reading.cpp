@@ -1,5 +1,5 @@
-// Reading a run's records: the count, the index of where each record's chunk lies, and the
-// two ways of reading a record (its chunk read and unpacked here, or through the library).
+// Reading a run's records: the count, the times, and the two ways of reading a record (its
+// chunk copied as stored and unpacked here, or read through the library).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,28 +19,11 @@ namespace runs {
 namespace {
 
 constexpr std::size_t kCodeBytes = sizeof(std::uint16_t) * std::size_t(N_max);
-// The index is read a block of records at a time, as the times are chunked.
-constexpr hsize_t kIndexBlock = 1024;
+// The times are read a block at a time, as they are chunked.
+constexpr hsize_t kTimesBlock = 1024;
 
 std::string cannot_read(std::int64_t k, const std::string& path, const std::string& why) {
   return "cannot read record " + std::to_string(k + 1) + " of " + path + ": " + why;
-}
-
-// Reads size bytes at offset, however many calls that takes.
-bool read_fully(int fd, unsigned char* bytes, std::size_t size, std::uint64_t offset,
-                std::string* why) {
-  while (size > 0) {
-    const ssize_t got = ::pread(fd, bytes, size, off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      *why = got < 0 ? std::strerror(errno) : "its chunk lies beyond the end of the file";
-      return false;
-    }
-    bytes += got;
-    size -= std::size_t(got);
-    offset += std::uint64_t(got);
-  }
-  return true;
 }
 
 }  // namespace
@@ -66,7 +49,8 @@ std::int64_t RunFile::count_locked() {
   H5Sget_simple_extent_dims(codes_space.get(), rows, nullptr);
   H5Sget_simple_extent_dims(times_space.get(), &times, nullptr);
   // A record's time is written after its codes: a record counts once both are there.
-  return std::int64_t(std::min(rows[0], times));
+  h_->counted = std::int64_t(std::min(rows[0], times));
+  return h_->counted;
 }
 
 std::uint64_t RunFile::file_size() const {
@@ -77,47 +61,25 @@ std::uint64_t RunFile::file_size() const {
 
 bool RunFile::index_to(std::int64_t k, std::int64_t count, std::string* why) {
   Handles& h = *h_;
-  const std::uint64_t size = file_size();
-  while (h.index.size() <= std::size_t(k)) {
-    const hsize_t from = h.index.size();
-    const hsize_t to = std::min(hsize_t(count), (from / kIndexBlock + 1) * kIndexBlock);
-    // The times first, through the library, once their chunks are known to unpack.
-    if (std::string stored = check_rows(h.read_at.get(), h.times_storage, from, to, size);
+  while (h.times.size() <= std::size_t(k)) {
+    const hsize_t from = h.times.size();
+    const hsize_t to = std::min(hsize_t(count), (from / kTimesBlock + 1) * kTimesBlock);
+    // Through the library, once their chunks are known to unpack within their size.
+    if (std::string stored = check_rows(h.read_at.get(), h.times_storage, from, to, file_size());
         !stored.empty()) {
       *why = "its times: " + stored;
       return false;
     }
-    std::vector<std::int64_t> times(to - from);
     const hsize_t n = to - from;
+    h.times.resize(to);
     const H5Handle space(H5Dget_space(h.read_at.get()), H5Sclose);
     const H5Handle memory(H5Screate_simple(1, &n, nullptr), H5Sclose);
     if (H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &from, nullptr, &n, nullptr) < 0 ||
         H5Dread(h.read_at.get(), H5T_NATIVE_INT64, memory.get(), space.get(), H5P_DEFAULT,
-                times.data()) < 0) {
+                h.times.data() + from) < 0) {
+      h.times.resize(from);
       *why = hdf5_failure();
       return false;
-    }
-    for (hsize_t r = from; r < to; ++r) {
-      Handles::Place place;
-      place.nanoseconds = times[r - from];
-      const hsize_t at[2] = {r, 0};
-      unsigned skipped = 0;
-      hsize_t stored = 0;
-      if (H5Dget_chunk_info_by_coord(h.codes.get(), at, &skipped, &place.address, &stored) < 0) {
-        *why = hdf5_failure();
-        return false;
-      }
-      place.skipped = skipped;
-      if (place.address == HADDR_UNDEF || stored == 0) {
-        place.fault = Handles::Fault::kNotStored;
-      } else if (place.address > size || stored > size - place.address) {
-        place.fault = Handles::Fault::kBeyondEnd;
-      } else if (stored > largest_stored(kCodeBytes)) {
-        place.fault = Handles::Fault::kTooLarge;
-      } else {
-        place.size = std::uint32_t(stored);
-      }
-      h.index.push_back(place);
     }
   }
   return true;
@@ -166,65 +128,97 @@ void RunFile::set_info(std::int64_t nanoseconds, records::Record* record) const 
   record->info.sample_interval_s = facts_.sample_interval_s;
 }
 
-bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) {
-  if (!is_open()) {
-    *error = path_ + " is not open: there is no record " + std::to_string(k + 1);
+// A record as fetched under the lock: its chunk's bytes as stored, to be unpacked after it,
+// or the whole record when the library read it, or why it cannot be read.
+struct RunFile::Fetched {
+  std::vector<unsigned char> stored;
+  std::int64_t nanoseconds = 0;
+  bool whole = false;
+  std::string why;
+};
+
+bool RunFile::fetch(std::int64_t k, records::Record* record, Fetched* fetched) {
+  Handles& h = *h_;
+  fetched->whole = false;
+  fetched->why.clear();
+  std::string& why = fetched->why;
+  // A look at the run's end costs the library a refresh: only a record beyond the last one
+  // counted needs it.
+  const std::int64_t n = k >= h.counted ? count_locked() : h.counted;
+  if (k < 0 || k >= n) {
+    why = path_ + " has " + std::to_string(n) + " records: there is no record " +
+          std::to_string(k + 1);
     return false;
   }
+  bool apart = !h.writing && h.chunk_a_record && read_path_ == ReadPath::kChunks;
+  if (apart) {
+    // The library finds the chunk and copies its bytes as stored; they are unpacked after
+    // the lock, side by side with the other threads.
+    const hsize_t at[2] = {hsize_t(k), 0};
+    hsize_t size = 0;
+    std::uint32_t skipped = 0;
+    if (!index_to(k, n, &why)) {
+    } else if (fetched->nanoseconds = h.times[std::size_t(k)];
+               H5Dget_chunk_storage_size(h.codes.get(), at, &size) < 0) {
+      why = hdf5_failure();
+    } else if (size == 0) {
+      why = "it has no stored chunk";
+    } else if (size > largest_stored(kCodeBytes)) {
+      why = "its chunk of " + std::to_string(size) + " bytes is larger than any record's";
+    } else if (fetched->stored.resize(size);
+               H5Dread_chunk(h.codes.get(), H5P_DEFAULT, at, &skipped, fetched->stored.data()) < 0) {
+      why = hdf5_failure();
+    }
+    if (!why.empty()) {
+      why = cannot_read(k, path_, why);
+      return false;
+    }
+    // A chunk whose filters were skipped when it was written is read whole.
+    apart = skipped == 0;
+  }
+  if (!apart) {
+    fetched->whole = read_through_library(k, record, &why);
+    if (!fetched->whole) why = cannot_read(k, path_, why);
+    return fetched->whole;
+  }
+  return true;
+}
+
+bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) {
+  read_some(k, 1, record, error);
+  return error->empty();
+}
+
+void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* records,
+                        std::string* errors) {
+  if (!is_open()) {
+    for (std::size_t i = 0; i < n; ++i) {
+      errors[i] = path_ + " is not open: there is no record " + std::to_string(first + 1 + std::int64_t(i));
+    }
+    return;
+  }
   Handles& h = *h_;
-  Handles::Place place;
-  std::string why;
+  thread_local std::vector<Fetched> fetched;
+  if (fetched.size() < n) fetched.resize(n);
   {
     const std::lock_guard held(h.lock);
     // The library's error stacks are kept per thread: a worker's too are the program's to say.
     quiet_hdf5();
-    const std::int64_t n = count_locked();
-    if (k < 0 || k >= n) {
-      *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
-               std::to_string(k + 1);
-      return false;
+    for (std::size_t i = 0; i < n; ++i) fetch(first + std::int64_t(i), &records[i], &fetched[i]);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    errors[i] = fetched[i].why;
+    if (!errors[i].empty() || fetched[i].whole) continue;
+    records::Record* record = &records[i];
+    record->codes.resize(std::size_t(N_max));
+    std::string why;
+    if (!unpack_codes(h.codes_storage, fetched[i].stored.data(), fetched[i].stored.size(),
+                      record->codes.data(), &why)) {
+      errors[i] = cannot_read(first + std::int64_t(i), path_, why);
+      continue;
     }
-    const bool apart = !h.writing && h.chunk_a_record && read_path_ == ReadPath::kChunks;
-    if (apart && !index_to(k, n, &why)) {
-      *error = cannot_read(k, path_, why);
-      return false;
-    }
-    if (apart) place = h.index[std::size_t(k)];
-    // A chunk whose filters were skipped when it was written is read whole, as is every
-    // record of another layout.
-    if (!apart || place.skipped != 0) {
-      if (read_through_library(k, record, &why)) return true;
-      *error = cannot_read(k, path_, why);
-      return false;
-    }
+    set_info(fetched[i].nanoseconds, record);
   }
-  switch (place.fault) {
-    case Handles::Fault::kNone:
-      break;
-    case Handles::Fault::kNotStored:
-      why = "it has no stored chunk";
-      break;
-    case Handles::Fault::kBeyondEnd:
-      why = "its chunk lies beyond the end of the file";
-      break;
-    case Handles::Fault::kTooLarge:
-      why = "its chunk is larger than any record's";
-      break;
-  }
-  thread_local std::vector<unsigned char> stored, bytes;
-  stored.resize(place.size);
-  bytes.resize(kCodeBytes);
-  if (!why.empty() || !read_fully(h.fd, stored.data(), place.size, place.address, &why) ||
-      !unpack_chunk(h.codes_storage, 0, stored.data(), place.size, bytes.data(), &why)) {
-    *error = cannot_read(k, path_, why);
-    return false;
-  }
-  record->codes.resize(std::size_t(N_max));
-  for (std::size_t j = 0; j < std::size_t(N_max); ++j) {
-    record->codes[j] = std::uint16_t(bytes[2 * j] | bytes[2 * j + 1] << 8);
-  }
-  set_info(place.nanoseconds, record);
-  return true;
 }
 
 }  // namespace runs

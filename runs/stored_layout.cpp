@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runs/h5_handle.h"
+#include "state/state.h"
 
 namespace runs {
 
@@ -166,6 +167,26 @@ bool unpack_chunk(const Storage& storage, unsigned skipped, const unsigned char*
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t b = 0; b < width; ++b) out[i * width + b] = plain[b * n + i];
     }
+  }
+  return true;
+}
+
+bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size_t size,
+                  std::uint16_t* codes, std::string* why) {
+  constexpr std::size_t kBytes = sizeof(std::uint16_t) * std::size_t(N_max);
+  thread_local std::vector<unsigned char> inflated(kBytes);
+  const unsigned char* bytes = stored;
+  if (storage.deflated) {
+    if (!inflate(stored, size, inflated.data(), kBytes, why)) return false;
+    bytes = inflated.data();
+  } else if (size != kBytes) {
+    *why = "its chunk holds " + std::to_string(size) + " bytes, not its " + std::to_string(kBytes);
+    return false;
+  }
+  // Shuffled, every code's low byte comes first, then every high byte.
+  for (std::size_t j = 0; j < std::size_t(N_max); ++j) {
+    codes[j] = storage.shuffled ? std::uint16_t(bytes[j] | bytes[N_max + j] << 8)
+                                : std::uint16_t(bytes[2 * j] | bytes[2 * j + 1] << 8);
   }
   return true;
 }

@@ -47,4 +47,9 @@ std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsi
 bool unpack_chunk(const Storage& storage, unsigned skipped, const unsigned char* stored,
                   std::size_t size, unsigned char* out, std::string* why);
 
+// The same for one record's chunk of 16-bit little-endian codes, as this program writes it,
+// unpacked straight into its N_max codes: the tables' own way, in one pass.
+bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size_t size,
+                  std::uint16_t* codes, std::string* why);
+
 }  // namespace runs
