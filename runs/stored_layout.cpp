@@ -218,27 +218,24 @@ std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsi
   for (hsize_t row = first / rows * rows; row < end; row += rows) {
     for (hsize_t column = 0; column < width; column += columns) {
       const hsize_t at[2] = {row, column};
-      unsigned skipped = 0;
-      haddr_t address = HADDR_UNDEF;
+      // The library's lookup of one chunk; its iteration over every chunk (by coordinates)
+      // would cost a long run's every read the whole run again. A chunk's place is the
+      // library's to check: it reads nothing past the end its superblock gives, and opens no
+      // file shorter than that end.
       hsize_t size = 0;
-      if (H5Dget_chunk_info_by_coord(dataset, at, &skipped, &address, &size) < 0) {
-        return hdf5_failure();
-      }
-      if (address == HADDR_UNDEF || size == 0) return "it has no stored chunk";
-      if (address > file_size || size > file_size - address) {
-        return "its chunk lies beyond the end of the file";
-      }
+      if (H5Dget_chunk_storage_size(dataset, at, &size) < 0) return hdf5_failure();
+      if (size == 0) return "it has no stored chunk";
       if (size > largest_stored(storage.chunk_bytes)) {
         return "its chunk of " + std::to_string(size) + " bytes is larger than any of " +
                std::to_string(storage.chunk_bytes) + " bytes";
       }
-      if (storage.deflated && !(skipped & storage.deflate_bit())) {
+      if (storage.deflated) {
         // The library's own inflation knows no bound: the chunk is tried here first.
         stored.resize(size);
         unpacked.resize(storage.chunk_bytes);
-        uint32_t mask = 0;
+        std::uint32_t skipped = 0;
         std::string why;
-        if (H5Dread_chunk(dataset, H5P_DEFAULT, at, &mask, stored.data()) < 0) {
+        if (H5Dread_chunk(dataset, H5P_DEFAULT, at, &skipped, stored.data()) < 0) {
           return hdf5_failure();
         }
         if (!unpack_chunk(storage, skipped, stored.data(), size, unpacked.data(), &why)) {

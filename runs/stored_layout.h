@@ -38,7 +38,7 @@ std::string check_link(hid_t file, const char* name);
 bool read_storage(hid_t dataset, Storage* storage, std::string* why);
 // Empty when the values of rows [first, end) are stored in the file of `file_size` bytes:
 // for a contiguous dataset, all of it lies in the file; for a chunked one, every chunk
-// holding one of the rows is stored, lies in the file and unpacks to exactly its size.
+// holding one of the rows is stored and unpacks to exactly its size.
 std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsize_t end,
                        std::uint64_t file_size);
 // A chunk as stored, `skipped` its filters skipped when it was written, unpacked into
