@@ -129,7 +129,7 @@ std::string attribute_found(hid_t object, const char* name) {
                                (H5Tget_cset(type) == H5T_CSET_UTF8 ? "UTF-8" : "ASCII") + " text";
       const std::optional<std::string> text = text_attribute(object, name);
       return (text ? "\"" + shown_text(*text) + "\" " : std::string()) + "(a " + kind + values +
-              ")";
+             ")";
     }
     default:
       return "neither a number nor a text";

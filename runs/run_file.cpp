@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "records/record_header.h"
@@ -223,12 +223,12 @@ bool RunFile::open(const std::string& path, std::string* error) {
   const std::optional<std::string> format = text_attribute(file, kFormat);
   if (format != kFormatName) {
     const std::string found = attribute_found(file, kFormat);
-    return fail(error, path + " is not a camview run: " +
-                           (found == "missing"
-                                ? std::string("it has no \"") + kFormat + "\" attribute of \"" +
-                                      std::string(kFormatName) + "\""
-                                : std::string("its \"") + kFormat + "\" is " + found + ", not \"" +
-                                      std::string(kFormatName) + "\""));
+    return fail(error,
+                path + " is not a camview run: " +
+                    (found == "missing" ? std::string("it has no \"") + kFormat +
+                                              "\" attribute of \"" + std::string(kFormatName) + "\""
+                                        : std::string("its \"") + kFormat + "\" is " + found +
+                                              ", not \"" + std::string(kFormatName) + "\""));
   }
   const std::optional<double> version = number_attribute(file, kFormatVersionName);
   if (version != double(kFormatVersion)) {
@@ -244,13 +244,14 @@ bool RunFile::open(const std::string& path, std::string* error) {
     // A fact the record keeps as a 32-bit float is compared as that float takes it, whatever
     // type the writer stored it in.
     const bool single = module[i].type == H5T_IEEE_F32LE;
-    const bool same = value && (single ? float(*value) == float(module[i].value)
-                                       : *value == module[i].value);
+    const bool same =
+        value && (single ? float(*value) == float(module[i].value) : *value == module[i].value);
     if (!same) {
-      return fail(error, path + " holds records of other modules: its " + module[i].name + " is " +
-                             attribute_found(file, module[i].name) + ", not " +
-                             (single ? exact_number(float(module[i].value)) + " as a 32-bit float holds it"
-                                     : exact_number(module[i].value)));
+      return fail(error,
+                  path + " holds records of other modules: its " + module[i].name + " is " +
+                      attribute_found(file, module[i].name) + ", not " +
+                      (single ? exact_number(float(module[i].value)) + " as a 32-bit float holds it"
+                              : exact_number(module[i].value)));
     }
   }
   const std::optional<std::string> source = text_attribute(file, kSource);
@@ -343,7 +344,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
     if (!open_datasets(error)) return false;
     // What the library opened by name must be the file this program locked and checked.
-    struct stat locked {}, opened {};
+    struct stat locked {
+    }, opened{};
     if (fstat(lock_fd_, &locked) != 0 || fstat(h_->fd, &opened) != 0 ||
         locked.st_dev != opened.st_dev || locked.st_ino != opened.st_ino ||
         locked.st_dev != status.st_dev || locked.st_ino != status.st_ino) {

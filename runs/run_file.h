@@ -64,8 +64,7 @@ class RunFile {
   // Records first .. first + n - 1 into records[0 ...], and why each that cannot be read
   // cannot into errors[...] (empty for those read): read's work for all of them under one
   // taking of the lock.
-  void read_some(std::int64_t first, std::size_t n, records::Record* records,
-                 std::string* errors);
+  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors);
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }

@@ -165,8 +165,8 @@ bool RunFile::fetch(std::int64_t k, records::Record* record, Fetched* fetched) {
       why = "it has no stored chunk";
     } else if (size > largest_stored(kCodeBytes)) {
       why = "its chunk of " + std::to_string(size) + " bytes is larger than any record's";
-    } else if (fetched->stored.resize(size);
-               H5Dread_chunk(h.codes.get(), H5P_DEFAULT, at, &skipped, fetched->stored.data()) < 0) {
+    } else if (fetched->stored.resize(size); H5Dread_chunk(h.codes.get(), H5P_DEFAULT, at, &skipped,
+                                                           fetched->stored.data()) < 0) {
       why = hdf5_failure();
     }
     if (!why.empty()) {
@@ -193,7 +193,8 @@ void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* reco
                         std::string* errors) {
   if (!is_open()) {
     for (std::size_t i = 0; i < n; ++i) {
-      errors[i] = path_ + " is not open: there is no record " + std::to_string(first + 1 + std::int64_t(i));
+      errors[i] =
+          path_ + " is not open: there is no record " + std::to_string(first + 1 + std::int64_t(i));
     }
     return;
   }

@@ -17,8 +17,8 @@ std::string filter_name(H5Z_filter_t id, const char* said) {
   for (char& c : name) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
   }
-  return (name.empty() ? std::string("unnamed") : name) + " filter (number " +
-         std::to_string(id) + ")";
+  return (name.empty() ? std::string("unnamed") : name) + " filter (number " + std::to_string(id) +
+         ")";
 }
 
 bool inflate(const unsigned char* stored, std::size_t size, unsigned char* out,
@@ -201,8 +201,8 @@ std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsi
     const H5Handle space(H5Dget_space(dataset), H5Sclose);
     hsize_t dims[2] = {0, 1};
     H5Sget_simple_extent_dims(space.get(), dims, nullptr);
-    const double needed = double(dims[0]) * double(storage.rank == 2 ? dims[1] : 1) *
-                          double(storage.element_bytes);
+    const double needed =
+        double(dims[0]) * double(storage.rank == 2 ? dims[1] : 1) * double(storage.element_bytes);
     if (offset == HADDR_UNDEF || double(stored) < needed || offset > file_size ||
         stored > file_size - offset) {
       return "its values are not stored in the file";

@@ -42,8 +42,9 @@ void expect_record(RunFile& run, std::int64_t k, const char* path_name) {
 class RunReadingTest : public testing::Test {
  protected:
   void SetUp() override {
-    path_ = fs::temp_directory_path() / ("camview-run-reading-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".h5");
+    path_ = fs::temp_directory_path() /
+            ("camview-run-reading-" + std::to_string(getpid()) + "-" +
+             testing::UnitTest::GetInstance()->current_test_info()->name() + ".h5");
     fs::remove(path_);
   }
   void TearDown() override { fs::remove(path_); }
@@ -86,9 +87,9 @@ TEST_F(RunReadingTest, ChunksAndLibraryAgreeAtTheEdges) {
   ASSERT_TRUE(library.open(path_, &error)) << error;
   library.set_read_path(RunFile::ReadPath::kLibrary);
   // Out of order, so that a block is found again after another was read.
-  for (const std::int64_t k : {kRecords - 1, std::int64_t{0}, std::int64_t{1023},
-                               std::int64_t{1024}, std::int64_t{1}, std::int64_t{1025},
-                               kRecords - 2}) {
+  for (const std::int64_t k :
+       {kRecords - 1, std::int64_t{0}, std::int64_t{1023}, std::int64_t{1024}, std::int64_t{1},
+        std::int64_t{1025}, kRecords - 2}) {
     expect_record(chunks, k, "chunks");
     expect_record(library, k, "library");
   }
