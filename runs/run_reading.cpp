@@ -70,6 +70,10 @@ bool RunFile::index_to(std::int64_t k, std::int64_t count, std::string* why) {
       *why = "its times: " + stored;
       return false;
     }
+    if (to <= from) {
+      *why = "its times end before it";
+      return false;
+    }
     const hsize_t n = to - from;
     h.times.resize(to);
     const H5Handle space(H5Dget_space(h.read_at.get()), H5Sclose);
