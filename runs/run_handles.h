@@ -22,9 +22,9 @@ struct RunFile::Handles {
   bool swmr_read = false;
   Storage codes_storage, times_storage;
   // The codes are laid out as this program writes them (16-bit little-endian codes, one
-  // record a chunk): a record's chunk is read from the file and unpacked here.
+  // record a chunk): a record's chunk is copied as stored and unpacked here.
   bool chunk_a_record = false;
-  int fd = -1;  // the library's own file, for pread and its size
+  int fd = -1;  // the library's own file, for its size
 
   // The records' times, read a block at a time: of records 0 .. times.size() - 1.
   std::vector<std::int64_t> times;
