@@ -1,5 +1,5 @@
 // The two ways a run's records are read, side by side at their edges: each record's chunk
-// read from the file where the index says it lies, and the library's own read.
+// copied as stored and unpacked by the reader, and the library's own read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -71,7 +71,7 @@ class RunReadingTest : public testing::Test {
   std::string path_;
 };
 
-// More records than one block of the index (1,024), so that its second block is read too.
+// More records than one block of times (1,024), so that the second block is read too.
 constexpr std::int64_t kRecords = 1100;
 
 TEST_F(RunReadingTest, ChunksAndLibraryAgreeAtTheEdges) {
@@ -127,8 +127,8 @@ TEST_F(RunReadingTest, ThreadsReadEveryRecordAtOnce) {
 }
 
 TEST_F(RunReadingTest, AReaderFindsRecordsAddedBeyondItsIndex) {
-  // The reader's index ends where the run ended when it last looked, inside the index's
-  // second block; the records added later are found by reading it again.
+  // The reader's times end where the run ended when it last looked, inside their second
+  // block; the records added later are found by looking again.
   RunFile writer, chunks, library;
   ASSERT_TRUE(begin(&writer, 1030));
   std::string error;
