@@ -9,12 +9,16 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "files/system_calls.h"
 #include "records/record_header.h"
 #include "runs/h5_handle.h"
+#include "runs/run_attributes.h"
+#include "runs/run_handles.h"
 #include "runs/run_layout.h"
+#include "runs/stored_layout.h"
 #include "state/crate_modules.h"
 
 namespace runs {
@@ -30,6 +34,8 @@ constexpr bool kShuffle = true;
 constexpr hsize_t kReadAtChunk = 1024;
 // A record is on the disk this long after it was added, at the latest.
 constexpr auto kSyncWithin = std::chrono::milliseconds(1000);
+// Its sleeps double from a microsecond: some 30 ms in all before a reader gives up.
+constexpr unsigned kMetadataReadAttempts = 15;
 
 // A fact every record of every run shares, as its attribute holds it.
 struct ModuleFact {
@@ -57,37 +63,6 @@ bool write_number_attribute(hid_t object, const char* name, hid_t file_type, dou
   const H5Handle attribute(
       H5Acreate2(object, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
   return attribute && H5Awrite(attribute.get(), H5T_NATIVE_DOUBLE, &value) >= 0;
-}
-
-std::optional<std::string> read_string_attribute(hid_t object, const char* name) {
-  if (H5Aexists(object, name) <= 0) return std::nullopt;
-  const H5Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
-  const H5Handle stored(H5Aget_type(attribute.get()), H5Tclose);
-  if (!stored || H5Tget_class(stored.get()) != H5T_STRING ||
-      H5Tis_variable_str(stored.get()) <= 0) {
-    return std::nullopt;
-  }
-  const H5Handle type = string_type();
-  char* pointer = nullptr;
-  if (H5Aread(attribute.get(), type.get(), &pointer) < 0 || !pointer) return std::nullopt;
-  std::string text(pointer);
-  H5free_memory(pointer);
-  return text;
-}
-
-std::optional<double> read_number_attribute(hid_t object, const char* name) {
-  if (H5Aexists(object, name) <= 0) return std::nullopt;
-  const H5Handle attribute(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
-  const H5Handle stored(H5Aget_type(attribute.get()), H5Tclose);
-  const H5T_class_t kind = stored ? H5Tget_class(stored.get()) : H5T_NO_CLASS;
-  const H5Handle space(H5Aget_space(attribute.get()), H5Sclose);
-  if ((kind != H5T_INTEGER && kind != H5T_FLOAT) ||
-      H5Sget_simple_extent_npoints(space.get()) != 1) {
-    return std::nullopt;
-  }
-  double value = 0;
-  if (H5Aread(attribute.get(), H5T_NATIVE_DOUBLE, &value) < 0) return std::nullopt;
-  return value;
 }
 
 std::string number_text(double value) {
@@ -165,19 +140,6 @@ constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, 
 
 }  // namespace
 
-struct RunFile::Handles {
-  H5Handle file;
-  H5Handle codes;
-  H5Handle read_at;
-  bool writing = false;
-  bool swmr_read = false;
-  // The file is settled before its datasets close: closing a dataset writes out its cached
-  // chunks, and a close that fails would leave the library a half-closed file.
-  ~Handles() {
-    if (file) settle_file(file.get());
-  }
-};
-
 bool looks_like_hdf5(const std::string& path) {
   files::SystemCalls& calls = files::system_calls();
   const int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -223,13 +185,25 @@ bool RunFile::open_datasets(std::string* error) {
   const auto not_a_run = [&](const std::string& why) {
     return fail(error, path_ + " is not a camview run: " + why);
   };
+  // Nothing is opened that lies outside the file: a link out of it is refused before the
+  // library would follow it.
   if (H5Lexists(file, kCodes, H5P_DEFAULT) <= 0 || H5Lexists(file, kReadAt, H5P_DEFAULT) <= 0) {
     return not_a_run(std::string("it has no \"") + kCodes + "\" and \"" + kReadAt + "\" datasets");
+  }
+  for (const char* name : {kCodes, kReadAt}) {
+    if (const std::string why = check_link(file, name); !why.empty()) return not_a_run(why);
   }
   h_->codes = H5Handle(H5Dopen2(file, kCodes, H5P_DEFAULT), H5Dclose);
   h_->read_at = H5Handle(H5Dopen2(file, kReadAt, H5P_DEFAULT), H5Dclose);
   if (!h_->codes || !h_->read_at)
     return fail(error, "cannot read " + path_ + ": " + hdf5_failure());
+  std::string why;
+  if (!read_storage(h_->codes.get(), &h_->codes_storage, &why)) {
+    return not_a_run(std::string("its \"") + kCodes + "\": " + why);
+  }
+  if (!read_storage(h_->read_at.get(), &h_->times_storage, &why)) {
+    return not_a_run(std::string("its \"") + kReadAt + "\": " + why);
+  }
   const H5Handle codes_type(H5Dget_type(h_->codes.get()), H5Tclose);
   const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
   hsize_t dims[2] = {0, 0};
@@ -245,6 +219,39 @@ bool RunFile::open_datasets(std::string* error) {
   if (H5Tget_class(times_type.get()) != H5T_INTEGER || H5Tget_size(times_type.get()) != 8 ||
       H5Sget_simple_extent_ndims(times_space.get()) != 1) {
     return not_a_run(std::string("its \"") + kReadAt + "\" are not 64-bit integers");
+  }
+  const Storage& codes = h_->codes_storage;
+  h_->chunk_a_record = codes.chunked && codes.chunk[0] == 1 && codes.chunk[1] == hsize_t(N_max) &&
+                       H5Tequal(codes_type.get(), H5T_STD_U16LE) > 0;
+
+  // The library's own file, for the chunks' reads and the file's size.
+  void* handle = nullptr;
+  if (H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 || !handle ||
+      (h_->fd = fcntl(*static_cast<int*>(handle), F_DUPFD_CLOEXEC, 0)) < 0) {
+    return fail(error, "cannot read " + path_ + ": " + hdf5_failure());
+  }
+  struct stat status {};
+  if (fstat(h_->fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return not_a_run("not a regular file");
+  }
+  if (h_->writing) return true;
+  // Every record has its own stored chunk and time, some bytes each at the least: a count
+  // the file cannot hold is no run's.
+  const std::uint64_t size = std::uint64_t(status.st_size);
+  const std::int64_t n = count_locked();
+  constexpr std::uint64_t kFewestBytes = 8;
+  if (std::uint64_t(n) > size / kFewestBytes) {
+    return not_a_run("it declares " + std::to_string(n) + " records, more than its " +
+                     std::to_string(size) + " bytes can hold");
+  }
+  for (const auto& [dataset, storage, name] :
+       {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
+        std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
+    if (!storage->chunked) {
+      if (const std::string stored = check_rows(dataset, *storage, 0, 1, size); !stored.empty()) {
+        return not_a_run(std::string("its \"") + name + "\": " + stored);
+      }
+    }
   }
   return true;
 }
@@ -262,6 +269,12 @@ bool RunFile::open(const std::string& path, std::string* error) {
   // A reader takes no lock: it reads alongside the writer, which may be this program.
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_file_locking(access.get(), false, true);
+  // A reader beside a writer may find metadata the writer is changing, and reads it again:
+  // a few times within a fraction of a second, not the library's hundred over hours, so that
+  // a damaged file is refused at once.
+  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
+  // A run file may name no code of this machine's to load: no filter plugins.
+  H5PLset_loading_state(0);
   // A run being written, or whose writer died, opens only for reading alongside its
   // writer; a file of an older layout than that mode needs opens plainly.
   h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
@@ -273,43 +286,54 @@ bool RunFile::open(const std::string& path, std::string* error) {
   if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
 
   const hid_t file = h_->file.get();
-  const std::optional<std::string> format = read_string_attribute(file, kFormat);
+  const std::optional<std::string> format = text_attribute(file, kFormat);
   if (format != kFormatName) {
-    return fail(error, path + " is not a camview run: it has no \"" + kFormat +
-                           "\" attribute of \"" + std::string(kFormatName) + "\"");
+    const std::string found = attribute_found(file, kFormat);
+    return fail(error,
+                path + " is not a camview run: " +
+                    (found == "missing" ? std::string("it has no \"") + kFormat +
+                                              "\" attribute of \"" + std::string(kFormatName) + "\""
+                                        : std::string("its \"") + kFormat + "\" is " + found +
+                                              ", not \"" + std::string(kFormatName) + "\""));
   }
-  const std::optional<double> version = read_number_attribute(file, kFormatVersionName);
+  const std::optional<double> version = number_attribute(file, kFormatVersionName);
   if (version != double(kFormatVersion)) {
     return fail(error, path + " is a camview run of format " +
-                           (version ? number_text(*version) : std::string("unknown")) +
+                           attribute_found(file, kFormatVersionName) +
                            ", which this program does not read (it reads format " +
                            std::to_string(kFormatVersion) + ")");
   }
   std::size_t count = 0;
   const ModuleFact* module = module_facts(&count);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<double> value = read_number_attribute(file, module[i].name);
-    const double expected =
-        module[i].type == H5T_IEEE_F32LE ? double(float(module[i].value)) : module[i].value;
-    if (value != expected) {
-      return fail(error, path + " holds records of other modules: its " + module[i].name + " is " +
-                             (value ? number_text(*value) : std::string("missing")) + ", not " +
-                             number_text(expected));
+    const std::optional<double> value = number_attribute(file, module[i].name);
+    // A fact the record keeps as a 32-bit float is compared as that float takes it, whatever
+    // type the writer stored it in.
+    const bool single = module[i].type == H5T_IEEE_F32LE;
+    const bool same =
+        value && (single ? float(*value) == float(module[i].value) : *value == module[i].value);
+    if (!same) {
+      return fail(error,
+                  path + " holds records of other modules: its " + module[i].name + " is " +
+                      attribute_found(file, module[i].name) + ", not " +
+                      (single ? exact_number(float(module[i].value)) + " as a 32-bit float holds it"
+                              : exact_number(module[i].value)));
     }
   }
-  const std::optional<std::string> source = read_string_attribute(file, kSource);
+  const std::optional<std::string> source = text_attribute(file, kSource);
   const std::optional<RecordSource> parsed = source ? records::parse_source(*source) : std::nullopt;
   if (!parsed) {
-    return fail(error, path + " is not a camview run: its \"" + kSource + "\" is neither \"" +
+    return fail(error, path + " is not a camview run: its \"" + kSource + "\" is " +
+                           attribute_found(file, kSource) + ", neither \"" +
                            records::source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
                            records::source_name(RecordSource::kRealCard) + "\"");
   }
   facts_ = {};
   facts_.source = *parsed;
-  const std::optional<double> interval = read_number_attribute(file, kSampleInterval);
+  const std::optional<double> interval = number_attribute(file, kSampleInterval);
   facts_.sample_interval_s = interval.value_or(0);
-  facts_.program_version = read_string_attribute(file, kProgramVersion).value_or("");
-  facts_.started_at = read_string_attribute(file, kStartedAt).value_or("");
+  facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
+  facts_.started_at = text_attribute(file, kStartedAt).value_or("");
   return open_datasets(error);
 }
 
@@ -324,6 +348,12 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   if (exists && existing == Existing::kRefuse) {
     return fail(error,
                 path + " exists already: a run is only added to when appending is asked for");
+  }
+  if (exists && !S_ISREG(status.st_mode)) {
+    // A link planted at the run's name would lead the records into a file of another's.
+    return fail(error, "cannot append to " + path + ": it is " +
+                           (S_ISLNK(status.st_mode) ? "a symbolic link" : "not a regular file") +
+                           ", not a run");
   }
   // The writer holds its own lock on the file for as long as it writes (HDF5's lets go of
   // the file once readers may join), so two programs never add to one run at once. It is
@@ -375,6 +405,14 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
     if (!open_datasets(error)) return false;
+    // What the library opened by name must be the file this program locked and checked.
+    struct stat locked {
+    }, opened{};
+    if (fstat(lock_fd_, &locked) != 0 || fstat(h_->fd, &opened) != 0 ||
+        locked.st_dev != opened.st_dev || locked.st_ino != opened.st_ino ||
+        locked.st_dev != status.st_dev || locked.st_ino != status.st_ino) {
+      return fail(error, "cannot append to " + path + ": it was replaced while it was opened");
+    }
     // After a crash the codes may hold one record more than the times: the times decide.
     hsize_t rows[2] = {0, 0}, times = 0, rows_max[2] = {0, 0}, times_max = 0;
     const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
@@ -402,6 +440,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       return fail(error, "cannot write " + path + ": " + why);
     }
     const hid_t file = h_->file.get();
+    std::string why;
     bool ok = write_string_attribute(file, kFormat, kFormatName) &&
               write_number_attribute(file, kFormatVersionName, H5T_STD_I32LE, kFormatVersion) &&
               write_string_attribute(file, kProgramVersion, facts_.program_version) &&
@@ -441,9 +480,11 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     }
     ok = ok && h_->read_at && write_string_attribute(h_->read_at.get(), kUnit, kUnitValue) &&
          write_string_attribute(h_->read_at.get(), kEpoch, kEpochValue) &&
+         read_storage(h_->codes.get(), &h_->codes_storage, &why) &&
+         read_storage(h_->read_at.get(), &h_->times_storage, &why) &&
          H5Fstart_swmr_write(file) >= 0;
     if (!ok) {
-      const std::string why = hdf5_failure();
+      if (why.empty()) why = hdf5_failure();
       h_.reset();
       ::unlink(path.c_str());
       return fail(error, "cannot write " + path + ": " + why);
@@ -457,57 +498,6 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     return fail(error, "cannot write " + path + ": " + std::strerror(errno));
   }
   disk_sync_ = std::make_unique<DiskSync>(lock_fd_, kSyncWithin);
-  return true;
-}
-
-std::int64_t RunFile::count() {
-  if (!is_open()) return 0;
-  if (h_->writing) return count_;
-  // HDF5 shares an object opened twice in one program, and a dataset refreshed while another
-  // handle holds it reads its first chunk for every row from then on, through every handle:
-  // the datasets are refreshed only while this reader's two are the file's only ones open.
-  if (h_->swmr_read && H5Fget_obj_count(h_->file.get(), H5F_OBJ_DATASET) == 2) {
-    H5Drefresh(h_->codes.get());
-    H5Drefresh(h_->read_at.get());
-  }
-  hsize_t rows[2] = {0, 0}, times = 0;
-  const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
-  const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
-  H5Sget_simple_extent_dims(codes_space.get(), rows, nullptr);
-  H5Sget_simple_extent_dims(times_space.get(), &times, nullptr);
-  // A record's time is written after its codes: a record counts once both are there.
-  return std::int64_t(std::min(rows[0], times));
-}
-
-bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) {
-  const std::int64_t n = count();
-  if (!is_open() || k < 0 || k >= n) {
-    *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
-             std::to_string(k + 1);
-    return false;
-  }
-  record->codes.assign(std::size_t(N_max), 0);
-  const hsize_t start[2] = {hsize_t(k), 0}, size[2] = {1, hsize_t(N_max)};
-  const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
-  const H5Handle codes_row(H5Screate_simple(2, size, nullptr), H5Sclose);
-  std::int64_t nanoseconds = 0;
-  const hsize_t one = 1;
-  const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
-  const H5Handle time_cell(H5Screate_simple(1, &one, nullptr), H5Sclose);
-  if (H5Sselect_hyperslab(codes_space.get(), H5S_SELECT_SET, start, nullptr, size, nullptr) < 0 ||
-      H5Dread(h_->codes.get(), H5T_NATIVE_UINT16, codes_row.get(), codes_space.get(), H5P_DEFAULT,
-              record->codes.data()) < 0 ||
-      H5Sselect_hyperslab(times_space.get(), H5S_SELECT_SET, start, nullptr, &one, nullptr) < 0 ||
-      H5Dread(h_->read_at.get(), H5T_NATIVE_INT64, time_cell.get(), times_space.get(), H5P_DEFAULT,
-              &nanoseconds) < 0) {
-    *error = "cannot read record " + std::to_string(k + 1) + " of " + path_ + ": " + hdf5_failure();
-    return false;
-  }
-  using namespace std::chrono;
-  record->info.source = facts_.source;
-  record->info.read_at = system_clock::time_point(
-      duration_cast<system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
-  record->info.sample_interval_s = facts_.sample_interval_s;
   return true;
 }
 

@@ -56,13 +56,24 @@ class RunFile {
   // The records in the run; for a run another program is writing, as many as it has added
   // (as many as when this program last looked, while it has the run open more than once).
   std::int64_t count();
-  // Record k (from 0), with the run's facts. False, with *error, when there is none.
+  // Record k (from 0), with the run's facts. False, with *error, when there is none or it
+  // cannot be read. Safe from several threads at once: under a lock the library finds the
+  // record's chunk and copies its bytes as stored, and the thread unpacks them itself, within
+  // the record's size, side by side with the others; an unusual chunk (its filters skipped)
+  // or layout is read through the library, its chunks checked first.
   bool read(std::int64_t k, records::Record* record, std::string* error);
   // The read times of records first, first + 1 ... up to the count, and at most `most` of
   // them, in ns since the epoch, added to *times. False, with *error, when they cannot be
   // read.
   bool read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
                   std::string* error);
+  // Records first .. first + n - 1 into records[0 ...], and why each that cannot be read
+  // cannot into errors[...] (empty for those read): read's work for all of them under one
+  // taking of the lock.
+  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors);
+  // How records are read: as above, or every one through the library (the plain twin).
+  enum class ReadPath { kChunks, kLibrary };
+  void set_read_path(ReadPath path) { read_path_ = path; }
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);
@@ -73,6 +84,13 @@ class RunFile {
   struct Handles;
   bool fail(std::string* error, const std::string& what);
   bool open_datasets(std::string* error);
+  std::int64_t count_locked();
+  std::uint64_t file_size() const;
+  bool index_to(std::int64_t k, std::int64_t count, std::string* why);
+  struct Fetched;
+  bool fetch(std::int64_t k, records::Record* record, Fetched* fetched);
+  bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
+  void set_info(std::int64_t nanoseconds, records::Record* record) const;
 
   std::unique_ptr<Handles> h_;
   std::string path_;
@@ -80,6 +98,7 @@ class RunFile {
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;
+  ReadPath read_path_ = ReadPath::kChunks;
 };
 
 }  // namespace runs

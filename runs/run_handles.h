@@ -1,0 +1,46 @@
+#pragma once
+// What an open run holds: the library's handles, how its datasets are stored, and for a
+// reader the times it has read so far. Private to runs/.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "runs/h5_handle.h"
+#include "runs/run_file.h"
+#include "runs/stored_layout.h"
+
+namespace runs {
+
+struct RunFile::Handles {
+  H5Handle file;
+  H5Handle codes;
+  H5Handle read_at;
+  bool writing = false;
+  bool swmr_read = false;
+  Storage codes_storage, times_storage;
+  // The codes are laid out as this program writes them (16-bit little-endian codes, one
+  // record a chunk): a record's chunk is copied as stored and unpacked here.
+  bool chunk_a_record = false;
+  int fd = -1;  // the library's own file, for its size
+
+  // The records' times, read a block at a time: of records 0 .. times.size() - 1.
+  std::vector<std::int64_t> times;
+  // The records counted when last looked: a read within them needs no look again.
+  std::int64_t counted = 0;
+  std::mutex lock;  // the library's calls and the times
+
+  Handles() = default;
+  Handles(const Handles&) = delete;
+  Handles& operator=(const Handles&) = delete;
+  // The file is settled before its datasets close: closing a dataset writes out its cached
+  // chunks, and a close that fails would leave the library a half-closed file.
+  ~Handles() {
+    if (file) settle_file(file.get());
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace runs
