@@ -17,9 +17,6 @@
 
 namespace headless {
 
-namespace {
-
-// Every CPU the program may run on (taskset narrows it).
 int usable_cpus() {
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
@@ -27,9 +24,8 @@ int usable_cpus() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
-// A run file and the range asked of it, or record files and folders.
-std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& options,
-                                                       std::string* error) {
+std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
+                                                          std::string* error) {
   if (run_table::is_run_file(options.record)) {
     if (!options.more_records.empty()) {
       *error = "one run file at a time: " + options.more_records.front() + " is one too many";
@@ -46,6 +42,8 @@ std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& optio
   inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
   return run_table::record_files(inputs, error);
 }
+
+namespace {
 
 int stopped(const std::string& name, const std::string& message, int status) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
@@ -71,7 +69,7 @@ bool tables_a_run(const cli::Options& options) {
 int render_run(const std::string& name, const cli::Options& options) {
   std::string error;
   if (!cli::tables_agree(options, &error)) return cli::refuse(name, error);
-  const auto records = run_records(options, &error);
+  const auto records = tabled_records(options, &error);
   if (!records) return cli::refuse_input(name, error);
 
   std::signal(SIGXFSZ, SIG_IGN);

@@ -426,6 +426,27 @@ bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) 
   return true;
 }
 
+bool RunFile::read_times(std::int64_t first, std::int64_t count, std::int64_t* nanoseconds,
+                         std::string* error) {
+  const std::int64_t n = this->count();
+  if (!is_open() || first < 0 || count < 0 || count > n - first) {
+    *error = path_ + " has " + std::to_string(n) + " records: there are no records " +
+             std::to_string(first + 1) + " to " + std::to_string(first + count);
+    return false;
+  }
+  if (count == 0) return true;
+  const hsize_t start = hsize_t(first), size = hsize_t(count);
+  const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
+  const H5Handle cells(H5Screate_simple(1, &size, nullptr), H5Sclose);
+  if (H5Sselect_hyperslab(times_space.get(), H5S_SELECT_SET, &start, nullptr, &size, nullptr) < 0 ||
+      H5Dread(h_->read_at.get(), H5T_NATIVE_INT64, cells.get(), times_space.get(), H5P_DEFAULT,
+              nanoseconds) < 0) {
+    *error = "cannot read the times of " + path_ + ": " + hdf5_failure();
+    return false;
+  }
+  return true;
+}
+
 void RunFile::abandon() {
   // After a failed write the library's state is ahead of the file's, and closing would write
   // it out in part (a superblock naming an end the disk never got). Its descriptor is

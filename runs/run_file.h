@@ -57,6 +57,10 @@ class RunFile {
   std::int64_t count();
   // Record k (from 0), with the run's facts. False, with *error, when there is none.
   bool read(std::int64_t k, records::Record* record, std::string* error);
+  // The times of records first to first + count - 1 (from 0), in ns since the epoch, in one
+  // read of the times alone. False, with *error, when those records are not all there.
+  bool read_times(std::int64_t first, std::int64_t count, std::int64_t* nanoseconds,
+                  std::string* error);
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);
