@@ -33,10 +33,12 @@ namespace {
 constexpr size_t kBars = run_table::kBarsPerRecord;
 
 // The options as the render tool's command line takes them ("--record=A:B", "--jobs=N"), so
-// that a value is read, and refused, in the command's own words.
+// that a value is read, and refused, in the command's own words. They are only read: the
+// table named beside them, which the command needs to take them, is never written.
 cli::Options command_options(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv{"camview-render"};
   for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  for (const char* table : {"--bars-h5=unwritten.h5", "--", "records"}) argv.push_back(table);
   std::string error;
   std::optional<cli::Options> options =
       cli::parse_command_line(cli::kRender, static_cast<int>(argv.size()), argv.data(), &error);
@@ -132,12 +134,14 @@ struct Columns {
 py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std::string> range,
                        std::optional<int> jobs, bool skip_bad) {
   if (inputs.empty()) raise_value_error("no run file, record file or folder is named");
-  cli::Options options = command_options(range ? std::vector<std::string>{"--record=" + *range}
-                                               : std::vector<std::string>{});
+  std::vector<std::string> arguments;
+  if (range) arguments.push_back("--record=" + *range);
+  if (jobs) arguments.push_back("--jobs=" + std::to_string(*jobs));
+  cli::Options options = command_options(arguments);
   options.record = inputs.front();
   options.more_records.assign(inputs.begin() + 1, inputs.end());
   run_table::TableSettings settings;
-  settings.jobs = jobs_or_every_cpu(jobs);
+  settings.jobs = options.jobs.value_or(headless::usable_cpus());
   settings.skip_bad = skip_bad;
 
   std::string error;

@@ -105,6 +105,8 @@ class Run:
         return len(self._run)
 
     def __repr__(self):
+        if "_run" not in self.__dict__:
+            return "<camview.Run: not opened>"
         state = "closed" if self.closed else f"{len(self)} records"
         return f"<camview.Run {self.path!r}: {state}>"
 
