@@ -30,7 +30,7 @@ TRIES = 3
 
 
 def figure(name, value):
-    print(f"{name} {value:.4f}", flush=True)
+    print(f"{name} {value:.6g}", flush=True)
     return value
 
 

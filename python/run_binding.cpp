@@ -59,20 +59,23 @@ class Run {
     open_or_raise();
     py::array_t<uint16_t> out({static_cast<py::ssize_t>(places.size()), py::ssize_t{N_max}});
     uint16_t* rows = out.mutable_data();
+    for (const int64_t k : places) {
+      if (k < 0 || k >= count_) {
+        throw py::index_error("record index " + std::to_string(k) + " is outside a run of " +
+                              std::to_string(count_) + " records");
+      }
+    }
     std::string error;
     {
       const py::gil_scoped_release released;
       const std::lock_guard held(lock_);
       records::Record record;
       for (size_t i = 0; i < places.size() && error.empty(); ++i) {
-        if (places[i] < 0 || places[i] >= count_) {
-          error = "record index out of range";
-        } else if (file_.read(places[i], &record, &error)) {
+        if (file_.read(places[i], &record, &error)) {
           std::memcpy(rows + i * N_max, record.codes.data(), sizeof(uint16_t) * N_max);
         }
       }
     }
-    if (error == "record index out of range") throw py::index_error(error);
     if (!error.empty()) raise_value_error(error);
     return out;
   }
