@@ -2,6 +2,8 @@
 # both are found, so that a build without them still builds everything else. Not in sanitized
 # or fuzzing builds: an instrumented module does not load into a plain interpreter.
 option(CAMVIEW_PYTHON "Build the Python module where pybind11 and python3 are found" ON)
+# The test command's build: the module and its tests, or no build at all.
+option(CAMVIEW_PYTHON_REQUIRED "Refuse to configure when the Python module cannot be built" OFF)
 set(camview_python OFF)
 if(CAMVIEW_PYTHON AND NOT CAMVIEW_SANITIZE AND NOT CAMVIEW_FUZZ)
   # Debian's interpreter, whose dist-packages the module is installed into, rather than
@@ -20,6 +22,9 @@ if(CAMVIEW_PYTHON AND NOT CAMVIEW_SANITIZE AND NOT CAMVIEW_FUZZ)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
     add_compile_options(-fno-semantic-interposition)
     message(STATUS "The Python module is built for ${Python3_EXECUTABLE} (pybind11 ${pybind11_VERSION})")
+  elseif(CAMVIEW_PYTHON_REQUIRED)
+    message(FATAL_ERROR "The Python module cannot be built: pybind11 or python3's headers are "
+                        "missing (scripts/install-deps.sh installs pybind11-dev and python3-dev)")
   else()
     message(STATUS "The Python module is not built: pybind11 or python3's headers are missing")
   endif()
