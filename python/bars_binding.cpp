@@ -157,12 +157,20 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
       with_seconds = run_table::tables_with_seconds(*records);
       columns.reserve(records->size() * kBars);
       run_table::TableOutputs outputs;
-      outputs.bar_rows = [&](const run_table::BarRow* rows) { columns.take(rows, with_seconds); };
+      size_t taken = 0;
+      outputs.bar_rows = [&](const run_table::BarRow* rows) {
+        columns.take(rows, with_seconds);
+        // Ctrl+C in the interpreter stops a long table, at every 256th record.
+        if (++taken % 256 != 0) return true;
+        const py::gil_scoped_acquire held;
+        return PyErr_CheckSignals() == 0;
+      };
       end = run_table::table_run(*records, outputs, settings,
                                  [&](const std::string& why) { skipped.push_back(why); });
     }
   }
   if (!records) refuse(error, options, nullptr, 0);
+  if (end.error == run_table::kTableStopped) throw py::error_already_set();
   if (!end.error.empty()) refuse(end.error, options, records.get(), end.refused_at);
 
   py::dict out;

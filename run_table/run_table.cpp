@@ -117,7 +117,10 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         std::array<BarRow, kBarsPerRecord> rows;
         bar_rows(records.number(i), tabled.info, tabled.amplitudes.data(), with_seconds,
                  rows.data());
-        outputs.bar_rows(rows.data());
+        if (!outputs.bar_rows(rows.data())) {
+          error = kTableStopped;
+          return false;
+        }
       }
       if (outputs.kept != nullptr) {
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),

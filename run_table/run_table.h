@@ -29,8 +29,9 @@ struct TableOutputs {
   files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
   RunAmplitudes* kept = nullptr;         // for a figure of the run
   // Hears each record's kBarsPerRecord rows of the bars table as numbers, in the tables'
-  // order, on the calling thread; for a program that takes the table in memory.
-  std::function<void(const BarRow* rows)> bar_rows;
+  // order, on the calling thread; for a program that takes the table in memory. Returning
+  // false stops the run (its caller was interrupted), with `stopped` as the reason.
+  std::function<bool(const BarRow* rows)> bar_rows;
 };
 
 struct TableSettings {
@@ -38,6 +39,9 @@ struct TableSettings {
   bool skip_bad = false;  // a record that cannot be read is told and left out
   bool progress = false;  // drawn on standard error
 };
+
+// The reason of a run that bar_rows stopped.
+inline constexpr const char* kTableStopped = "the tables were stopped";
 
 struct TableEnd {
   std::string error;            // empty once every record is written, else why the run stopped
