@@ -6,7 +6,9 @@
 #   the numpy peer (bench/numpy_amplitudes.py) in the same run,
 #   run files from outside (bench/run_blackbox.py): c into a run, a large run opened,
 #   the tables of a run of 100,000 records beside the numpy peer tabling the same run
-#   (bench/run_table_bench.py; the run is made once, in build-bench/).
+#   (bench/run_table_bench.py; the run is made once, in build-bench/),
+#   camview from Python: its tables beside the render tool's, on Dask beside a numpy+h5py
+#   peer, and its import (bench/python_bench.py).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,9 @@ jobs=$(nproc)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIEW_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe \
   make_run >/dev/null
+# The Python module, where pybind11 is found (install-deps.sh brings it).
+cmake --build build-bench -j"$jobs" --target camview_python_module >/dev/null 2>&1 ||
+  echo "(no Python module: its figures are not measured)" >&2
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # camview's benchmarks and the render tool run on one CPU, the same for both, so that the
@@ -55,6 +60,12 @@ bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_
 echo "== the tables of a run ==" >&2
 /usr/bin/python3 bench/run_table_bench.py build-bench/headless/camview-render build-bench/bench/make_run \
   build-bench/run-100000.h5 >"$out/run_table.txt"
+
+echo "== camview from Python ==" >&2
+if [[ -d build-bench/python/camview ]]; then
+  env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/python_bench.py build-bench \
+    >"$out/python.txt" 2>"$out/python.err" || echo "(Python figures not measured)" >&2
+fi
 
 /usr/bin/python3 - "$out" "$cpu" <<'PY'
 import json, os, platform, sys
@@ -188,3 +199,8 @@ for section, what, value, goal, mark in rows:
 for note in notes:
     print(note)
 PY
+if [[ -s $out/python.txt ]]; then
+  echo
+  echo "camview from Python (bench/python_bench.py):"
+  sed -n '/^$/,$p' "$out/python.txt" | sed '/^$/d'
+fi

@@ -32,6 +32,8 @@ set(allowed_headless   state screen raster view chart acquire camac files record
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
+# The top: camview from Python, over the render tool's tables and picture and the run files.
+set(allowed_python     state raster records runs run_table cli headless python)
 
 set(folders camac files raster state screen view chart acquire records runs app report run_table
-            sim_crate cli headless sdl_window port_hw)
+            sim_crate cli headless sdl_window port_hw python)

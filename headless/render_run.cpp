@@ -14,9 +14,6 @@
 
 namespace headless {
 
-namespace {
-
-// Every CPU the program may run on (taskset narrows it).
 int usable_cpus() {
   cpu_set_t set;
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
@@ -24,10 +21,9 @@ int usable_cpus() {
   return online > 0 ? static_cast<int>(online) : 1;
 }
 
-// A run file and the range asked of it, or record files and folders.
-std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& options,
-                                                       const cli::Request& request,
-                                                       std::string* error) {
+std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
+                                                          const cli::Request& request,
+                                                          std::string* error) {
   if (request.input == cli::Input::kRunFile) {
     if (!options.more_records.empty()) {
       *error = "one run file at a time: " + options.more_records.front() + " is one too many";
@@ -45,6 +41,8 @@ std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& optio
   return run_table::record_files(inputs, error);
 }
 
+namespace {
+
 int stopped(const std::string& name, const std::string& message, int status) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
   return status;
@@ -54,7 +52,7 @@ int stopped(const std::string& name, const std::string& message, int status) {
 
 int render_run(const std::string& name, const cli::Options& options, const cli::Request& request) {
   std::string error;
-  const auto records = run_records(options, request, &error);
+  const auto records = tabled_records(options, request, &error);
   if (!records) return cli::refuse_input(name, error);
 
   std::signal(SIGXFSZ, SIG_IGN);

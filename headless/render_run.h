@@ -1,12 +1,24 @@
 #pragma once
 // camview-render over many records: the tables of every record, in place of a picture.
 
+#include <memory>
 #include <string>
 
 #include "cli/options.h"
 #include "cli/request.h"
+#include "run_table/record_sequence.h"
 
 namespace headless {
+
+// The records the tables are made of: the run file the request names, within the range the
+// options ask of it, or the record files and folders they name. Nothing, with *error, when
+// these cannot be tabled.
+std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
+                                                          const cli::Request& request,
+                                                          std::string* error);
+
+// Every CPU the program may run on (taskset narrows it): the tables' threads by default.
+int usable_cpus();
 
 // Writes the tables the options ask for (a request for tables) and returns the exit status;
 // `name` is the program's name in its messages.

@@ -33,9 +33,17 @@ std::string bar_cells(const ChartBar& bar, double amplitude) {
   return out;
 }
 
+double bar_time_s(const ChartBar& bar, double interval) {
+  return bar.N1 * interval;
+}
+
+double bar_frequency_hz(const ChartBar& bar, double interval) {
+  return bar.k / (N_max * interval);
+}
+
 std::string bar_time_cells(const ChartBar& bar, double interval) {
   if (interval <= 0) return {};
-  return ',' + shortest(bar.N1 * interval) + ',' + shortest(bar.k / (N_max * interval));
+  return ',' + shortest(bar_time_s(bar, interval)) + ',' + shortest(bar_frequency_hz(bar, interval));
 }
 
 std::string samples_csv() {

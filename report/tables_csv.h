@@ -29,5 +29,9 @@ std::string bars_csv();
 std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval);
 std::string bar_cells(const ChartBar& bar, double amplitude);
 std::string bar_time_cells(const ChartBar& bar, double interval);
+// The numbers of those cells, for an interval greater than 0: the window's first sample in
+// seconds from the record's first, and the harmonic in hertz.
+double bar_time_s(const ChartBar& bar, double interval);
+double bar_frequency_hz(const ChartBar& bar, double interval);
 
 }  // namespace report

@@ -92,24 +92,25 @@ class Spool {
   int error_;
 };
 
-bool first_interval_known(const RecordSequence& records) {
+}  // namespace
+
+bool tables_with_seconds(const RecordSequence& records) {
   RunRecord first;
   std::string ignored;
   return records.size() > 0 && records.read(0, &first, &ignored) &&
          first.info.sample_interval_s > 0;
 }
 
-}  // namespace
-
 TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                    const TableSettings& settings,
                    const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
-  const bool with_seconds = first_interval_known(records);
+  const bool with_seconds = tables_with_seconds(records);
   std::optional<BarsH5> h5;
   std::string error;
   bool refused = false;
+  size_t refused_at = 0;
   if (outputs.bars_h5 != nullptr) {
     h5.emplace();
     if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), &error)) {
@@ -149,13 +150,13 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       tabled.error = batch.errors[i - from];
       if (!tabled.error.empty()) continue;
       tabled.info = read.info;
-      for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
-      bar_amplitudes(volts.data(), tabled.amplitudes.data());
+      record_amplitudes(read.codes.data(), tabled.amplitudes.data());
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
         append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);
       }
       if (outputs.samples_csv != nullptr) {
+        for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
         append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
                            with_seconds);
       }
@@ -173,6 +174,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         if (!settings.skip_bad) {
           error = why + " (--skip-bad leaves such records out)";
           refused = true;
+          refused_at = i;
           return false;
         }
         skipped(why);
@@ -180,6 +182,15 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       }
       if (h5 && !h5->append(records.number(i), tabled.info, tabled.amplitudes.data(), &error)) {
         return false;
+      }
+      if (outputs.bar_rows) {
+        std::array<BarRow, kBarsPerRecord> rows;
+        bar_rows(records.number(i), tabled.info, tabled.amplitudes.data(), with_seconds,
+                 rows.data());
+        if (!outputs.bar_rows(rows.data())) {
+          error = kTableStopped;
+          return false;
+        }
       }
       if (outputs.kept != nullptr) {
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
@@ -209,7 +220,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   // In any other the whole table runs on this thread, every call one after another.
   const int jobs = settings.hdf5_thread_safe ? settings.jobs : 1;
   const size_t window = 4 * static_cast<size_t>(jobs) + 4;
-  if (!run_in_order<Batch>(batches, jobs, window, work, take)) return {error, refused};
+  if (!run_in_order<Batch>(batches, jobs, window, work, take)) return {error, refused, refused_at};
   if (tabled_count == 0 && records.size() > 0) {
     return {"no record could be tabled: each of the " + std::to_string(records.size()) +
                 " was left out",

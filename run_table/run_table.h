@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "run_table/bar_rows.h"
 #include "run_table/record_sequence.h"
 #include "runs/h5_handle.h"
 
@@ -28,6 +29,10 @@ struct TableOutputs {
   files::OutputFile* samples_csv = nullptr;
   files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
   RunAmplitudes* kept = nullptr;         // for a figure of the run
+  // Hears each record's kBarsPerRecord rows of the bars table as numbers, in the tables'
+  // order, on the calling thread; for a program that takes the table in memory. Returning
+  // false stops the run (its caller was interrupted), with `stopped` as the reason.
+  std::function<bool(const BarRow* rows)> bar_rows;
 };
 
 struct TableSettings {
@@ -39,10 +44,18 @@ struct TableSettings {
   bool progress = false;  // drawn on standard error
 };
 
+// The reason of a run that bar_rows stopped.
+inline constexpr const char* kTableStopped = "the tables were stopped";
+
 struct TableEnd {
   std::string error;            // empty once every record is written, else why the run stopped
   bool record_refused = false;  // by a record that cannot be read, rather than an output
+  size_t refused_at = 0;        // then its place in the sequence
 };
+
+// Whether the bars table has the seconds and hertz columns: when the first record's sample
+// interval is known.
+bool tables_with_seconds(const RecordSequence& records);
 
 // `skipped` hears each record left out, with why.
 TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,

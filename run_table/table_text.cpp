@@ -1,6 +1,9 @@
 #include "run_table/table_text.h"
 
+#include <array>
+
 #include "chart/bars.h"
+#include "run_table/bar_rows.h"
 #include "records/record_header.h"
 #include "report/tables_csv.h"
 
@@ -45,12 +48,10 @@ std::string samples_head(size_t records, bool with_seconds) {
 
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds) {
-  const std::string lead = std::to_string(number) + ',' + records::read_time(info) + ',';
-  const double interval = info.sample_interval_s;
-  for (const ChartBar& bar : bar_layout()) {
-    out += lead;
-    out += report::bar_cells(bar, *amplitudes++);
-    if (with_seconds) out += interval > 0 ? report::bar_time_cells(bar, interval) : ",,";
+  std::array<BarRow, kBarsPerRecord> rows;
+  bar_rows(number, info, amplitudes, with_seconds, rows.data());
+  for (const BarRow& row : rows) {
+    out += bar_row_text(row, with_seconds);
     out += '\n';
   }
 }

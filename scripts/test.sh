@@ -12,6 +12,7 @@ jobs=$(nproc)
 echo "== build and test =="
 # The benchmarks are built too, so that a change cannot leave them behind unnoticed.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON \
+  -DCAMVIEW_PYTHON_REQUIRED=ON \
   -DCAMVIEW_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -5,7 +5,16 @@
 
 #include "state/exit_status.h"
 
+namespace {
+VectBoundsHandler bounds_handler = nullptr;
+}  // namespace
+
+void set_vect_bounds_handler(VectBoundsHandler handler) {
+  bounds_handler = handler;
+}
+
 void vect_bounds_failure() {
+  if (bounds_handler != nullptr) bounds_handler();
   std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", "(i>=0 && i<size)", "KORVUN",
                22);
   std::fputs("Abnormal program termination\r\n", stderr);

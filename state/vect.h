@@ -7,6 +7,12 @@
 // clean-up, the graphics screen left as it is.
 [[noreturn]] void vect_bounds_failure();
 
+// Called first by vect_bounds_failure, when set: a host that runs the system inside a process
+// of its own (the Python module) sets one that throws, so that the fault ends its call and not
+// the process. Null, the default, leaves the program to end as it always has.
+using VectBoundsHandler = void (*)();
+void set_vect_bounds_handler(VectBoundsHandler handler);
+
 template <typename T>
 class VECT {
  public:

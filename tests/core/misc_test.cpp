@@ -30,6 +30,16 @@ TEST(VectDeathTest, OutsideTheBoundsEndsTheProgram) {
   EXPECT_EXIT(datas[N_max], testing::ExitedWithCode(3), expected);
 }
 
+struct OutsideForTest {};
+
+TEST(Vect, AHandlerThatThrowsEndsTheCallInsteadOfTheProgram) {
+  set_vect_bounds_handler([] { throw OutsideForTest{}; });
+  EXPECT_THROW(U[N_max], OutsideForTest);
+  EXPECT_THROW(datas[-1], OutsideForTest);
+  set_vect_bounds_handler(nullptr);
+  EXPECT_EXIT(U[-1], testing::ExitedWithCode(3), "Abnormal program termination");
+}
+
 TEST(Gprintf, DrawsTheTextAndCountsIt) {
   headless::HeadlessScreen screen;
   use_screen(screen);

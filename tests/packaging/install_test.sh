@@ -28,6 +28,12 @@ done
 for program in "${programs[@]}"; do
   files+=("bin/$program" "share/man/man1/$program.1.gz")
 done
+# The Python package, where the build has it, where Debian's python3 looks below the prefix.
+python_dir=lib/python3/dist-packages/camview
+python_module=$(cd "$build/python/camview" 2>/dev/null && ls _camview*.so 2>/dev/null || true)
+if [[ -n $python_module ]]; then
+  files+=("$python_dir/__init__.py" "$python_dir/dask.py" "$python_dir/$python_module")
+fi
 
 # A user's own install, as the README gives it.
 prefix=$work/home/.local
@@ -37,6 +43,12 @@ for file in "${files[@]}"; do
   [[ -s $prefix/$file ]] || fail "$file not installed"
 done
 grep -qx 'Exec=camview %f' "$prefix/$desktop" || fail "the desktop entry does not pass the file on"
+if [[ -n $python_module ]]; then
+  amplitude=$(cd "$work" && PYTHONPATH=$prefix/lib/python3/dist-packages /usr/bin/python3 -c \
+    'import camview; print(camview.__file__, camview.bars([2048 + 200] * 4096)[0])') ||
+    fail "the installed Python module does not import"
+  [[ $amplitude == "$prefix/$python_dir/__init__.py 2.0"* ]] || fail "the installed module gives $amplitude"
+fi
 for size in "${icon_sizes[@]}"; do
   icon=$prefix/share/icons/hicolor/${size}x$size/apps/$icon_name.png
   # The signature, then the header's width and height.
@@ -78,6 +90,9 @@ done
 grep -q 'mime/mime.cache' <<<"$contents" && fail "the package holds a MIME database of its own"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libsdl2 <<<"$depends" || fail "no dependency on SDL2: $depends"
+if [[ -n $python_module ]]; then
+  grep -q python3-numpy <<<"$depends" || fail "no dependency on numpy: $depends"
+fi
 if [[ " ${programs[*]} " == *" camview-hw "* ]]; then
   grep -q libcap-ng <<<"$depends" || fail "no dependency on libcap-ng: $depends"
 fi

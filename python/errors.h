@@ -1,0 +1,19 @@
+#pragma once
+// The program's refusals as Python exceptions, in the words the command line uses: OSError
+// (with the system's errno, so FileNotFoundError and the like) when a file the call names
+// cannot be read, ValueError when what it holds is refused.
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+namespace camview_python {
+
+// Raised by the functions below; pybind11 turns it into the Python exception it names.
+[[noreturn]] void raise_os_error(int errno_value, const std::string& message);
+[[noreturn]] void raise_value_error(const std::string& message);
+
+// OSError when `path` cannot be read by this process (it is missing, say), else ValueError.
+[[noreturn]] void raise_refused(const std::string& message, const std::string& path);
+
+}  // namespace camview_python

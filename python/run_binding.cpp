@@ -1,0 +1,155 @@
+// A run file opened to read, through the run file's own reader: its records' codes and
+// times, read only as asked, and its attributes.
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "python/bindings.h"
+#include "python/errors.h"
+#include "runs/run_attribute_list.h"
+#include "runs/run_file.h"
+#include "state/state.h"
+
+namespace py = pybind11;
+
+namespace camview_python {
+
+namespace {
+
+class Run {
+ public:
+  explicit Run(const std::string& path) : path_(path) {
+    std::string error;
+    bool opened;
+    {
+      const py::gil_scoped_release released;
+      opened = file_.open(path, &error);
+      if (opened) count_ = file_.count();
+    }
+    if (!opened) raise_refused(error, path);
+  }
+
+  const std::string& path() const { return path_; }
+  bool closed() const { return !file_.is_open(); }
+  void close() {
+    const std::lock_guard held(lock_);
+    std::string ignored;
+    file_.close(&ignored);
+  }
+  int64_t length() {
+    open_or_raise();
+    return count_;
+  }
+  // The records another program has added since, for a run being written.
+  int64_t refresh() {
+    open_or_raise();
+    const py::gil_scoped_release released;
+    const std::lock_guard held(lock_);
+    count_ = file_.count();
+    return count_;
+  }
+
+  // The records at these places (from 0, each below len), as rows of codes.
+  py::array_t<uint16_t> read_codes(const std::vector<int64_t>& places) {
+    open_or_raise();
+    py::array_t<uint16_t> out({static_cast<py::ssize_t>(places.size()), py::ssize_t{N_max}});
+    uint16_t* rows = out.mutable_data();
+    for (const int64_t k : places) {
+      if (k < 0 || k >= count_) {
+        throw py::index_error("record index " + std::to_string(k) + " is outside a run of " +
+                              std::to_string(count_) + " records");
+      }
+    }
+    std::string error;
+    {
+      const py::gil_scoped_release released;
+      const std::lock_guard held(lock_);
+      records::Record record;
+      for (size_t i = 0; i < places.size() && error.empty(); ++i) {
+        if (file_.read(places[i], &record, &error)) {
+          std::memcpy(rows + i * N_max, record.codes.data(), sizeof(uint16_t) * N_max);
+        }
+      }
+    }
+    if (!error.empty()) raise_value_error(error);
+    return out;
+  }
+
+  // Every record's time, in ns since the epoch.
+  py::array_t<int64_t> read_at() {
+    open_or_raise();
+    std::vector<int64_t> times;
+    std::string error;
+    bool read;
+    {
+      const py::gil_scoped_release released;
+      const std::lock_guard held(lock_);
+      read = file_.read_times(0, count_, &times, &error);
+    }
+    if (!read) raise_value_error(error);
+    if (static_cast<int64_t>(times.size()) != count_) {
+      raise_value_error(file_.path() + " has fewer times than its " + std::to_string(count_) +
+                        " records");
+    }
+    py::array_t<int64_t> out(static_cast<py::ssize_t>(times.size()));
+    std::copy(times.begin(), times.end(), out.mutable_data());
+    return out;
+  }
+
+  py::dict attrs() {
+    open_or_raise();
+    py::dict out;
+    using Kind = runs::RunAttribute::Kind;
+    for (const runs::RunAttribute& attribute : runs::run_attributes(file_.facts())) {
+      switch (attribute.kind) {
+        case Kind::kText:
+          out[attribute.name] = attribute.text;
+          break;
+        case Kind::kInteger:
+          out[attribute.name] = static_cast<int64_t>(attribute.number);
+          break;
+        case Kind::kFloat32:
+          // As h5py gives a 32-bit float: numpy's float32, which prints as 0.005.
+          out[attribute.name] =
+              py::module_::import("numpy").attr("float32")(static_cast<float>(attribute.number));
+          break;
+        case Kind::kFloat64:
+          out[attribute.name] = attribute.number;
+          break;
+      }
+    }
+    return out;
+  }
+
+ private:
+  void open_or_raise() const {
+    if (!file_.is_open()) raise_value_error("the run " + path_ + " is closed");
+  }
+
+  std::string path_;
+  std::mutex lock_;
+  runs::RunFile file_;
+  int64_t count_ = 0;
+};
+
+}  // namespace
+
+void bind_run(py::module_& module) {
+  py::class_<Run>(module, "_Run", "A run file opened to read; camview.Run wraps it.")
+      .def(py::init<const std::string&>(), py::arg("path"))
+      .def_property_readonly("path", &Run::path)
+      .def_property_readonly("closed", &Run::closed)
+      .def("close", &Run::close)
+      .def("__len__", &Run::length)
+      .def("refresh", &Run::refresh)
+      .def("read_codes", &Run::read_codes, py::arg("places"))
+      .def("read_at", &Run::read_at)
+      .def("attrs", &Run::attrs);
+}
+
+}  // namespace camview_python
