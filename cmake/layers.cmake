@@ -16,7 +16,7 @@ set(allowed_view       state screen view)
 set(allowed_chart      state screen view chart)
 set(allowed_acquire    state screen camac acquire)
 set(allowed_records    state files records)
-set(allowed_runs       state records runs)
+set(allowed_runs       state files records runs)
 set(allowed_app        state screen view chart acquire camac files records runs app)
 # Beside the system: the report files; the tables of a run, which read many records and
 # compute their bars as the chart does.

@@ -1,8 +1,8 @@
 #include "runs/disk_sync.h"
 
-#include <unistd.h>
-
 #include <cerrno>
+
+#include "files/system_calls.h"
 
 namespace runs {
 
@@ -35,7 +35,7 @@ void DiskSync::run() {
     if (stopping_ || !due_ || failure_ != 0) continue;
     due_ = false;
     lock.unlock();
-    const int status = fsync(fd_);
+    const int status = files::system_calls().fsync(fd_);
     const int why = errno;
     lock.lock();
     if (status != 0) failure_ = why;
