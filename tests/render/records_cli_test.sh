@@ -162,9 +162,16 @@ check "RECORD - reads standard input" \
 mkfifo "$work/record.fifo"
 "$render" --keys 'H' --trace "$work/fifo.trace" "$work/record.fifo" 2>"$work/fifo.err" &
 pid=$!
-sleep 0.5
-check "a FIFO that gives nothing yet: said" \
-  grep -q "^camview-render: waiting for $work/record.fifo to be written" "$work/fifo.err"
+# The message comes before anything is written to the FIFO: waited for, 30 s at the most.
+said_waiting() {
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    grep -q "^camview-render: waiting for $work/record.fifo to be written" "$work/fifo.err" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+check "a FIFO that gives nothing yet: said" said_waiting
 cat "$record" >"$work/record.fifo"
 wait "$pid"
 check "a FIFO as RECORD: read once written" \
