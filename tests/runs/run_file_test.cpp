@@ -272,57 +272,6 @@ TEST_F(RunFileTest, CodesOneRowAheadOfTheTimesAreNoRecord) {
   expect_h5py_reads(4);
 }
 
-// Syncs of regular files that fail once the test says so, and tell the test when one has.
-struct FailingFileSyncs : files::SystemCalls {
-  int fsync(int fd) override {
-    struct stat status {};
-    if (!failing || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      return SystemCalls::fsync(fd);
-    }
-    {
-      const std::lock_guard lock(mutex);
-      ++failed;
-    }
-    tried.notify_all();
-    errno = EIO;
-    return -1;
-  }
-  // True once a sync has failed, within `bound`.
-  bool failed_within(std::chrono::seconds bound) {
-    std::unique_lock lock(mutex);
-    return tried.wait_for(lock, bound, [this] { return failed > 0; });
-  }
-  std::atomic<bool> failing{false};
-  std::mutex mutex;
-  std::condition_variable tried;
-  int failed = 0;
-};
-
-// A record added is synced to the disk within a second, while the writer waits for its next
-// readout; a sync that failed stops the run at the next record, with the records before kept.
-TEST_F(RunFileTest, ARecordIsSyncedWithoutAnotherWriteAndAFailedSyncStopsTheRun) {
-  FailingFileSyncs syncs;
-  files::use_system_calls(&syncs);
-  RunFile run;
-  std::string error;
-  ASSERT_TRUE(
-      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
-      << error;
-  syncs.failing = true;
-  ASSERT_TRUE(run.append(record_k(0), &error)) << error;
-  EXPECT_TRUE(syncs.failed_within(std::chrono::seconds(30))) << "the record was never synced";
-  EXPECT_FALSE(run.append(record_k(1), &error));
-  EXPECT_NE(error.find("the run stopped: cannot write " + path_ + ": Input/output error"),
-            std::string::npos)
-      << error;
-  EXPECT_FALSE(run.writing());
-  files::use_system_calls(nullptr);
-
-  ASSERT_TRUE(run.open(path_, &error)) << error;
-  EXPECT_GE(run.count(), 1);
-  expect_records(run, run.count());
-}
-
 // A child that adds records to a run until it is stopped or fails, writing the count it
 // has added to `report` after each; on failure it writes the message and ends with 1.
 [[noreturn]] void write_until_stopped(const std::string& path, int report, std::int64_t limit) {
@@ -482,6 +431,83 @@ TEST_F(RunFileTest, AFullDiskStopsTheRunWithEveryRecordBeforeIt) {
   path_ = path;
   expect_h5py_reads(stopped.added);
   EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+}
+
+// Syncs of regular files that fail once the test says so, and tell the test when one has.
+struct FailingFileSyncs : files::SystemCalls {
+  int fsync(int fd) override {
+    struct stat status {};
+    if (!failing || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      return SystemCalls::fsync(fd);
+    }
+    {
+      const std::lock_guard lock(mutex);
+      ++failed;
+    }
+    tried.notify_all();
+    errno = EIO;
+    return -1;
+  }
+  // True once a sync has failed, within `bound`.
+  bool failed_within(std::chrono::seconds bound) {
+    std::unique_lock lock(mutex);
+    return tried.wait_for(lock, bound, [this] { return failed > 0; });
+  }
+  std::atomic<bool> failing{false};
+  std::mutex mutex;
+  std::condition_variable tried;
+  int failed = 0;
+};
+
+// A record added is synced to the disk within a second, while the writer waits for its next
+// readout; a sync that failed stops the run at the next record, with the records before kept.
+// The writer is a child, as in the tests above.
+TEST_F(RunFileTest, ARecordIsSyncedWithoutAnotherWriteAndAFailedSyncStopsTheRun) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_fds[0]);
+    FailingFileSyncs syncs;
+    files::use_system_calls(&syncs);
+    RunFile run;
+    std::string said;
+    if (!run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &said)) {
+      said = "not made: " + said;
+    } else {
+      syncs.failing = true;
+      if (!run.append(record_k(0), &said)) {
+        said = "the first record failed: " + said;
+      } else if (!syncs.failed_within(std::chrono::seconds(30))) {
+        said = "the record was never synced";
+      } else if (run.append(record_k(1), &said)) {
+        said = "a record was added after a failed sync";
+      } else if (run.writing()) {
+        said = "still writing: " + said;
+      }
+    }
+    said += "\n";
+    (void)!write(pipe_fds[1], said.data(), said.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string said;
+  {
+    Report report(pipe_fds[0]);
+    report.line(&said);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said.rfind("the run stopped: cannot write " + path_ + ": Input/output error", 0), 0u)
+      << said;
+
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  EXPECT_GE(run.count(), 1);
+  expect_records(run, run.count());
 }
 
 }  // namespace
