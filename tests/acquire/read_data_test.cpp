@@ -341,7 +341,7 @@ TEST_F(ReadoutLimitsTest, TheTriggerWaitsMinutesAndTheLamASecond) {
     run_on_the_clock(c.trigger_after, c.lam_comes);
     EXPECT_EQ(result_, c.result) << c.what;
     EXPECT_EQ(screen_.console, c.console) << c.what;
-    // Within a pause of the limit: a poll a millisecond, and a look at the clock between.
+    // To 10 ms: the polls come a millisecond apart once a wait has lasted a millisecond.
     EXPECT_NEAR(std::chrono::duration<double>(trigger_polls_.lasted()).count(),
                 std::chrono::duration<double>(c.trigger_waited).count(), 0.01)
         << c.what;
