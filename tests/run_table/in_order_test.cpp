@@ -53,7 +53,8 @@ std::string in_child(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   if (!ended) return "did not end within the bound";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "ended with status " + std::to_string(status);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "ended with status " + std::to_string(status);
   return said;
 }
 
@@ -104,8 +105,8 @@ struct OrderedRun {
     const auto take = [&](size_t i, Slot& slot) {
       if (threaded && i % window == 0) wait_worked(i + 1, i + window);
       if (i != next_taken || slot.item != i) {
-        note("taken as " + std::to_string(i) + ": item " + std::to_string(slot.item) +
-             ", after " + std::to_string(next_taken) + " taken");
+        note("taken as " + std::to_string(i) + ": item " + std::to_string(slot.item) + ", after " +
+             std::to_string(next_taken) + " taken");
       }
       ++next_taken;
       ++taken;
@@ -116,7 +117,8 @@ struct OrderedRun {
     if (fault) return first_fault;
     if (whole != (stop_at >= count)) return whole ? "whole though stopped" : "stopped by itself";
     const size_t takes = stop_at < count ? stop_at + 1 : count;
-    if (next_taken != takes) return std::to_string(next_taken) + " taken, not " + std::to_string(takes);
+    if (next_taken != takes)
+      return std::to_string(next_taken) + " taken, not " + std::to_string(takes);
     if (started != finished) return "returned with items under way";
     // After the stop nothing starts: at most the window beyond the last item taken.
     if (stop_at < count && last_started >= stop_at + window) {
