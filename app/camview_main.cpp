@@ -1,5 +1,6 @@
 #include "app/camview_main.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,6 +66,9 @@ int camview_main(const SessionOptions& options) {
   // After the screen has set up its own handlers (the window's turn Ctrl+C into a request to
   // quit): whichever signal would still end the program removes the temporary files first.
   files::remove_temporaries_on_ending_signals();
+  // A file size limit then fails the write (a save, a kept record, a run), which says why,
+  // instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   draw_start_up_picture();
   dispatch_loop();
   closegraph();

@@ -57,6 +57,10 @@ struct Written {
 // Writes the record under the first stem free for both the record and the picture.
 Written write_record(const std::string& folder, const Record& record,
                      std::chrono::system_clock::time_point time) {
+  // A record of a run may have been read at a time no record file holds: it would not open.
+  if (std::string why = unwritable_time(record.info.read_at); !why.empty()) {
+    return {{}, why};
+  }
   const std::string text = record_text(record);
   for (int n = 1;; ++n) {
     const std::string base = free_base(folder, time, &n);

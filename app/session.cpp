@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include "state/state.h"
+
 namespace {
 
 SessionOptions current;
@@ -9,6 +11,7 @@ int saves_failed = 0;
 
 void set_session(const SessionOptions& options) {
   current = options;
+  readout_sample_interval_s = options.sample_interval_s;
   saves_failed = 0;
 }
 

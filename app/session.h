@@ -26,10 +26,13 @@ struct SessionOptions {
   // Empty: the run readouts are added to is stepped through, if there is one.
   std::string step_file;
   std::int64_t step_record = 0;
+  // The recorder's sample interval in seconds, which every readout's record carries and a
+  // run begun here keeps; 0: not given.
+  double sample_interval_s = 0;
 };
 
-// The options of the run under way; camview_main sets them, a reset of the program's
-// state puts back the defaults.
+// The options of the run under way; camview_main sets them (and the readouts' sample
+// interval from them), a reset of the program's state puts back the defaults.
 void set_session(const SessionOptions& options);
 const SessionOptions& session();
 

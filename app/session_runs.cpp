@@ -46,7 +46,7 @@ std::string open_session_runs(SessionOptions* options) {
     written = std::make_unique<runs::RunFile>();
     const runs::Existing existing =
         options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse;
-    if (!written->create(options->run_file, readout_source, readout_sample_interval_s, existing,
+    if (!written->create(options->run_file, readout_source, options->sample_interval_s, existing,
                          &error)) {
       written.reset();
       return error;

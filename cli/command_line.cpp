@@ -11,9 +11,7 @@
 #include "cli/option_text.h"
 #include "cli/usage.h"
 #include "records/record_file.h"
-#include "runs/run_file.h"
 #include "state/exit_status.h"
-#include "state/state.h"
 
 namespace cli {
 
@@ -155,7 +153,16 @@ std::optional<Options> take_command_line(Program program, const std::string& nam
   return options;
 }
 
-std::optional<SessionOptions> session_of(const Options& options, std::string* error) {
+std::optional<Request> take_request(Program program, const std::string& name,
+                                    const Options& options, int* status) {
+  std::string error;
+  std::optional<Request> request = request_of(program, options, &error);
+  if (!request) *status = refuse(name, error);
+  return request;
+}
+
+std::optional<SessionOptions> session_of(const Options& options, const Request& request,
+                                         std::string* error) {
   SessionOptions session;
   if (!is_folder(options.save_dir)) {
     *error = "--save-dir " + options.save_dir + ": not a folder";
@@ -170,9 +177,8 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   session.record_bound = options.record_bound;
   session.run_file = options.run;
   session.append_run = options.append;
-  readout_sample_interval_s = options.sample_interval_s;
-  // A run is told from a record file by its signature; standard input is a record file.
-  if (!options.record.empty() && options.record != "-" && runs::looks_like_hdf5(options.record)) {
+  session.sample_interval_s = options.sample_interval_s;
+  if (request.input == Input::kRunFile) {
     session.step_file = options.record;
     session.step_record = options.run_record;
   } else if (!options.record.empty() && options.run_record > 0) {
@@ -193,11 +199,17 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
 }
 
 std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
-                                           int* status) {
+                                           const Request& request, int* status) {
   std::string error;
-  std::optional<SessionOptions> session = session_of(options, &error);
+  std::optional<SessionOptions> session = session_of(options, request, &error);
   if (!session) *status = refuse_input(name, error);
   return session;
+}
+
+std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
+                                           int* status) {
+  return take_session(name, options, Request{Work::kPicture, look_at_input(options.record)},
+                      status);
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 
 #include "app/session.h"
 #include "cli/options.h"
+#include "cli/request.h"
 
 namespace cli {
 
@@ -23,12 +24,20 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
 std::optional<Options> take_command_line(Program program, const std::string& name, int argc,
                                          const char* const* argv, int* status);
 
-// The session the options ask for, checked before the run: the folders are folders, the
-// record file is read, and the runs are opened or begun (see app/session_runs.h). Nothing,
-// with *error, when one is not (exit status 2).
-std::optional<SessionOptions> session_of(const Options& options, std::string* error);
+// request_of, a refusal written as "NAME: reason" and a pointer to --help with *status set.
+std::optional<Request> take_request(Program program, const std::string& name,
+                                    const Options& options, int* status);
 
-// session_of, a refusal written as "NAME: reason" with *status set.
+// The session the options ask for when they ask for a picture, checked before the run: the
+// folders are folders, the record file is read, and the runs are opened or begun (see
+// app/session_runs.h). Nothing, with *error, when one is not (exit status 2).
+std::optional<SessionOptions> session_of(const Options& options, const Request& request,
+                                         std::string* error);
+
+// session_of, a refusal written as "NAME: reason" with *status set. Without a request, that
+// of a window, which always shows a picture.
+std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
+                                           const Request& request, int* status);
 std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
                                            int* status);
 

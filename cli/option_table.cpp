@@ -173,7 +173,8 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
-    *why = std::string(value) + " is not a time such as 1us or 250ns (s, ms, us, ns or ps)";
+    *why = std::string(value) +
+           " is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, us, ns or ps)";
     return false;
   }
   options.sample_interval_s = *seconds;
@@ -244,8 +245,9 @@ constexpr OptionRow kRows[] = {
      "for camview-render's tables, the records A to B (A: and :B run to the run's ends; "
      "without --record the tables hold every record)"},
     {"sample-interval", "T", kAllPrograms, sample_interval,
-     "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
-     "each record; the tables then give times in seconds and frequencies in Hz"},
+     "the recorder's sample interval as set on its front panel (1us, 250ns ...; from 1ps to "
+     "3600s), kept with each record; the tables then give times in seconds and frequencies in "
+     "Hz"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };
@@ -256,49 +258,6 @@ std::span<const OptionRow> option_rows() {
   return kRows;
 }
 
-bool asks_for_tables(const Options& options) {
-  return !options.more_records.empty() || !options.bars_h5.empty() || options.jobs ||
-         options.skip_bad || options.record_range;
-}
-
-bool tables_agree(const Options& options, std::string* error) {
-  const std::pair<const char*, bool> for_one_record[] = {
-      {"--keys", !options.keys.empty()},
-      {"--keys-file", !options.keys_file.empty()},
-      {"--png", !options.png.empty()},
-      {"--svg", !options.svg.empty()},
-      {"--trace", !options.trace.empty()},
-      {"--port-log", !options.port_log.empty()},
-      {"--codes", !options.codes.empty()},
-      {"--fault", !options.faults.empty()},
-      {"--wait-limit", options.wait_limit_ms.has_value()},
-      {"--keep-records", !options.keep_dir.empty()},
-      {"--records", options.record_bound != 0},
-  };
-  for (const auto& [name, given] : for_one_record) {
-    if (given) {
-      *error = std::string(name) + " is for one record, and the tables of many are asked for";
-      return false;
-    }
-  }
-  if (options.record.empty()) {
-    *error = "the tables of many records need the records: files, folders or a run file";
-    return false;
-  }
-  if (options.bars_csv.empty() && options.csv.empty() && options.bars_h5.empty() &&
-      options.report.empty()) {
-    *error =
-        "the tables of many records are --bars-csv, --csv and --bars-h5, and their figure "
-        "--report: none is given";
-    return false;
-  }
-  if (options.bars_h5 == "-") {
-    *error = "--bars-h5 writes a file, not standard output";
-    return false;
-  }
-  return true;
-}
-
 bool options_agree(Options& options, const Given& given, std::string* error) {
   // A second record where no table of many is asked for is a stray argument.
   if (!options.more_records.empty() && options.bars_csv.empty() && options.csv.empty() &&
@@ -306,7 +265,6 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
     *error = unexpected_argument(options.more_records.front());
     return false;
   }
-  if (asks_for_tables(options) && !tables_agree(options, error)) return false;
   if (options.scale && options.png.empty()) {
     *error = "--scale enlarges the PNG, and there is no --png";
     return false;

@@ -35,11 +35,4 @@ using Given = std::function<bool(std::string_view name)>;
 // that breaks one. May settle fields that depend on others (the figure's format).
 bool options_agree(Options& options, const Given& given, std::string* error);
 
-// Whether the line asks for the render tool's tables of many records by its options alone
-// (several records, or an option only those tables take); a folder or a run file named as
-// the record asks for them too, which the caller finds out.
-bool asks_for_tables(const Options& options);
-// The rules of those tables: their outputs and their own options alone, and some records.
-bool tables_agree(const Options& options, std::string* error);
-
 }  // namespace cli

@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace files {
 
 namespace {
@@ -27,6 +29,27 @@ int SystemCalls::fsync(int fd) {
 
 int SystemCalls::fchown(int fd, uid_t owner, gid_t group) {
   return ::fchown(fd, owner, group);
+}
+
+int SystemCalls::open(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
+
+int SystemCalls::lock(int fd, int command, struct flock* lock) {
+  return ::fcntl(fd, command, lock);
+}
+
+int SystemCalls::link_open_file(int fd, const char* to) {
+  const std::string from = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+}
+
+int SystemCalls::dup2(int from, int to) {
+  return ::dup2(from, to);
+}
+
+ssize_t SystemCalls::pread(int fd, void* bytes, size_t size, off_t at) {
+  return ::pread(fd, bytes, size, at);
 }
 
 SystemCalls& system_calls() {

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
   int status = 0;
   const auto options = cli::take_command_line(cli::kRender, kName, argc, argv, &status);
   if (!options) return status;
+  const auto request = cli::take_request(cli::kRender, kName, *options, &status);
+  if (!request) return status;
   if (const std::string clash = headless::clashing_outputs(*options); !clash.empty()) {
     return cli::refuse(kName, clash);
   }
@@ -82,8 +84,8 @@ int main(int argc, char** argv) {
   }
   // From here on, a signal that ends the run first removes the temporary files it made.
   files::remove_temporaries_on_ending_signals();
-  if (headless::tables_a_run(*options)) return headless::render_run(kName, *options);
-  const auto session = cli::take_session(kName, *options, &status);
+  if (request->work == cli::Work::kTables) return headless::render_run(kName, *options, *request);
+  const auto session = cli::take_session(kName, *options, *request, &status);
   if (!session) return status;
   std::string error;
   const auto keys = script_keys(*options, &error);

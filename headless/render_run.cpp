@@ -5,11 +5,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "cli/command_line.h"
-#include "cli/option_table.h"
 #include "headless/render_outputs.h"
 #include "report/run_figure.h"
 #include "run_table/run_table.h"
@@ -29,8 +26,9 @@ int usable_cpus() {
 
 // A run file and the range asked of it, or record files and folders.
 std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& options,
+                                                       const cli::Request& request,
                                                        std::string* error) {
-  if (run_table::is_run_file(options.record)) {
+  if (request.input == cli::Input::kRunFile) {
     if (!options.more_records.empty()) {
       *error = "one run file at a time: " + options.more_records.front() + " is one too many";
       return nullptr;
@@ -54,24 +52,9 @@ int stopped(const std::string& name, const std::string& message, int status) {
 
 }  // namespace
 
-bool tables_a_run(const cli::Options& options) {
-  std::error_code failure;
-  // A run file is tabled whole when only tables or a figure are asked of it; with a picture
-  // asked for, or nothing, it shows one of its records.
-  const bool picture = !options.png.empty() || !options.svg.empty() || !options.trace.empty() ||
-                       !options.port_log.empty() || !options.keys.empty() ||
-                       !options.keys_file.empty();
-  const bool tables = !options.bars_csv.empty() || !options.csv.empty() || !options.report.empty();
-  return cli::asks_for_tables(options) ||
-         (!options.record.empty() && std::filesystem::is_directory(options.record, failure)) ||
-         (!options.record.empty() && !options.record_first && tables && !picture &&
-          run_table::is_run_file(options.record));
-}
-
-int render_run(const std::string& name, const cli::Options& options) {
+int render_run(const std::string& name, const cli::Options& options, const cli::Request& request) {
   std::string error;
-  if (!cli::tables_agree(options, &error)) return cli::refuse(name, error);
-  const auto records = run_records(options, &error);
+  const auto records = run_records(options, request, &error);
   if (!records) return cli::refuse_input(name, error);
 
   std::signal(SIGXFSZ, SIG_IGN);

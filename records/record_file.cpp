@@ -56,6 +56,15 @@ std::optional<std::chrono::system_clock::time_point> parse_iso_time(std::string_
 
 }  // namespace
 
+std::string unwritable_time(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  const int year{year_month_day{floor<days>(time)}.year()};
+  if (year >= kFirstYear && year <= kLastYear) return "";
+  return "its time read, " + iso_time(time) + ", is outside the years " +
+         std::to_string(kFirstYear) + " to " + std::to_string(kLastYear) +
+         " that a record file holds";
+}
+
 std::string file_stem(std::chrono::system_clock::time_point time) {
   // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937-125": of one width, so that the
   // names sort as the times do.
@@ -137,7 +146,8 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       const std::optional<double> interval =
           parse_sample_interval(text.substr(interval_prefix.size()));
       if (!interval) {
-        *why = at_line(comment.line, "the sample interval is not like 2.5e-07 s");
+        *why =
+            at_line(comment.line, "the sample interval is not like 2.5e-07 s, from 1 ps to 3600 s");
         return false;
       }
       sample_interval_s = *interval;

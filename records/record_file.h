@@ -32,6 +32,11 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error);
 // The same for a file by name, read within the bound of codes_reader.h.
 std::optional<Record> read_record_file(const std::string& path, std::string* error);
 
+// Why a record read at `time` cannot be written to a record file, which holds only the
+// years whose every instant the system clock holds (1678 to 2261; a run's times may lie
+// beyond them, to the clock's very ends); empty when it can.
+std::string unwritable_time(std::chrono::system_clock::time_point time);
+
 // "camview-YYYYMMDD-HHMMSS-mmm" for a time, in UTC, to the millisecond.
 std::string file_stem(std::chrono::system_clock::time_point time);
 

@@ -100,7 +100,9 @@ std::optional<double> parse_sample_interval(std::string_view text) {
     double seconds = 0;
     const auto [end, status] = std::from_chars(exact.data(), exact.data() + exact.size(), seconds);
     const bool whole = end == exact.data() + exact.size() && status == std::errc{};
-    if (!whole || !(seconds > 0) || !std::isfinite(seconds)) return std::nullopt;
+    if (!whole || !(seconds >= kShortestSampleInterval_s && seconds <= kLongestSampleInterval_s)) {
+      return std::nullopt;
+    }
     return seconds;
   }
   return std::nullopt;

@@ -35,9 +35,14 @@ bool has_codes(RecordSource source);
 const char* source_name(RecordSource source);
 // The readout's source a name stands for; only a readout's record is written to a file.
 std::optional<RecordSource> parse_source(std::string_view text);
-// A sample interval as the user writes it: a positive decimal number and its unit, s, ms,
-// us, ns or ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"). The
-// number is taken exactly as written, rounded once to the nearest double.
+// The sample intervals a recorder's clock can have, with room on either side: from 1 ps (a
+// terahertz) to an hour. Beyond them the tables' times and frequencies would overflow or
+// lose their digits.
+inline constexpr double kShortestSampleInterval_s = 1e-12;
+inline constexpr double kLongestSampleInterval_s = 3600;
+// A sample interval as the user writes it: a decimal number and its unit, s, ms, us, ns or
+// ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
+// The number is taken exactly as written, rounded once to the nearest double.
 std::optional<double> parse_sample_interval(std::string_view text);
 // "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
 std::string sample_interval_text(double seconds);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runs/h5_handle.h"
 #include "state/state.h"
 
 namespace run_table {
@@ -32,11 +33,14 @@ class BarsH5 {
 
  private:
   bool flush(std::string* error);
+  // "cannot write NAME: <what>: <the library's or the system's reason>"; the file is
+  // detached, so that nothing more reaches it and closing it cannot fail.
   bool fail(const char* what, std::string* error);
 
   std::string name_;
-  int64_t file_ = -1;
-  int64_t amplitude_ = -1, record_ = -1, read_at_ = -1, interval_ = -1;
+  // The file is declared first so that it closes last, once the datasets have.
+  runs::H5Handle file_;
+  runs::H5Handle amplitude_, record_, read_at_, interval_;
   uint64_t written_ = 0;
   std::vector<double> amplitudes_, intervals_;
   std::vector<int64_t> numbers_, times_;

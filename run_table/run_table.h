@@ -10,6 +10,7 @@
 
 #include "files/output_file.h"
 #include "run_table/record_sequence.h"
+#include "runs/h5_handle.h"
 
 namespace run_table {
 
@@ -31,6 +32,9 @@ struct TableOutputs {
 
 struct TableSettings {
   int jobs = 1;
+  // Whether the HDF5 library may be called from several threads at once; without that, the
+  // table runs on one thread whatever `jobs` says.
+  bool hdf5_thread_safe = runs::hdf5_thread_safe();
   bool skip_bad = false;  // a record that cannot be read is told and left out
   bool progress = false;  // drawn on standard error
 };

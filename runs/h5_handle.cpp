@@ -1,10 +1,40 @@
 #include "runs/h5_handle.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "files/system_calls.h"
+
 namespace runs {
+
+void detach_file(hid_t file) {
+  void* handle = nullptr;
+  if (H5Fget_vfd_handle(file, H5P_DEFAULT, &handle) < 0 || handle == nullptr) return;
+  files::SystemCalls& calls = files::system_calls();
+  // Read and write: what the library still writes or reads back is taken and dropped.
+  const int null_fd = calls.open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null_fd < 0) return;
+  calls.dup2(null_fd, *static_cast<int*>(handle));
+  ::close(null_fd);
+}
+
+bool settle_file(hid_t file) {
+  unsigned intent = 0;
+  if (H5Fget_intent(file, &intent) < 0 || (intent & H5F_ACC_RDWR) == 0) return true;
+  if (H5Fflush(file, H5F_SCOPE_LOCAL) >= 0) return true;
+  detach_file(file);
+  return false;
+}
+
+herr_t close_file(hid_t file) {
+  const bool settled = settle_file(file);
+  const herr_t closed = H5Fclose(file);
+  return settled ? closed : -1;
+}
 
 H5Handle string_type() {
   H5Handle type(H5Tcopy(H5T_C_S1), H5Tclose);
@@ -21,6 +51,11 @@ bool write_string_attribute(hid_t object, const char* name, std::string_view val
   const std::string text(value);
   const char* pointer = text.c_str();
   return attribute && H5Awrite(attribute.get(), type.get(), &pointer) >= 0;
+}
+
+bool hdf5_thread_safe() {
+  hbool_t safe = false;
+  return H5is_library_threadsafe(&safe) >= 0 && safe;
 }
 
 void quiet_hdf5() {

@@ -40,11 +40,30 @@ class H5Handle {
   Closer closer_ = nullptr;
 };
 
+// Points an open file's descriptor at /dev/null, so that nothing more the library writes
+// reaches the file: after a failed write its state is ahead of the file's, and what it would
+// write next (a close writes out its metadata) would leave the file in part. The file stays
+// as its last good flush left it, and closing it then succeeds.
+void detach_file(hid_t file);
+// Flushes a file open for writing and detaches it when that fails; false then. Whatever
+// fails after, closing the file cannot: a close that fails leaves the library a half-closed
+// file, which its exit handler closes again at the program's end, and crashes on.
+bool settle_file(hid_t file);
+// The closer of every file handle: settles the file, then closes it; -1 when the flush
+// failed (the file is closed all the same).
+herr_t close_file(hid_t file);
+inline H5Handle file_handle(hid_t id) {
+  return H5Handle(id, close_file);
+}
+
 // Texts as the files of runs and their tables hold them: variable-length UTF-8, which h5py
 // gives as str, not bytes.
 H5Handle string_type();
 // A text attribute of that type on `object`; false when it could not be written.
 bool write_string_attribute(hid_t object, const char* name, std::string_view value);
+
+// Whether this build of the library may be called from several threads at once.
+bool hdf5_thread_safe();
 
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "files/system_calls.h"
 #include "records/record_header.h"
 #include "runs/h5_handle.h"
 #include "runs/run_layout.h"
@@ -94,6 +96,69 @@ std::string number_text(double value) {
   return text;
 }
 
+// What take_lock's helpers give back instead of a descriptor when another program holds the
+// run, or took its name a moment before; -1 is a failure of the system's, with errno.
+constexpr int kHeld = -2;
+
+// Takes the writer's lock on the whole of an open file: the descriptor, or kHeld (or -1)
+// once it is closed.
+int locked(int fd) {
+  if (fd < 0) return fd;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (files::system_calls().lock(fd, F_OFD_SETLK, &whole) == 0) return fd;
+  const int why = errno;
+  ::close(fd);
+  errno = why;
+  return why == EAGAIN || why == EACCES ? kHeld : -1;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new run's file, made already locked where the file system allows: a file with no name
+// is locked and then given the run's name, which fails when the name is taken, so that no
+// other program ever finds the file unlocked. Elsewhere the name is made and then locked.
+int make_locked(const std::string& path) {
+  files::SystemCalls& calls = files::system_calls();
+  int fd = calls.open(folder_of(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+  if (fd < 0) {
+    fd = calls.open(path.c_str(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0666);
+    return fd < 0 && errno == EEXIST ? kHeld : locked(fd);
+  }
+  fd = locked(fd);
+  if (fd < 0 || calls.link_open_file(fd, path.c_str()) == 0) return fd;
+  const int why = errno;
+  ::close(fd);
+  errno = why;
+  return why == EEXIST ? kHeld : -1;
+}
+
+// Opens the run's file for this writer and takes the writer's lock on it: a run that
+// exists (never through a symbolic link), or a new file made here. -1, with *error, when it
+// cannot be, or when another program holds the lock or took the name a moment before.
+int take_lock(const std::string& path, bool exists, std::string* error) {
+  const int fd =
+      exists ? locked(files::system_calls().open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW))
+             : make_locked(path);
+  if (fd >= 0) return fd;
+  if (fd == kHeld) {
+    *error = "cannot write " + path + ": another program is writing this run";
+  } else if (errno == ELOOP) {
+    *error = "cannot append to " + path +
+             ": it is a symbolic link, and a run is never added to "
+             "through one";
+  } else {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+  }
+  return -1;
+}
+
 // HDF5 looks for its signature at the start of the file and after a user block of 512,
 // 1024, 2048 ... bytes.
 constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
@@ -106,17 +171,24 @@ struct RunFile::Handles {
   H5Handle read_at;
   bool writing = false;
   bool swmr_read = false;
+  // The file is settled before its datasets close: closing a dataset writes out its cached
+  // chunks, and a close that fails would leave the library a half-closed file.
+  ~Handles() {
+    if (file) settle_file(file.get());
+  }
 };
 
 bool looks_like_hdf5(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  files::SystemCalls& calls = files::system_calls();
+  const int fd = calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat status {};
   bool found = false;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     for (off_t at = 0; !found && at + 8 <= status.st_size; at = at ? at * 2 : 512) {
       unsigned char bytes[8];
-      found = pread(fd, bytes, sizeof bytes, at) == 8 && std::memcmp(bytes, kSignature, 8) == 0;
+      found =
+          calls.pread(fd, bytes, sizeof bytes, at) == 8 && std::memcmp(bytes, kSignature, 8) == 0;
     }
   }
   ::close(fd);
@@ -192,12 +264,11 @@ bool RunFile::open(const std::string& path, std::string* error) {
   H5Pset_file_locking(access.get(), false, true);
   // A run being written, or whose writer died, opens only for reading alongside its
   // writer; a file of an older layout than that mode needs opens plainly.
-  h_->file =
-      H5Handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()), H5Fclose);
+  h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
   h_->swmr_read = bool(h_->file);
   if (!h_->file) {
     H5Eclear2(H5E_DEFAULT);
-    h_->file = H5Handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()), H5Fclose);
+    h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
   }
   if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
 
@@ -254,12 +325,22 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     return fail(error,
                 path + " exists already: a run is only added to when appending is asked for");
   }
+  // The writer holds its own lock on the file for as long as it writes (HDF5's lets go of
+  // the file once readers may join), so two programs never add to one run at once. It is
+  // taken before anything is read or made: a program that starts the same run a moment later
+  // finds it held, not a file half made.
+  const int fd = take_lock(path, exists, error);
+  if (fd < 0) return false;
   if (exists) {
     // The same checks as for reading, then the facts this run's records would bring.
-    if (!open(path, error)) return false;
+    if (!open(path, error)) {
+      ::close(fd);
+      return false;
+    }
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
+    lock_fd_ = fd;
     if (found.source != source) {
       return fail(error, "cannot append to " + path + ": its records are from the " +
                              records::source_name(found.source) + ", these from the " +
@@ -275,50 +356,51 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     }
     facts_ = found;
   } else {
+    lock_fd_ = fd;
     facts_ = {source, sample_interval_s, CAMVIEW_VERSION,
               records::iso_time(std::chrono::system_clock::now())};
   }
 
   h_ = std::make_unique<Handles>();
   h_->writing = true;
-  // The writer holds its own lock on the file for as long as it writes (HDF5's lets go of
-  // the file once readers may join), so two programs never add to one run at once.
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   H5Pset_file_locking(access.get(), false, true);
-  const auto lock = [&]() {
-    lock_fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    if (lock_fd_ < 0) return fail(error, "cannot write " + path + ": " + std::strerror(errno));
-    if (fcntl(lock_fd_, F_OFD_SETLK, &whole) != 0) {
-      return fail(error, "cannot write " + path + ": another program is writing this run");
-    }
-    return true;
-  };
 
   if (exists) {
-    if (!lock()) return false;
     // A writer that died left the file marked as being written: clear the mark, as HDF5's
     // h5clear does, now that this program holds the lock.
     hbool_t clear = true;
     H5Pset(access.get(), "clear_status_flags", &clear);
-    h_->file =
-        H5Handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()), H5Fclose);
+    h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
     if (!open_datasets(error)) return false;
     // After a crash the codes may hold one record more than the times: the times decide.
-    hsize_t rows[2] = {0, 0}, times = 0;
+    hsize_t rows[2] = {0, 0}, times = 0, rows_max[2] = {0, 0}, times_max = 0;
     const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
     const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
-    H5Sget_simple_extent_dims(codes_space.get(), rows, nullptr);
-    H5Sget_simple_extent_dims(times_space.get(), &times, nullptr);
+    if (H5Sget_simple_extent_dims(codes_space.get(), rows, rows_max) < 0 ||
+        H5Sget_simple_extent_dims(times_space.get(), &times, &times_max) < 0) {
+      return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    }
     count_ = std::int64_t(std::min(rows[0], times));
+    // A run another program made with room for so many records and no more takes none here.
+    for (const auto& [name, max] :
+         {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
+      if (max != H5S_UNLIMITED) {
+        return fail(error, "cannot append to " + path + ": its \"" + name +
+                               "\" cannot grow (they hold at most " + std::to_string(max) +
+                               " records)");
+      }
+    }
   } else {
-    h_->file = H5Handle(H5Fcreate(path.c_str(), H5F_ACC_EXCL, H5P_DEFAULT, access.get()), H5Fclose);
-    if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
-    if (!lock()) return false;
+    // The empty file this program made and locked.
+    h_->file = file_handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()));
+    if (!h_->file) {
+      const std::string why = hdf5_failure();
+      ::unlink(path.c_str());
+      return fail(error, "cannot write " + path + ": " + why);
+    }
     const hid_t file = h_->file.get();
     bool ok = write_string_attribute(file, kFormat, kFormatName) &&
               write_number_attribute(file, kFormatVersionName, H5T_STD_I32LE, kFormatVersion) &&
@@ -368,8 +450,11 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     }
     count_ = 0;
   }
-  if (H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) < 0 || fsync(lock_fd_) != 0) {
+  if (H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) < 0) {
     return fail(error, "cannot write " + path + ": " + hdf5_failure());
+  }
+  if (files::system_calls().fsync(lock_fd_) != 0) {
+    return fail(error, "cannot write " + path + ": " + std::strerror(errno));
   }
   disk_sync_ = std::make_unique<DiskSync>(lock_fd_, kSyncWithin);
   return true;
@@ -426,20 +511,6 @@ bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) 
   return true;
 }
 
-void RunFile::abandon() {
-  // After a failed write the library's state is ahead of the file's, and closing would write
-  // it out in part (a superblock naming an end the disk never got). Its descriptor is
-  // pointed at /dev/null so that nothing more reaches the file: the file stays as the last
-  // good flush left it, still marked as being written, as a killed writer leaves it.
-  void* handle = nullptr;
-  if (H5Fget_vfd_handle(h_->file.get(), H5P_DEFAULT, &handle) < 0 || !handle) return;
-  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (null_fd < 0) return;
-  dup2(null_fd, *static_cast<int*>(handle));
-  ::close(null_fd);
-  H5Eclear2(H5E_DEFAULT);
-}
-
 bool RunFile::append(const records::Record& record, std::string* error) {
   if (!writing()) {
     *error = "cannot write " + path_ + ": the run is not open for writing";
@@ -453,10 +524,17 @@ bool RunFile::append(const records::Record& record, std::string* error) {
   }
   const hsize_t n = hsize_t(count_);
   const auto stop = [&](const std::string& why) {
-    abandon();
+    // The library's state is now ahead of the file's: nothing more reaches the file, which
+    // stays as the last good flush left it, still marked as being written, as a killed
+    // writer leaves it.
+    detach_file(h_->file.get());
+    H5Eclear2(H5E_DEFAULT);
     return fail(error, "the run stopped: cannot write " + path_ + ": " + why + "; its " +
                            std::to_string(n) + " records before are kept");
   };
+  // A sync that failed since the last record: the records before may not be on the disk, and
+  // this one is not written.
+  if (const int why = disk_sync_->failure()) return stop(std::strerror(why));
   // The codes go first and are flushed on their own, and only then the time that makes the
   // record count: a failure in between leaves a run of the records before.
   const hsize_t rows[2] = {n + 1, hsize_t(N_max)}, start[2] = {n, 0}, size[2] = {1, hsize_t(N_max)};
@@ -487,7 +565,6 @@ bool RunFile::append(const records::Record& record, std::string* error) {
     }
   }
   count_ = std::int64_t(n + 1);
-  if (const int why = disk_sync_->failure()) return stop(std::strerror(why));
   disk_sync_->written();
   return true;
 }
@@ -498,10 +575,18 @@ bool RunFile::close(std::string* error) {
     return true;
   }
   bool ok = true;
+  const int sync_failure = disk_sync_ ? disk_sync_->failure() : 0;
   disk_sync_.reset();  // the last sync follows the close
-  if (h_->writing) {
+  if (h_->writing && sync_failure != 0) {
+    ok = false;
+    *error = "cannot write " + path_ + ": " + std::strerror(sync_failure);
+    detach_file(h_->file.get());
+  } else if (h_->writing) {
     ok = H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) >= 0;
-    if (!ok) *error = "cannot write " + path_ + ": " + hdf5_failure();
+    if (!ok) {
+      *error = "cannot write " + path_ + ": " + hdf5_failure();
+      detach_file(h_->file.get());
+    }
   }
   h_->codes.reset();
   h_->read_at.reset();
@@ -511,7 +596,7 @@ bool RunFile::close(std::string* error) {
   }
   h_.reset();
   if (lock_fd_ >= 0) {
-    if (fsync(lock_fd_) != 0 && ok) {
+    if (ok && files::system_calls().fsync(lock_fd_) != 0) {
       ok = false;
       *error = "cannot write " + path_ + ": " + std::strerror(errno);
     }

@@ -67,7 +67,6 @@ class RunFile {
   struct Handles;
   bool fail(std::string* error, const std::string& what);
   bool open_datasets(std::string* error);
-  void abandon();
 
   std::unique_ptr<Handles> h_;
   std::string path_;

@@ -93,11 +93,13 @@ TEST(RecordFile, AKnownSampleIntervalIsAHeaderLineOfItsOwn) {
   EXPECT_EQ(back->info.sample_interval_s, 250e-9);
   // A record without the line, as every file before it, has none.
   EXPECT_EQ(records::parse_record(record_text(sample_record()), &error)->info.sample_interval_s, 0);
-  const auto bad = records::parse_record(
-      text.substr(0, text.find("2.5e-07")) + "fast" + text.substr(text.find(" s\n0\n") + 2),
-      &error);
-  EXPECT_FALSE(bad);
-  EXPECT_EQ(error, "line 10: the sample interval is not like 2.5e-07 s");
+  for (const char* interval : {"fast", "1e308"}) {
+    const auto bad = records::parse_record(
+        text.substr(0, text.find("2.5e-07")) + interval + text.substr(text.find(" s\n0\n") + 2),
+        &error);
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(error, "line 10: the sample interval is not like 2.5e-07 s, from 1 ps to 3600 s");
+  }
 }
 
 TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
@@ -122,6 +124,13 @@ TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
       {"1e-3us", 0},
       {"1..2us", 0},
       {"1e999s", 0},
+      // A recorder's clock runs from 1 ps to an hour a sample.
+      {"1ps", 1e-12},
+      {"3600s", 3600},
+      {"0.9ps", 0},
+      {"3600.001s", 0},
+      {"1e308s", 0},
+      {"5e-324s", 0},
       {" 1us", 0},
       {"1  us", 0},
       {"nanus", 0},
@@ -277,6 +286,43 @@ TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
   EXPECT_EQ(kept.error,
             "cannot write " + missing + "/camview-20261222-143937-125.rec: No such file or directory");
   EXPECT_TRUE(names().empty());
+}
+
+// A run may hold any time the system clock does, a record file the years 1678 to 2261: a
+// record of a run read beyond them is not saved, with the reason, and any that is saved opens.
+TEST_F(SaveTest, ARecordIsSavedOnlyWhenItsTimeOpensAgain) {
+  const std::string dir = dir_.string();
+  const struct {
+    system_clock::time_point read_at;
+    std::string refused;  // empty: saved
+  } cases[] = {
+      {system_clock::time_point::min(),
+       "Nothing saved: its time read, 1677-09-21T00:12:43.145Z, is outside the years 1678 to "
+       "2261 that a record file holds"},
+      {system_clock::time_point::max(),
+       "Nothing saved: its time read, 2262-04-11T23:47:16.854Z, is outside the years 1678 to "
+       "2261 that a record file holds"},
+      {sys_days{1678y / 1 / 1}, ""},
+      {sys_days{2261y / 12 / 31} + 23h + 59min + 59s + 999ms, ""},
+  };
+  for (const auto& c : cases) {
+    records::Record record = sample_record();
+    record.info.read_at = c.read_at;
+    records::show_record(record);
+    const records::SaveResult saved = records::save_shown(dir, now_);
+    if (!c.refused.empty()) {
+      EXPECT_EQ(saved.message, c.refused);
+      EXPECT_FALSE(saved.complete);
+      continue;
+    }
+    ASSERT_TRUE(saved.complete) << saved.message;
+    const std::string path = saved.message.substr(6, saved.message.find(" and ") - 6);
+    std::string error;
+    const auto back = records::read_record_file(path, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->info.read_at, c.read_at);
+  }
+  EXPECT_EQ(names().size(), 4u);  // the two saved records and their pictures
 }
 
 // Folder syncs that fail with EIO from the n-th on, as on a failing disk.

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/key_script.h"
 #include "cli/option_table.h"
+#include "cli/request.h"
 #include "cli/usage.h"
 
 namespace {
@@ -19,6 +23,20 @@ using cli::parse_key_script;
 std::optional<cli::Options> parse(std::vector<const char*> args, std::string* error) {
   args.insert(args.begin(), "camview-render");
   return cli::parse_command_line(cli::kRender, static_cast<int>(args.size()), args.data(), error);
+}
+
+// What the line asks for once parsed: a picture or the tables of many records.
+std::optional<cli::Request> decide(std::vector<const char*> args, std::string* error) {
+  const auto options = parse(std::move(args), error);
+  if (!options) return std::nullopt;
+  return cli::request_of(cli::kRender, *options, error);
+}
+
+bool asks_for_tables(std::vector<const char*> args) {
+  std::string error;
+  const auto request = decide(std::move(args), &error);
+  EXPECT_TRUE(request) << error;
+  return request && request->work == cli::Work::kTables;
 }
 
 TEST(KeyScript, EachTokenIsExactlyOneDocumentedForm) {
@@ -109,16 +127,52 @@ TEST(RenderOptions, TheTablesOfManyRecords) {
   EXPECT_EQ(options->more_records, (std::vector<std::string>{"b.rec", "c.rec"}));
   EXPECT_EQ(options->jobs, 3);
   EXPECT_TRUE(options->skip_bad);
-  EXPECT_TRUE(cli::asks_for_tables(*options));
+  EXPECT_TRUE(asks_for_tables({"a.rec", "-j3", "b.rec", "--skip-bad", "c.rec", "--bars-h5", "t"}));
   EXPECT_EQ(parse({"-j", "2", "a.rec", "--csv", "s"}, &error)->jobs, 2);
   const auto range = parse({"RUN.h5", "--record", "10:", "--bars-csv", "t"}, &error);
   ASSERT_TRUE(range) << error;
   EXPECT_EQ(range->record_first, 10);
   EXPECT_FALSE(range->record_last);
-  EXPECT_TRUE(cli::asks_for_tables(*range));
+  EXPECT_TRUE(asks_for_tables({"RUN.h5", "--record", "10:", "--bars-csv", "t"}));
   EXPECT_EQ(parse({"RUN.h5", "--record", "7", "--png", "p"}, &error)->record_last, 7);
   // One record and today's outputs: its picture and its own tables, as ever.
-  EXPECT_FALSE(cli::asks_for_tables(*parse({"a.rec", "--bars-csv", "t"}, &error)));
+  EXPECT_FALSE(asks_for_tables({"a.rec", "--bars-csv", "t"}));
+}
+
+// A folder or a run file named as the record asks for the tables too, unless a picture or
+// one record of the run is asked for; only the first bytes of a run are looked at.
+TEST(RenderOptions, TheRecordNamedDecidesBetweenAPictureAndTheTables) {
+  const std::filesystem::path folder = ::testing::TempDir() + "render_options_inputs";
+  std::filesystem::create_directories(folder);
+  const std::string run = (folder / "run.h5").string();
+  std::ofstream(run, std::ios::binary) << std::string("\x89HDF\r\n\x1a\n", 8);
+  const std::string record = (folder / "a.rec").string();
+  std::ofstream(record) << "not read here\n";
+  const std::string dir = folder.string();
+  const struct {
+    std::vector<const char*> args;
+    bool tables;
+  } cases[] = {
+      {{dir.c_str(), "--bars-csv", "t"}, true},
+      {{run.c_str(), "--bars-csv", "t"}, true},
+      {{run.c_str(), "--report", "f.svg"}, true},
+      {{run.c_str(), "--bars-csv", "t", "--png", "p"}, false},
+      {{run.c_str(), "--record", "3", "--bars-csv", "t"}, false},
+      {{run.c_str(), "--png", "p"}, false},
+      {{run.c_str()}, false},
+      {{record.c_str(), "--bars-csv", "t"}, false},
+      {{"-", "--bars-csv", "t"}, false},
+  };
+  for (const auto& [args, tables] : cases) {
+    EXPECT_EQ(asks_for_tables(args), tables) << args.front() << " " << args.size();
+  }
+  std::string error;
+  EXPECT_EQ(decide({run.c_str()}, &error)->input, cli::Input::kRunFile);
+  EXPECT_EQ(decide({record.c_str()}, &error)->input, cli::Input::kRecordFile);
+  // A folder asks for the tables, and so their rules hold.
+  EXPECT_FALSE(decide({dir.c_str(), "--bars-csv", "t", "--png", "p"}, &error));
+  EXPECT_EQ(error, "--png is for one record, and the tables of many are asked for");
+  std::filesystem::remove_all(folder);
 }
 
 // The figure's format comes from --report-format, or else from the name's ending, so that
@@ -201,7 +255,7 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
   };
   for (const auto& [args, message] : refused) {
     std::string error;
-    EXPECT_FALSE(parse(args, &error)) << message;
+    EXPECT_FALSE(decide(args, &error)) << message;
     EXPECT_EQ(error.find(message), 0u) << "got: " << error;
   }
 }

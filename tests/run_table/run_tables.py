@@ -50,11 +50,11 @@ def natural(name):
     return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", name)]
 
 
-def read_fact(path):
+def read_fact(path, fact="read"):
     with open(path) as lines:
         for line in lines:
-            if line.startswith("# read: "):
-                return line[len("# read: "):].strip()
+            if line.startswith(f"# {fact}: "):
+                return line[len(f"# {fact}: "):].strip()
     return ""
 
 
@@ -248,6 +248,18 @@ def bad_record(tool, workdir, folder):
     check(f"tabled with --skip-bad: {skipped.stderr}", skipped.returncode == 0)
     check("the bad record named as left out", bad in skipped.stderr and "left out" in skipped.stderr)
     check("every good record tabled", len(load_bars(target)) == 64 * RECORDS)
+    samples = os.path.join(workdir, "kept-samples.csv")
+    skipped = run(tool, "--skip-bad", bad_folder, "-j3", "--bars-csv", target, "--csv", samples)
+    check(f"both tables with --skip-bad: {skipped.stderr}", skipped.returncode == 0)
+    for table in (target, samples):
+        # The head counts what is tabled, not what was named.
+        check(f"{os.path.basename(table)} counts the records tabled: {read_fact(table, 'records')}",
+              read_fact(table, "records") == str(RECORDS))
+    # Nothing tabled is no table: every record named is bad.
+    only_bad = run(tool, "--skip-bad", bad, bad, "--bars-csv", target)
+    check(f"nothing tabled is refused: {only_bad.returncode} {only_bad.stderr!r}",
+          only_bad.returncode == 2 and "no record could be tabled" in only_bad.stderr)
+    check("nothing tabled writes nothing", read_fact(target, "records") == str(RECORDS))
     leftovers = [n for n in os.listdir(workdir) if n.startswith(".")]
     check(f"no temporaries left: {leftovers}", not leftovers)
 

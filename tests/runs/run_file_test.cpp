@@ -2,6 +2,7 @@
 // flushed lost when the writer is killed or the disk fills.
 #include "runs/run_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <hdf5.h>
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -273,25 +275,29 @@ TEST_F(RunFileTest, CodesOneRowAheadOfTheTimesAreNoRecord) {
 }
 
 // A child that adds records to a run until it is stopped or fails, writing the count it
-// has added to `report` after each; on failure it writes the message and ends with 1.
+// has added to `report` after each; on failure it writes the message and ends with 1. It
+// ends through exit, as a program does, so that the library's exit handlers run: they close
+// whatever the run left open.
 [[noreturn]] void write_until_stopped(const std::string& path, int report, std::int64_t limit) {
-  RunFile run;
   std::string error;
-  if (!run.create(path, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error)) {
-    (void)!write(report, error.data(), error.size());
-    _exit(2);
-  }
-  for (std::int64_t k = 0; k < limit; ++k) {
-    if (!run.append(record_k(k), &error)) {
-      const std::string line = "failed " + std::to_string(k) + ": " + error + "\n";
-      (void)!write(report, line.data(), line.size());
-      _exit(1);
+  {
+    RunFile run;
+    if (!run.create(path, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error)) {
+      (void)!write(report, error.data(), error.size());
+      std::exit(2);
     }
-    const std::string line = "added " + std::to_string(k + 1) + "\n";
-    (void)!write(report, line.data(), line.size());
+    for (std::int64_t k = 0; k < limit; ++k) {
+      if (!run.append(record_k(k), &error)) {
+        const std::string line = "failed " + std::to_string(k) + ": " + error + "\n";
+        (void)!write(report, line.data(), line.size());
+        std::exit(1);
+      }
+      const std::string line = "added " + std::to_string(k + 1) + "\n";
+      (void)!write(report, line.data(), line.size());
+    }
+    run.close(&error);
   }
-  run.close(&error);
-  _exit(0);
+  std::exit(0);
 }
 
 // The child's report, one line at a time.
@@ -412,6 +418,103 @@ TEST_F(RunFileTest, AFileSizeLimitStopsTheRunWithEveryRecordBeforeIt) {
   expect_h5py_reads(stopped.added);
 }
 
+// Syncs that fail with EIO after the run's first, as on a failing disk.
+struct FailingSyncs : files::SystemCalls {
+  int fsync(int fd) override {
+    if (++syncs > 1) {
+      errno = EIO;
+      return -1;
+    }
+    return SystemCalls::fsync(fd);
+  }
+  std::atomic<int> syncs{0};
+};
+
+// The sync a second after a record fails: the run stops at the next record, before writing
+// it, and says how many records the file holds.
+TEST_F(RunFileTest, AFailedSyncStopsTheRunSayingWhatTheFileHolds) {
+  const Stopped stopped = write_until_failure(path_, [] {
+    static FailingSyncs calls;
+    files::use_system_calls(&calls);
+  });
+  expect_stopped_with(stopped, path_, "Input/output error");
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, stopped.added);
+}
+
+// A sync that fails at the end: the close says so.
+TEST_F(RunFileTest, AFailedLastSyncFailsTheClose) {
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
+      << error;
+  ASSERT_TRUE(run.append(record_k(0), &error)) << error;
+  FailingSyncs calls;
+  calls.syncs = 1;
+  files::use_system_calls(&calls);
+  EXPECT_FALSE(run.close(&error));
+  files::use_system_calls(nullptr);
+  EXPECT_EQ(error, "cannot write " + path_ + ": Input/output error");
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 1);
+}
+
+// The run's name taken just before this program gives it to its file, as by another program
+// starting the same run a moment before.
+struct MadeByAnother : files::SystemCalls {
+  explicit MadeByAnother(std::string path) : path(std::move(path)) {}
+  int open(const char* name, int flags, mode_t mode) override {
+    if ((flags & O_EXCL) != 0) std::ofstream(path).put('x');
+    return SystemCalls::open(name, flags, mode);
+  }
+  int link_open_file(int fd, const char* to) override {
+    std::ofstream(path).put('x');
+    return SystemCalls::link_open_file(fd, to);
+  }
+  std::string path;
+};
+
+// Two programs starting one run: the one that loses says another is writing it, whatever
+// the other has done so far (made the name, locked an empty file, written records).
+TEST_F(RunFileTest, TheSecondWriterOfARunIsToldAnotherIsWritingIt) {
+  const std::string busy = "cannot write " + path_ + ": another program is writing this run";
+  std::string error;
+  {
+    MadeByAnother calls(path_);
+    files::use_system_calls(&calls);
+    RunFile run;
+    EXPECT_FALSE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error));
+    files::use_system_calls(nullptr);
+    EXPECT_EQ(error, busy);
+  }
+  // Made and locked, not yet written.
+  const int other = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &whole), 0);
+  RunFile second;
+  EXPECT_FALSE(
+      second.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error));
+  EXPECT_EQ(error, busy);
+  ::close(other);
+  fs::remove(path_);
+  // Writing records.
+  RunFile first;
+  ASSERT_TRUE(
+      first.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
+      << error;
+  ASSERT_TRUE(first.append(record_k(0), &error)) << error;
+  EXPECT_FALSE(
+      second.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error));
+  EXPECT_EQ(error, busy);
+  ASSERT_TRUE(first.close(&error)) << error;
+}
+
 TEST_F(RunFileTest, AFullDiskStopsTheRunWithEveryRecordBeforeIt) {
   const fs::path disk = dir_ / "disk";
   fs::create_directory(disk);
@@ -460,54 +563,32 @@ struct FailingFileSyncs : files::SystemCalls {
 };
 
 // A record added is synced to the disk within a second, while the writer waits for its next
-// readout; a sync that failed stops the run at the next record, with the records before kept.
-// The writer is a child, as in the tests above.
+// readout: the sync is not left to the next record or the close. One that failed stops the
+// run at the next record, which is not written.
 TEST_F(RunFileTest, ARecordIsSyncedWithoutAnotherWriteAndAFailedSyncStopsTheRun) {
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_fds[0]);
-    FailingFileSyncs syncs;
-    files::use_system_calls(&syncs);
-    RunFile run;
-    std::string said;
-    if (!run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &said)) {
-      said = "not made: " + said;
-    } else {
-      syncs.failing = true;
-      if (!run.append(record_k(0), &said)) {
-        said = "the first record failed: " + said;
-      } else if (!syncs.failed_within(std::chrono::seconds(30))) {
-        said = "the record was never synced";
-      } else if (run.append(record_k(1), &said)) {
-        said = "a record was added after a failed sync";
-      } else if (run.writing()) {
-        said = "still writing: " + said;
-      }
-    }
-    said += "\n";
-    (void)!write(pipe_fds[1], said.data(), said.size());
-    _exit(0);
-  }
-  close(pipe_fds[1]);
-  std::string said;
+  FailingFileSyncs syncs;
+  files::use_system_calls(&syncs);
+  struct Deselect {
+    ~Deselect() { files::use_system_calls(nullptr); }
+  } deselect;
+  std::string error;
   {
-    Report report(pipe_fds[0]);
-    report.line(&said);
+    RunFile run;
+    ASSERT_TRUE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
+        << error;
+    syncs.failing = true;
+    ASSERT_TRUE(run.append(record_k(0), &error)) << error;
+    EXPECT_TRUE(syncs.failed_within(std::chrono::seconds(30))) << "the record was never synced";
+    EXPECT_FALSE(run.append(record_k(1), &error));
+    EXPECT_EQ(error, "the run stopped: cannot write " + path_ +
+                         ": Input/output error; its 1 records before are kept");
+    EXPECT_FALSE(run.writing());
   }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(said.rfind("the run stopped: cannot write " + path_ + ": Input/output error", 0), 0u)
-      << said;
 
   RunFile run;
-  std::string error;
   ASSERT_TRUE(run.open(path_, &error)) << error;
-  EXPECT_GE(run.count(), 1);
-  expect_records(run, run.count());
+  expect_records(run, 1);
 }
 
 }  // namespace

@@ -297,6 +297,25 @@ wait_title "Record $((taken - 1)) of $taken, read "
 echo "ok   stepped through the $taken records c took: $title"
 close_window
 
+# Under a file size limit: c stops its run at the first record the file cannot take and
+# says how many it keeps, s says why nothing is saved, and the window still closes with 0
+# (the library's exit handlers run after the failed writes). The run then holds what c said.
+start_window bash -c 'ulimit -f 64 && exec "$@"' limit "$bench_window" -- --run "$tmp/limited.h5"
+xdotool key c
+wait_title "the run stopped: cannot write $tmp/limited.h5: File too large; its ([0-9]+) records before are kept"
+limited=${BASH_REMATCH[1]}
+close_window
+mkdir "$tmp/limited"
+start_window bash -c 'ulimit -f 16 && exec "$@"' limit "$bench_window" -- --save-dir "$tmp/limited"
+xdotool key r s
+wait_title "Nothing saved: cannot write $tmp/limited/camview-.*\.rec: File too large"
+[[ -z $(ls -A "$tmp/limited") ]] || fail "a failed s left files: $(ls -A "$tmp/limited")"
+close_window
+opened=$("$render" "$tmp/limited.h5" --png /dev/null)
+[[ $opened == *"Record $limited of $limited, read "* ]] ||
+  fail "the run c stopped does not hold the $limited records it said: $opened"
+echo "ok   under a file size limit c kept $limited records, s saved nothing, and the window closed"
+
 # A signal during "c" with --keep-records: SIGINT and SIGTERM close the window as q does;
 # SIGHUP (the terminal closed) and SIGQUIT end it at once. None leaves a temporary file.
 # (A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.)

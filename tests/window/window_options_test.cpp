@@ -79,7 +79,11 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--record", "0", "r.h5"}, "--record: 0 is not a record number, 1 or more"},
       {{"--run="}, "--run: no file name (an empty one)"},
       {{"--sample-interval", "fast"},
-       "--sample-interval: fast is not a time such as 1us or 250ns (s, ms, us, ns or ps)"},
+       "--sample-interval: fast is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
+       "us, ns or ps)"},
+      {{"--sample-interval", "1e308s"},
+       "--sample-interval: 1e308s is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
+       "us, ns or ps)"},
       // The folder forgotten: the next option is not taken as its name.
       {{"--save-dir", "--keep-records", "/tmp"},
        "--save-dir needs a value, not the option-like --keep-records (write "
@@ -115,11 +119,13 @@ TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(cli::session_of(c.options, &error));
+    EXPECT_FALSE(
+        cli::session_of(c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  const auto session = cli::session_of(with(&Options::keep_dir, "/tmp"), &error);
+  const Options kept = with(&Options::keep_dir, "/tmp");
+  const auto session = cli::session_of(kept, *cli::request_of(cli::kCamview, kept, &error), &error);
   ASSERT_TRUE(session) << error;
   EXPECT_EQ(session->save_dir, ".");
   EXPECT_EQ(session->keep_dir, "/tmp");
