@@ -1,13 +1,12 @@
 #include "acquire/poll_wait.h"
 
-#include <thread>
-
+#include "acquire/wait_time.h"
 #include "screen/graphics.h"
 
 namespace acquire {
 
 WaitClock::WaitClock(int32_t limit_ms, const char* notice)
-    : start_(std::chrono::steady_clock::now()), limit_(limit_ms), notice_(notice) {}
+    : start_(wait_time().now()), limit_(limit_ms), notice_(notice) {}
 
 WaitClock::~WaitClock() {
   if (notice_shown_) wait_notice("");
@@ -19,7 +18,7 @@ bool WaitClock::stop(WaitEnd* end) {
     *end = WaitEnd::kEscape;
     return true;
   }
-  const auto waited = std::chrono::steady_clock::now() - start_;
+  const auto waited = wait_time().now() - start_;
   if (waited >= limit_) {
     *end = WaitEnd::kTimeLimit;
     return true;
@@ -30,7 +29,7 @@ bool WaitClock::stop(WaitEnd* end) {
   }
   // A module that answers at once is caught without delay; one that takes its time need
   // not cost a whole core.
-  if (waited >= kBusyPollTime) std::this_thread::sleep_for(kPollPause);
+  if (waited >= kBusyPollTime) wait_time().pause(kPollPause);
   return false;
 }
 

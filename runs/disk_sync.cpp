@@ -1,7 +1,5 @@
 #include "runs/disk_sync.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "files/system_calls.h"

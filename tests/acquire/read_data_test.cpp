@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
+#include "acquire/wait_time.h"
 #include "state/state.h"
 #include "camac/port_io.h"
 #include "tests/acquire/readout_fixture.h"
@@ -250,6 +252,102 @@ TEST_F(ReadDataTest, EachWaitHasItsOwnTimeLimitMessage) {
     EXPECT_EQ(screen_.console, c.message);
     EXPECT_EQ(card_.cycles.back(), c.poll);
     EXPECT_TRUE(records_all_zero());
+  }
+}
+
+// A clock that moves only as the readout looks at it (10 us a look) and pauses: a wait of
+// minutes takes a moment.
+struct SteppedTime : acquire::WaitTime {
+  std::chrono::steady_clock::time_point at{};
+  std::chrono::steady_clock::time_point now() override {
+    return at += std::chrono::microseconds(10);
+  }
+  void pause(std::chrono::steady_clock::duration how_long) override { at += how_long; }
+};
+
+// The readout under its own limits, on the stepped clock.
+class ReadoutLimitsTest : public ReadDataTest {
+ protected:
+  using Duration = std::chrono::steady_clock::duration;
+  void SetUp() override {
+    ReadDataTest::SetUp();
+    set_readout_wait_limit_ms(-1);
+    acquire::use_wait_time(&clock_);
+  }
+  void TearDown() override {
+    acquire::use_wait_time(nullptr);
+    ReadDataTest::TearDown();
+  }
+
+  // How long a wait polled its module, from its first poll to its last.
+  struct Polled {
+    std::optional<std::chrono::steady_clock::time_point> first, last;
+    Duration lasted() const { return first ? *last - *first : Duration{}; }
+    void note(std::chrono::steady_clock::time_point at) {
+      if (!first) first = at;
+      last = at;
+    }
+  };
+
+  // Station 11 gives the trigger `trigger_after` into its wait, or never; the LAM comes at
+  // once, or never.
+  void run_on_the_clock(std::optional<Duration> trigger_after, bool lam_comes) {
+    card_.answer = [this, trigger_after, lam_comes](const Cycle& c, size_t) {
+      if (c == kPollStation11) {
+        // Armed (1) at the first poll, whenever the trigger comes.
+        const bool come = trigger_polls_.first && trigger_after &&
+                          clock_.at - *trigger_polls_.first >= *trigger_after;
+        trigger_polls_.note(clock_.at);
+        return Reply{static_cast<uint16_t>(come ? 0 : 1)};
+      }
+      if (c == kTestLam) {
+        lam_polls_.note(clock_.at);
+        return Reply{0, static_cast<uint8_t>(lam_comes ? 0x01 : 0x00)};
+      }
+      return Reply{};
+    };
+    use_port_io(card_);
+    result_ = read_data();
+  }
+
+  SteppedTime clock_;
+  Polled trigger_polls_, lam_polls_;
+};
+
+// The experiment decides when the trigger comes, so its wait is long: 10 minutes; after the
+// trigger the record is complete within milliseconds, so the LAM's is 1 second.
+TEST_F(ReadoutLimitsTest, TheTriggerWaitsMinutesAndTheLamASecond) {
+  using std::chrono::milliseconds;
+  using std::chrono::minutes;
+  using std::chrono::seconds;
+  const struct {
+    const char* what;
+    std::optional<Duration> trigger_after;
+    bool lam_comes;
+    int16_t result;
+    const char* console;
+    Duration trigger_waited, lam_waited;
+  } cases[] = {
+      {"a trigger after 1.5 s", milliseconds(1500), true, 1, "", milliseconds(1500), {}},
+      {"a trigger after 9 min 59 s", seconds(599), true, 1, "", seconds(599), {}},
+      {"no trigger", std::nullopt, true, 0, "No trigger from station 11\n", minutes(10), {}},
+      {"no LAM", Duration{}, false, 0, "No LAM from station 17\n", {}, seconds(1)},
+  };
+  for (const auto& c : cases) {
+    card_.cycles.clear();
+    screen_.console.clear();
+    trigger_polls_ = {};
+    lam_polls_ = {};
+    run_on_the_clock(c.trigger_after, c.lam_comes);
+    EXPECT_EQ(result_, c.result) << c.what;
+    EXPECT_EQ(screen_.console, c.console) << c.what;
+    // To 10 ms: the polls come a millisecond apart once a wait has lasted a millisecond.
+    EXPECT_NEAR(std::chrono::duration<double>(trigger_polls_.lasted()).count(),
+                std::chrono::duration<double>(c.trigger_waited).count(), 0.01)
+        << c.what;
+    EXPECT_NEAR(std::chrono::duration<double>(lam_polls_.lasted()).count(),
+                std::chrono::duration<double>(c.lam_waited).count(), 0.01)
+        << c.what;
   }
 }
 

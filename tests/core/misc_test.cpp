@@ -7,18 +7,33 @@
 
 #include "state/numeric.h"
 #include "state/state.h"
+#include "state/vect.h"
 #include "program_run.h"
 #include "screen/gprintf.h"
 
 namespace {
 
-TEST(Vect, InsideTheBoundsWorks) {
-  U[0] = 1.5f;
-  U[4095] = -2.5f;
-  EXPECT_EQ(U[0], 1.5f);
-  EXPECT_EQ(U[4095], -2.5f);
-  datas[4095] = 65535;
-  EXPECT_EQ(datas[4095], 65535);
+// Every index from 0 to the last is an element of its own, zero until it is written: here
+// on storage a freed block left dirty, which a VECT that did not zero its elements would show.
+TEST(Vect, EveryIndexInsideIsItsOwnElementAndStartsAtZero) {
+  float* dirty = new float[7];
+  for (int i = 0; i < 7; ++i) static_cast<volatile float*>(dirty)[i] = 9.5f;
+  delete[] dirty;
+  VECT<float> v(7);
+  for (int16_t i = 0; i < 7; ++i) EXPECT_EQ(v[i], 0.0f) << i;
+  for (int16_t i = 0; i < 7; ++i) v[i] = i + 0.5f;
+  for (int16_t i = 0; i < 7; ++i) EXPECT_EQ(v[i], i + 0.5f) << i;
+
+  // The record's two arrays: N_max elements each, apart, the codes 16 bits wide.
+  for (int16_t i = 0; i < N_max; ++i) {
+    datas[i] = static_cast<uint16_t>(i * 16 + 15);
+    U[i] = -0.25f * i;
+  }
+  for (int16_t i = 0; i < N_max; ++i) {
+    ASSERT_EQ(datas[i], i * 16 + 15) << i;
+    ASSERT_EQ(U[i], -0.25f * i) << i;
+  }
+  EXPECT_EQ(datas[N_max - 1], 65535);
 }
 
 TEST(VectDeathTest, OutsideTheBoundsEndsTheProgram) {

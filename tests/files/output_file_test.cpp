@@ -267,9 +267,19 @@ struct ForcedCalls : files::SystemCalls {
     errno = fchown_error;
     return -1;
   }
+  // A regular file's sync fails with this error; a folder's is the system's own.
+  int fsync(int fd) override {
+    struct stat status {};
+    if (file_fsync_error != 0 && ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+      errno = file_fsync_error;
+      return -1;
+    }
+    return SystemCalls::fsync(fd);
+  }
   int link_error = 0;
   int fchown_error = 0;
   int fchowns = 0;
+  int file_fsync_error = 0;
 };
 
 class ForcedCallsTest : public OutputFileTest {
@@ -305,6 +315,28 @@ TEST_F(ForcedCallsTest, WithoutNoReplaceAHardLinkKeepsATakenNameTaken) {
   EXPECT_EQ(files::write_file(path("none.rec"), "x", Replace::kNever),
             "cannot write " + path("none.rec") + ": Operation not permitted");
   EXPECT_EQ(entries(), 2u);
+}
+
+// A file whose own bytes may not be on the disk never takes the name: the good file there
+// stays, whether the rename was to replace it or to keep a taken name taken.
+TEST_F(ForcedCallsTest, AFileThatCannotBeSyncedLeavesTheOldOne) {
+  const auto target = path("record.rec");
+  put(target, "good");
+  calls_.file_fsync_error = EIO;
+  for (const Replace replace : {Replace::kAllowed, Replace::kNever}) {
+    OutputFile out;
+    ASSERT_TRUE(out.open(replace == Replace::kNever ? path("fresh.rec") : target, replace));
+    ASSERT_TRUE(out.write("new"));
+    EXPECT_FALSE(out.finish());
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(out.error(), "cannot write " + out.path() + ": Input/output error");
+    EXPECT_EQ(out.error_number(), EIO);
+    EXPECT_FALSE(out.in_place());
+  }
+  EXPECT_EQ(read(target), "good");
+  EXPECT_EQ(entries(), 1u);
+  EXPECT_EQ(files::write_file(target, "new"), "cannot write " + target + ": Input/output error");
+  EXPECT_EQ(read(target), "good");
 }
 
 // A replaced file keeps its owner and group where the program may give them; where it may

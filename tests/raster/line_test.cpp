@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <utility>
 #include <vector>
@@ -103,6 +104,12 @@ struct RandomRange {
   const char* name;
   int low, high, count;
 };
+
+// A range as a failure names it: "AroundTheScreen (3000 lines, ends -3000 to 3000)".
+void PrintTo(const RandomRange& range, std::ostream* out) {
+  *out << range.name << " (" << range.count << " lines, ends " << range.low << " to " << range.high
+       << ")";
+}
 
 class RandomLines : public testing::TestWithParam<RandomRange> {};
 

@@ -95,7 +95,15 @@ out=$(trap '' XFSZ; ulimit -f 8; "$render" --keys 'c' --records 3 --keep-records
 check "continuous: a record not kept is counted so" \
   grep -q 'Continuous acquisition stopped after 1 record, 0 of them kept$' <<<"$out"
 # Every signal that ends a run during "c" takes the temporary files with it, and leaves the
-# records kept before it whole.
+# records kept before it whole: sent once 1, 2 and 3 records are kept (30 s at the most).
+kept_at_least() {
+  local tries
+  for ((tries = 0; tries < 3000; tries++)); do
+    (( $(find "$1" -name '*.rec' | wc -l) >= $2 )) && return 0
+    sleep 0.01
+  done
+  return 1
+}
 for signal in INT TERM HUP QUIT; do
   for try in 1 2 3; do
     rm -rf "$work/sig"
@@ -104,7 +112,7 @@ for signal in INT TERM HUP QUIT; do
     (ulimit -c 0; exec env --default-signal=INT,QUIT "$render" --keys 'c' --records 100000 \
       --keep-records "$work/sig" >/dev/null) &
     pid=$!
-    sleep "0.$((try + 1))"
+    check "SIG$signal during c ($try): $try kept before it" kept_at_least "$work/sig" "$try"
     kill -s "$signal" "$pid"
     wait "$pid" 2>/dev/null
     status=$?
@@ -162,9 +170,16 @@ check "RECORD - reads standard input" \
 mkfifo "$work/record.fifo"
 "$render" --keys 'H' --trace "$work/fifo.trace" "$work/record.fifo" 2>"$work/fifo.err" &
 pid=$!
-sleep 0.5
-check "a FIFO that gives nothing yet: said" \
-  grep -q "^camview-render: waiting for $work/record.fifo to be written" "$work/fifo.err"
+# The message comes before anything is written to the FIFO: waited for, 30 s at the most.
+said_waiting() {
+  local tries
+  for ((tries = 0; tries < 600; tries++)); do
+    grep -q "^camview-render: waiting for $work/record.fifo to be written" "$work/fifo.err" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+check "a FIFO that gives nothing yet: said" said_waiting
 cat "$record" >"$work/record.fifo"
 wait "$pid"
 check "a FIFO as RECORD: read once written" \

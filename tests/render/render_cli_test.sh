@@ -272,14 +272,16 @@ check "missing folder: the old files intact" intact
 # Standard output gets nothing when a file output fails.
 "$render" --png - --trace /dev/full >"$work/out" 2>/dev/null
 check "no picture on stdout after a failure" test ! -s "$work/out"
-# Ctrl+C (or any other signal that ends the run) during a wait ends it and takes the
-# temporary files of every output with it.
+# Ctrl+C (or any other signal that ends the run) during a wait ends it by that signal, as
+# the shell sees it (128 + the signal's number), and takes the temporary files of every
+# output with it. A run that ignored the signal is killed 10 s later (137).
 for signal in INT QUIT HUP TERM; do
   olds
-  (ulimit -c 0; timeout -s "$signal" 1 "$render" --keys r --fault no-trigger --png "$work/old/png" \
-    --svg "$work/old/svg" --trace "$work/old/trace" --csv "$work/old/csv" \
+  (ulimit -c 0; timeout --preserve-status -k 10 -s "$signal" 1 "$render" --keys r --fault no-trigger \
+    --png "$work/old/png" --svg "$work/old/svg" --trace "$work/old/trace" --csv "$work/old/csv" \
     --bars-csv "$work/old/bars-csv" --port-log "$work/old/port-log" 2>/dev/null)
-  check "SIG$signal during a wait: ended by the signal" test $? -eq 124
+  status=$?
+  check "SIG$signal during a wait: ended by the signal ($status)" test "$status" -eq $((128 + $(kill -l "$signal")))
   check "SIG$signal during a wait: the old files intact" intact
 done
 # A successful run replaces them all.

@@ -270,10 +270,18 @@ def interrupted(tool, workdir, folder):
     h5 = os.path.join(workdir, "interrupted.h5")
     args = [tool, "-j2", "--bars-csv", target, "--bars-h5", h5, "--csv", os.devnull] + [folder] * 20
     proc = subprocess.Popen(args, stderr=subprocess.PIPE)
-    # Once the tables are being written.
-    while proc.poll() is None and not any(n.startswith(".interrupted.h5") for n in os.listdir(workdir)):
+    # Once rows of the tables are being written.
+    def writing():
+        for name in os.listdir(workdir):
+            try:
+                if name.startswith(".interrupted.") and os.path.getsize(os.path.join(workdir, name)) > 0:
+                    return True
+            except FileNotFoundError:
+                pass
+        return False
+
+    while proc.poll() is None and not writing():
         time.sleep(0.01)
-    time.sleep(0.2)
     proc.send_signal(signal.SIGINT)
     proc.wait(timeout=60)
     check(f"Ctrl+C ends the run: {proc.returncode}", proc.returncode == -signal.SIGINT)

@@ -7,15 +7,19 @@
 #include <hdf5.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -248,6 +252,47 @@ TEST_F(RunFileTest, AFileThatIsNoRunIsRefusedSayingWhy) {
       EXPECT_FALSE(run.create(c.path, RecordSource::kSimulatedBench, 0, Existing::kAppend, &error));
     }
   }
+}
+
+// A writer that died between a record's codes and its time leaves the codes one row ahead
+// of the times: that row is no record. A reader counts the records before it, and a writer
+// that appends puts its record there.
+TEST_F(RunFileTest, CodesOneRowAheadOfTheTimesAreNoRecord) {
+  write_run(3);
+  {
+    const hid_t file = H5Fopen(path_.c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    ASSERT_GE(file, 0);
+    const hid_t codes = H5Dopen2(file, "codes", H5P_DEFAULT);
+    const hsize_t rows[2] = {4, hsize_t(N_max)}, start[2] = {3, 0}, size[2] = {1, hsize_t(N_max)};
+    const std::vector<std::uint16_t> orphan(std::size_t(N_max), 4095);
+    ASSERT_GE(H5Dset_extent(codes, rows), 0);
+    const hid_t space = H5Dget_space(codes);
+    const hid_t row = H5Screate_simple(2, size, nullptr);
+    H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, size, nullptr);
+    ASSERT_GE(H5Dwrite(codes, H5T_NATIVE_UINT16, row, space, H5P_DEFAULT, orphan.data()), 0);
+    H5Sclose(row);
+    H5Sclose(space);
+    H5Dclose(codes);
+    ASSERT_GE(H5Fclose(file), 0);
+  }
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 3);
+  records::Record back;
+  EXPECT_FALSE(run.read(3, &back, &error));
+  run.close(&error);
+
+  ASSERT_TRUE(
+      run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error))
+      << error;
+  EXPECT_EQ(run.count(), 3);
+  ASSERT_TRUE(run.append(record_k(3), &error)) << error;
+  ASSERT_TRUE(run.close(&error)) << error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 4);
+  run.close(&error);
+  expect_h5py_reads(4);
 }
 
 // A child that adds records to a run until it is stopped or fails, writing the count it
@@ -510,6 +555,61 @@ TEST_F(RunFileTest, AFullDiskStopsTheRunWithEveryRecordBeforeIt) {
   path_ = path;
   expect_h5py_reads(stopped.added);
   EXPECT_EQ(std::system(("umount " + disk.string()).c_str()), 0);
+}
+
+// Syncs of regular files that fail once the test says so, and tell the test when one has.
+struct FailingFileSyncs : files::SystemCalls {
+  int fsync(int fd) override {
+    struct stat status {};
+    if (!failing || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      return SystemCalls::fsync(fd);
+    }
+    {
+      const std::lock_guard lock(mutex);
+      ++failed;
+    }
+    tried.notify_all();
+    errno = EIO;
+    return -1;
+  }
+  // True once a sync has failed, within `bound`.
+  bool failed_within(std::chrono::seconds bound) {
+    std::unique_lock lock(mutex);
+    return tried.wait_for(lock, bound, [this] { return failed > 0; });
+  }
+  std::atomic<bool> failing{false};
+  std::mutex mutex;
+  std::condition_variable tried;
+  int failed = 0;
+};
+
+// A record added is synced to the disk within a second, while the writer waits for its next
+// readout: the sync is not left to the next record or the close. One that failed stops the
+// run at the next record, which is not written.
+TEST_F(RunFileTest, ARecordIsSyncedWithoutAnotherWriteAndAFailedSyncStopsTheRun) {
+  FailingFileSyncs syncs;
+  files::use_system_calls(&syncs);
+  struct Deselect {
+    ~Deselect() { files::use_system_calls(nullptr); }
+  } deselect;
+  std::string error;
+  {
+    RunFile run;
+    ASSERT_TRUE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
+        << error;
+    syncs.failing = true;
+    ASSERT_TRUE(run.append(record_k(0), &error)) << error;
+    EXPECT_TRUE(syncs.failed_within(std::chrono::seconds(30))) << "the record was never synced";
+    EXPECT_FALSE(run.append(record_k(1), &error));
+    EXPECT_EQ(error, "the run stopped: cannot write " + path_ +
+                         ": Input/output error; its 1 records before are kept");
+    EXPECT_FALSE(run.writing());
+  }
+
+  RunFile run;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  expect_records(run, 1);
 }
 
 }  // namespace

@@ -158,6 +158,20 @@ check "--duration: the keys after c do not stop it" grep -Eq 'stopped after ([2-
 check "--duration refuses a time without a unit" grep -q -- '--duration: 5 is not a time such as 90s' \
   <("$render" --duration 5 2>&1)
 
+# A writer that died between a record's codes and its time leaves one row of codes more than
+# of times: the tables, as the run, hold the records before it.
+"$render" --keys c --records 3 --run "$work/half.h5" >/dev/null
+"$py" -c "
+import h5py, sys
+with h5py.File(sys.argv[1], 'r+') as f:
+    f['codes'].resize((4, 4096))
+    f['codes'][3] = 4095" "$work/half.h5"
+"$render" "$work/half.h5" --bars-csv "$work/half.csv" >/dev/null
+check "codes a row ahead: the tables say 3 records" grep -qx '# records: 3' "$work/half.csv"
+check "codes a row ahead: the tables hold 3 records" \
+  test "$(grep -c '^[0-9]' "$work/half.csv"),$(grep '^[0-9]' "$work/half.csv" | cut -d, -f1 | sort -u | tr '\n' ' ')" = "192,1 2 3 "
+check "codes a row ahead: the run opens at record 3" grep -q '^Record 3 of 3,' <("$render" "$work/half.h5")
+
 # The interval gives the tables their seconds and hertz.
 check "--sample-interval gives the samples their times" grep -q '^index,code,volts,time_s$' \
   <("$render" --keys r --sample-interval 1us --csv -)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct KeyCase {
   uint16_t mod;
   Bytes bytes;
 };
+
+// A case as a failure names it: "Enter (key 13, modifiers 0x0, bytes 13)".
+void PrintTo(const KeyCase& key, std::ostream* out) {
+  *out << key.name << " (key " << key.sym << ", modifiers 0x" << std::hex << key.mod << std::dec
+       << ", bytes";
+  for (const uint8_t byte : key.bytes) *out << " " << int(byte);
+  *out << ")";
+}
 
 class SingleKeyTest : public testing::TestWithParam<KeyCase> {};
 

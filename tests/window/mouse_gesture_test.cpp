@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ struct GestureCase {
   int enlargement;
   std::string keys;
 };
+
+// A case as a failure names it: "DragRight (4 events, enlargement 1, keys y<M><M><M>p)".
+void PrintTo(const GestureCase& gesture, std::ostream* out) {
+  *out << gesture.name << " (" << gesture.events.size() << " events, enlargement "
+       << gesture.enlargement << ", keys " << gesture.keys << ")";
+}
 
 class GestureTest : public testing::TestWithParam<GestureCase> {};
 
