@@ -59,6 +59,31 @@ double text_width(cairo_t* cr, const std::string& text) {
 
 namespace {
 
+std::vector<PageText>* gathered = nullptr;
+
+// Whether a text drawn onto cr goes to the SVG's texts: only on the page itself, never on
+// a recording that measures its ink.
+bool gathering(cairo_t* cr) {
+  return gathered != nullptr &&
+         cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+}
+
+void gather(cairo_t* cr, double x, double y, const std::string& text, bool halo) {
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  double dx = x, dy = y;
+  cairo_user_to_device(cr, &dx, &dy);
+  const double scale = std::hypot(user.xx, user.yx);
+  double r = 0, g = 0, b = 0, a = 1;
+  cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+  const bool bold =
+      cairo_toy_font_face_get_weight(cairo_get_font_face(cr)) == CAIRO_FONT_WEIGHT_BOLD;
+  gathered->push_back({dx, dy, std::atan2(user.yx, user.xx) * 180 / M_PI,
+                       std::hypot(font.xx, font.yx) * scale, bold, halo, {r, g, b}, text});
+}
+
 // Where the text's baseline starts for it to stand at (x, y) as asked.
 void place(cairo_t* cr, double* x, double* y, const std::string& text, Anchor anchor, Rise rise) {
   // The height of a digit: the same for every label, so labels in a row line up.
@@ -74,8 +99,16 @@ void place(cairo_t* cr, double* x, double* y, const std::string& text, Anchor an
 
 }  // namespace
 
+void gather_texts(std::vector<PageText>* texts) {
+  gathered = texts;
+}
+
 void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
   place(cr, &x, &y, text, anchor, rise);
+  if (gathering(cr)) {
+    gather(cr, x, y, text, false);
+    return;
+  }
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, text.c_str());
   cairo_new_path(cr);
@@ -91,6 +124,10 @@ void text_upward(cairo_t* cr, double x, double y, const std::string& text) {
 
 void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
   place(cr, &x, &y, text, anchor, rise);
+  if (gathering(cr)) {
+    gather(cr, x, y, text, true);
+    return;
+  }
   cairo_save(cr);
   cairo_move_to(cr, x, y);
   cairo_text_path(cr, text.c_str());

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -54,6 +55,18 @@ void text_upward(cairo_t* cr, double x, double y, const std::string& text);
 void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor,
               Rise rise = Rise::kMiddle);
 double text_width(cairo_t* cr, const std::string& text);
+
+// A text of a page as SVG writes it: where its baseline starts and its turn, in the page's
+// points, its size, weight and colour, and whether it stands on a white halo.
+struct PageText {
+  double x, y, degrees, size;
+  bool bold, halo;
+  Rgb colour;
+  std::string text;
+};
+// While a page is drawn as SVG, the texts drawn onto it are gathered here, to be written as
+// text rather than as glyph outlines; null (the default) draws them through cairo.
+void gather_texts(std::vector<PageText>* texts);
 
 struct CairoDeleter {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }
