@@ -80,6 +80,36 @@ bool report_format(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool report_axis(std::string_view value, Options& options, std::string* why) {
+  if (value == "seconds") {
+    options.run_figure.time = report::RunTime::kSecondsFromStart;
+  } else if (value == "utc") {
+    options.run_figure.time = report::RunTime::kUtc;
+  } else if (value == "record") {
+    options.run_figure.time = report::RunTime::kRecordNumber;
+  } else {
+    *why = "no axis " + std::string(value) + " (seconds, utc or record)";
+    return false;
+  }
+  options.run_figure_given = true;
+  return true;
+}
+
+bool report_columns(std::string_view value, Options& options, std::string* why) {
+  if (value == "mean") {
+    options.run_figure.reduction = report::Reduction::kMean;
+  } else if (value == "largest") {
+    options.run_figure.reduction = report::Reduction::kLargest;
+  } else if (value == "last") {
+    options.run_figure.reduction = report::Reduction::kLast;
+  } else {
+    *why = "no way " + std::string(value) + " to make a column (mean, largest or last)";
+    return false;
+  }
+  options.run_figure_given = true;
+  return true;
+}
+
 bool fault(std::string_view value, Options& options, std::string* why) {
   sim::BenchFaults faults;
   if (!sim::add_fault(value, &faults)) {
@@ -205,6 +235,12 @@ constexpr OptionRow kRows[] = {
      "or FILE.pdf, or any name with --report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},
+    {"report-axis", "seconds|utc|record", kRender, report_axis,
+     "the run's figure along the seconds from its first record (the default), the time of "
+     "day in UTC, or the records' numbers"},
+    {"report-columns", "mean|largest|last", kRender, report_columns,
+     "a run of more records than its figure has columns (560) gathers them, the same number "
+     "in a row to each column: their mean (the default), the largest, or the last of them"},
     {"port-log", "FILE", kRender, file<&Options::port_log>,
      "every port access of the crate interface, one per line"},
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
@@ -328,6 +364,10 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (given("record") && options.record.empty()) {
     *error = "--record picks a record of a run, and there is no RUN.h5";
+    return false;
+  }
+  if (options.run_figure_given && options.report.empty()) {
+    *error = "--report-axis and --report-columns shape the run's figure, and there is no --report";
     return false;
   }
   if (options.report_format && options.report.empty()) {

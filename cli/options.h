@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/page.h"
+#include "report/run_figure.h"
 #include "sim_crate/signal.h"
 
 namespace cli {
@@ -45,6 +46,10 @@ struct Options {
   std::string png, svg, trace, csv, bars_csv, report, port_log;
   // The figure's format: --report-format, or else the ending of --report's name.
   std::optional<report::FigureFormat> report_format;
+  // The run's figure: what runs along its horizontal axis, and how a column of many records
+  // is made (--report-axis, --report-columns).
+  report::RunFigureChoice run_figure;
+  bool run_figure_given = false;
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is
   // `record`), the bars as HDF5, the records picked of a run file (--record K, counted from

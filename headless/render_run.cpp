@@ -102,11 +102,20 @@ int render_run(const std::string& name, const cli::Options& options) {
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
   }
   if (figure != nullptr) {
-    const std::string title = std::to_string(kept.read_at.size()) + " records of " +
-                              (options.more_records.empty() ? options.record : "record files");
-    const report::RunAmplitudes run{title, bar_layout(), kept.volts, kept.read_at};
-    if (!report::write_run_figure(*figure, *options.report_format, run,
-                                  report::RunTime::kSecondsFromStart, &error)) {
+    // The run's or the folder's own name, for the title.
+    std::filesystem::path named(options.record);
+    if (named.filename().empty()) named = named.parent_path();
+    std::string source = options.more_records.empty() ? named.filename().string()
+                                                      : "the record files given";
+    if (source.empty()) source = options.record;
+    const report::RunAmplitudes run{.source = source,
+                                    .layout = bar_layout(),
+                                    .volts = kept.volts,
+                                    .read_at = kept.read_at,
+                                    .numbers = kept.numbers,
+                                    .sample_interval_s = kept.sample_interval_s};
+    if (!report::write_run_figure(*figure, *options.report_format, run, options.run_figure,
+                                  &error)) {
       return stopped(name, error.empty() ? figure->error() : error, kExitOutputFailed);
     }
   }

@@ -55,9 +55,20 @@ std::string svg_text_elements(const std::vector<PageText>& texts) {
 }
 
 std::string with_texts(const std::string& svg, const std::string& elements) {
-  const size_t end = svg.rfind("</svg>");
-  if (end == std::string::npos || elements.empty()) return svg;
-  return svg.substr(0, end) + elements + svg.substr(end);
+  // The figures' images are grids of cells: a viewer that smoothed them would blur the
+  // cells' edges, where a PDF viewer keeps them sharp as cairo asks.
+  std::string out;
+  const std::string image = "<image ";
+  for (size_t at = 0;;) {
+    const size_t next = svg.find(image, at);
+    out.append(svg, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next == std::string::npos) break;
+    out += image + "style=\"image-rendering:pixelated\" image-rendering=\"optimizeSpeed\" ";
+    at = next + image.size();
+  }
+  const size_t end = out.rfind("</svg>");
+  if (end == std::string::npos || elements.empty()) return out;
+  return out.substr(0, end) + elements + out.substr(end);
 }
 
 }  // namespace report

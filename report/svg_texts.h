@@ -12,8 +12,8 @@ namespace report {
 // One <text> element a line, in the fonts the page was measured in.
 std::string svg_text_elements(const std::vector<PageText>& texts);
 
-// The SVG with the elements put in before its closing tag; the SVG as it was when it has
-// none.
+// The SVG with the elements put in before its closing tag (none when it has no such tag),
+// and its images drawn as sharp cells.
 std::string with_texts(const std::string& svg, const std::string& elements);
 
 }  // namespace report

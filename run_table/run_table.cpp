@@ -114,7 +114,11 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       if (outputs.kept != nullptr) {
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
                                    tabled.amplitudes.end());
+        if (outputs.kept->read_at.empty()) {
+          outputs.kept->sample_interval_s = tabled.info.sample_interval_s;
+        }
         outputs.kept->read_at.push_back(tabled.info.read_at);
+        outputs.kept->numbers.push_back(records.number(i));
       }
     }
     for (const auto& [file, text] : {std::pair{outputs.bars_csv, &batch.bars},

@@ -39,11 +39,12 @@ LABELS = ["mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "
 ROW_COLOURS = [(38, 38, 38), (33, 51, 140), (140, 38, 140), (204, 71, 31), (13, 173, 153),
                (102, 184, 235), (240, 219, 77)]
 RUN_LABELS = {
-    "seconds": ["Synthetic run of 1200 records", "full record, twice the mean",
+    "seconds": ["Records 1 to 1200 of synthetic.h5", "full record (2 \u00d7 mean)",
                 "1 cycle per record", "32 cycles per record",
                 "Each row's mean amplitude over its windows", "mean amplitude (V)",
                 "time from the first record (s), which was read 2026-12-23 04:26:40 UTC",
-                "each column the mean of the records that fall in it"],
+                "3 in a row to a column, their mean", "sample interval 250 ns",
+                "note: bench A, cable 3", "window start in the record (ms)"],
     "utc": ["time of day (UTC), 2026-12-23", "04:26:40"],
     "records": ["record", "1000"],
 }
