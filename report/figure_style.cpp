@@ -68,7 +68,10 @@ bool gathering(cairo_t* cr) {
          cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
 }
 
-void gather(cairo_t* cr, double x, double y, const std::string& text, bool halo) {
+// x is where the text's anchor stands: SVG keeps the anchor, so that an edited label stays
+// centred or right-aligned where it was.
+void gather(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, bool halo) {
+  if (text.empty()) return;
   cairo_matrix_t font;
   cairo_get_font_matrix(cr, &font);
   cairo_matrix_t user;
@@ -81,7 +84,7 @@ void gather(cairo_t* cr, double x, double y, const std::string& text, bool halo)
   const bool bold =
       cairo_toy_font_face_get_weight(cairo_get_font_face(cr)) == CAIRO_FONT_WEIGHT_BOLD;
   gathered->push_back({dx, dy, std::atan2(user.yx, user.xx) * 180 / M_PI,
-                       std::hypot(font.xx, font.yx) * scale, bold, halo, {r, g, b}, text});
+                       std::hypot(font.xx, font.yx) * scale, bold, halo, anchor, {r, g, b}, text});
 }
 
 // Where the text's baseline starts for it to stand at (x, y) as asked.
@@ -104,9 +107,10 @@ void gather_texts(std::vector<PageText>* texts) {
 }
 
 void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  const double anchor_x = x;
   place(cr, &x, &y, text, anchor, rise);
   if (gathering(cr)) {
-    gather(cr, x, y, text, false);
+    gather(cr, anchor_x, y, text, anchor, false);
     return;
   }
   cairo_move_to(cr, x, y);
@@ -123,9 +127,10 @@ void text_upward(cairo_t* cr, double x, double y, const std::string& text) {
 }
 
 void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  const double anchor_x = x;
   place(cr, &x, &y, text, anchor, rise);
   if (gathering(cr)) {
-    gather(cr, x, y, text, true);
+    gather(cr, anchor_x, y, text, anchor, true);
     return;
   }
   cairo_save(cr);

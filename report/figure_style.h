@@ -56,11 +56,13 @@ void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor a
               Rise rise = Rise::kMiddle);
 double text_width(cairo_t* cr, const std::string& text);
 
-// A text of a page as SVG writes it: where its baseline starts and its turn, in the page's
-// points, its size, weight and colour, and whether it stands on a white halo.
+// A text of a page as SVG writes it: where its anchor stands on its baseline and its turn,
+// in the page's points, its size, weight, anchor and colour, and whether it stands on a
+// white halo.
 struct PageText {
   double x, y, degrees, size;
   bool bold, halo;
+  Anchor anchor;
   Rgb colour;
   std::string text;
 };

@@ -146,7 +146,9 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
                 RunTime time) {
   const Axis x{columns.low, columns.high, area.left, area.right()};
   if (time == RunTime::kRecordNumber) {
-    Ticks ticks = round_ticks(std::ceil(columns.low), std::floor(columns.high), 8);
+    // Whole numbers only: a run of a few records is numbered one by one.
+    const double first = std::ceil(columns.low), last = std::floor(columns.high);
+    const Ticks ticks = round_ticks(first, last, static_cast<int>(std::clamp(last - first, 1.0, 8.0)));
     x_ticks(cr, area, x, ticks, "record", false);
     return;
   }

@@ -40,6 +40,9 @@ std::string svg_text_elements(const std::vector<PageText>& texts) {
                   t.x, t.y, t.size, t.bold ? " font-weight=\"bold\"" : "", channel(t.colour.r),
                   channel(t.colour.g), channel(t.colour.b));
     out += head;
+    if (t.anchor != Anchor::kLeft) {
+      out += t.anchor == Anchor::kCentre ? " text-anchor=\"middle\"" : " text-anchor=\"end\"";
+    }
     if (std::fabs(t.degrees) > 1e-9) {
       std::snprintf(head, sizeof head, " transform=\"rotate(%.3f %.3f %.3f)\"", t.degrees, t.x,
                     t.y);
