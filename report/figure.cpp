@@ -55,11 +55,23 @@ std::string subtitle() {
                      " V per code, code offset " + std::to_string(recorder::kZeroVoltCode) +
                      "; crate " + std::to_string(acquire::kCrate) + ", recorder station " +
                      std::to_string(recorder::kStation) + ", trigger station " +
-                     std::to_string(acquire::trigger::kStation) + "; bar scale " +
-                     shortest(E_masshtab);
+                     std::to_string(acquire::trigger::kStation);
   if (record_info.sample_interval_s > 0) {
-    text += "; sample interval " + shortest(record_info.sample_interval_s) + " s";
+    text += "; sample interval " + interval_text(record_info.sample_interval_s);
   }
+  return text;
+}
+
+// The bars' scale in the words of the window's key help: volts for each unit of height.
+std::string bar_scale_text() {
+  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) {
+    return "no bar heights: the bar scale is " + shortest(E_masshtab);
+  }
+  char text[96];
+  const double per_unit = kAmplitudePerHeight / E_masshtab;
+  const VoltUnit unit = volt_unit(per_unit);
+  std::snprintf(text, sizeof text, "bar height: %.4g %s per unit of the box (bar scale %s)",
+                per_unit * unit.per_volt, unit.name.c_str(), shortest(E_masshtab).c_str());
   return text;
 }
 
@@ -85,6 +97,14 @@ void waveform_panel(cairo_t* cr, const Area& area, const TimeUnit& time) {
   const Axis x{0, end, area.left, area.right()};
   x_ticks(cr, area, x, round_ticks(0, end, 8), time.name, true);
   y_ticks(cr, area, y, volts, "voltage (V)", true);
+  // 0 V drawn darker than the other grid lines, where the waveform's baseline lies.
+  if (y.low < 0 && y.high > 0) {
+    cairo_move_to(cr, area.left, y.at(0));
+    cairo_line_to(cr, area.right(), y.at(0));
+    set_colour(cr, kFrame);
+    cairo_set_line_width(cr, kThin);
+    cairo_stroke(cr);
+  }
   cairo_save(cr);
   cairo_rectangle(cr, area.left, area.top, area.width, area.height);
   cairo_clip(cr);
@@ -121,7 +141,7 @@ void legend(cairo_t* cr, const ChartScene& scene) {
     cairo_set_line_width(cr, 0.35);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    const std::string name = b.row == 0 ? "full record: twice the mean, " + volts_text(b.volts)
+    const std::string name = b.row == 0 ? "full record: 2 \u00d7 mean, " + volts_text(b.volts)
                              : b.k == 1 ? "1 cycle per record"
                                         : std::to_string(b.k) + " cycles per record";
     text_at(cr, kSwatch + 6, y + kEntry / 2, name, Anchor::kLeft);
@@ -136,13 +156,8 @@ void legend(cairo_t* cr, const ChartScene& scene) {
   text_at(cr, kSwatch + 6, y + kEntry / 2, "waveform", Anchor::kLeft);
   y += 2 * kEntry;
   set_colour(cr, kMuted);
-  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) {
-    text_at(cr, 0, y, "no heights: the bar scale is " + shortest(E_masshtab), Anchor::kLeft);
-  } else {
-    text_at(cr, 0, y, "bar height: " + shortest(E_masshtab / kAmplitudePerHeight) +
-                          " units per volt,", Anchor::kLeft);
-    text_at(cr, 0, y + kEntry, "whole units as in the window", Anchor::kLeft);
-  }
+  text_at(cr, 0, y, bar_scale_text(), Anchor::kLeft);
+  text_at(cr, 0, y + kEntry, "cut to whole units, as the window draws them", Anchor::kLeft);
 }
 
 void draw_figure(cairo_t* cr, const ChartScene& scene, const Ink& chart_ink) {
@@ -167,7 +182,7 @@ void draw_figure(cairo_t* cr, const ChartScene& scene, const Ink& chart_ink) {
   panel_title(cr, chart, "c", "The same amplitudes as bars, in the view of the window");
   cairo_save(cr);
   cairo_translate(cr, chart.left - chart_ink.left, chart.top + 6 - chart_ink.top);
-  draw_scene(cr, scene);
+  draw_scene(cr, scene, time);
   cairo_restore(cr);
   cairo_save(cr);
   cairo_translate(cr, chart.left + chart_ink.width + 20, chart.top + 6);
@@ -179,7 +194,8 @@ void draw_figure(cairo_t* cr, const ChartScene& scene, const Ink& chart_ink) {
 
 bool write_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
   const ChartScene scene = chart_scene();
-  const Ink chart_ink = ink_of([&scene](cairo_t* cr) { draw_scene(cr, scene); });
+  const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);
+  const Ink chart_ink = ink_of([&](cairo_t* cr) { draw_scene(cr, scene, time); });
   const Ink legend_ink = ink_of([&scene](cairo_t* cr) { legend(cr, scene); });
   const double width = std::max(kPlotLeft + kPlotWidth + kColourBarRoom,
                                 kPlotLeft + chart_ink.width + 20 + legend_ink.width) + kMargin;

@@ -2,10 +2,10 @@
 """camview-render's report figure, and a run's figure, open as SVG in headless Chromium and
 as PDF in poppler, and show their titles, axes, labels and legends.
 
-The PDF's text (pdftotext) must hold every label. The SVG draws its text as glyph outlines,
-which no tool reads back, so its labels are shown another way: the browser's picture of the
-SVG must match poppler's picture of the PDF made from the same record, mark for mark, and
-must show the legend's row colours.
+The PDF's text (pdftotext) must hold every label, in fonts the PDF embeds; the SVG must hold
+them as text elements. The browser's picture of the SVG must match poppler's picture of the
+PDF made from the same record, mark for mark, and must show the legend's row colours; a
+run's SVG keeps its heat maps as images, so that thousands of cells stay a small file.
 
 Usage: figure_opens.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: skipped, Chromium or
 poppler is missing)
@@ -17,6 +17,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "svg"))
 from png_pixels import read_png  # noqa: E402
@@ -28,13 +29,14 @@ BLOCK = 6  # pixels; a mark is looked for within one block either way
 INK = 150  # a channel this dark: a mark that must show in the other picture
 MARK = 235  # a channel this dark: some mark
 
-LABELS = ["mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
-          "time, samples", "harmonic, cycles per record", "amplitude, V", "Rows",
-          "full record: twice the mean", "1 cycle per record", "2 cycles per record",
+LABELS = ["2 \u00d7 mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
+          "time (samples)", "harmonic (cycles per record)", "amplitude (V), on the back walls",
+          "waveform (V)", "Rows", "bar height: 8.333 mV per unit of the box (bar scale 600)",
+          "full record: 2 \u00d7 mean", "1 cycle per record", "2 cycles per record",
           "16 cycles per record", "32 cycles per record", "waveform", "Waveform",
           "voltage (V)", "time (samples)", "amplitude (V)", "harmonic (cycles per record)",
           "4096 samples, 0.005 V per code, code offset 2048",
-          "crate 0, recorder station 17, trigger station 11", "bar scale 600"]
+          "crate 0, recorder station 17, trigger station 11"]
 # The legend's swatches, one for each row, as 8-bit RGB.
 ROW_COLOURS = [(38, 38, 38), (33, 51, 140), (140, 38, 140), (204, 71, 31), (13, 173, 153),
                (102, 184, 235), (240, 219, 77)]
@@ -88,6 +90,9 @@ def pdf_checks(tool, workdir):
           is not None)
     for label in LABELS:
         check(f"label {label!r} in the PDF", has_label(text, label))
+    fonts = run("pdffonts", pdf).splitlines()[2:]
+    check("pdffonts: fonts, every one embedded",
+          fonts and all(line.split()[-5] == "yes" for line in fonts))
     check("no banner", "Course" not in text)
     check("no key help", "Press" not in text and "read data" not in text)
 
@@ -142,12 +147,21 @@ def same_picture(name, chromium, svg, pdf, workdir):
     return browser
 
 
+def svg_words(svg):
+    """The SVG's text elements, one a line."""
+    root = ET.parse(svg).getroot()
+    return "\n".join(t.text or "" for t in root.iter("{http://www.w3.org/2000/svg}text"))
+
+
 def svg_checks(tool, chromium, workdir):
     # The test signal has no time, so both files are drawn from the very same facts.
     svg = os.path.join(workdir, "start.svg")
     pdf = os.path.join(workdir, "start.pdf")
     run(tool, "--report", svg)
     run(tool, "--report", pdf)
+    words = svg_words(svg)
+    for label in LABELS:
+        check(f"label {label!r} as SVG text", has_label(words, label))
     browser = same_picture("record figure", chromium, svg, pdf, workdir)
     if browser is None:
         return
@@ -166,6 +180,10 @@ def run_checks(writer, chromium, workdir):
             check(f"run figure ({mode}): label {label!r} in the PDF", has_label(text, label))
     svg = os.path.join(workdir, "run-seconds.svg")
     run(writer, svg, "seconds")
+    for label in RUN_LABELS["seconds"]:
+        check(f"run figure: label {label!r} as SVG text", has_label(svg_words(svg), label))
+    size = os.path.getsize(svg)
+    check(f"run figure: its heat maps as images, {size} bytes", size < 400_000)
     same_picture("run figure", chromium, svg, os.path.join(workdir, "run-seconds.pdf"), workdir)
 
 
