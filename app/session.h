@@ -26,6 +26,11 @@ struct SessionOptions {
   // Empty: the run readouts are added to is stepped through, if there is one.
   std::string step_file;
   std::int64_t step_record = 0;
+  // Said of a run begun here: the user's note, and the simulated bench's signal and seed
+  // (empty and none on the real card, or when the noise is new at every readout).
+  std::string note;
+  std::string sim_signal;
+  std::optional<std::uint32_t> sim_seed;
 };
 
 // The options of the run under way; camview_main sets them, a reset of the program's

@@ -1,6 +1,7 @@
 #include "app/session_runs.h"
 
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -46,8 +47,13 @@ std::string open_session_runs(SessionOptions* options) {
     written = std::make_unique<runs::RunFile>();
     const runs::Existing existing =
         options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse;
+    runs::RunNotes notes{options->note, {}, {}};
+    if (readout_source == RecordSource::kSimulatedBench) {
+      notes.sim_signal = options->sim_signal;
+      notes.sim_seed = options->sim_seed;
+    }
     if (!written->create(options->run_file, readout_source, readout_sample_interval_s, existing,
-                         &error)) {
+                         &error, notes)) {
       written.reset();
       return error;
     }
@@ -107,6 +113,9 @@ bool add_readout_to_run(bool announce) {
     return false;
   }
   if (stepped() == written.get()) position = written->count() - 1;
+  // The record shown is now one of the run's, and a save of it says so.
+  record_info.run_file = std::filesystem::path(written->path()).filename().string();
+  record_info.run_record = written->count();
   if (announce) {
     say("Added to " + written->path() + " as record " + std::to_string(written->count()) +
         ", read " + records::read_time(record_info));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/session_runs.h"
@@ -12,6 +13,7 @@
 #include "cli/usage.h"
 #include "records/record_file.h"
 #include "runs/run_file.h"
+#include "sim_crate/signal.h"
 #include "state/exit_status.h"
 #include "state/state.h"
 
@@ -152,6 +154,10 @@ std::optional<Options> take_command_line(Program program, const std::string& nam
     *status = kExitOk;
     return std::nullopt;
   }
+  // The render tool's runs are the same everywhere unless a seed is given.
+  if (program == kRender && !options->sim_seed && options->codes.empty()) {
+    options->sim_seed = sim::kDefaultSeed;
+  }
   return options;
 }
 
@@ -171,6 +177,16 @@ std::optional<SessionOptions> session_of(const Options& options, std::string* er
   session.run_file = options.run;
   session.append_run = options.append;
   readout_sample_interval_s = options.sample_interval_s;
+  readout_note = options.note;
+  session.note = options.note;
+  if (!options.codes.empty()) {
+    session.sim_signal = "the codes of " + std::filesystem::path(options.codes).filename().string();
+  } else {
+    for (const sim::NamedShape& named : sim::kSignalShapes) {
+      if (named.shape == options.sim_signal) session.sim_signal = named.name;
+    }
+    session.sim_seed = options.sim_seed;
+  }
   // A run is told from a record file by its signature; standard input is a record file.
   if (!options.record.empty() && options.record != "-" && runs::looks_like_hdf5(options.record)) {
     session.step_file = options.record;

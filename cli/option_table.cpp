@@ -200,6 +200,24 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// A note is one line of a record file's header and one attribute of a run: printable text
+// on one line, short enough to read in a figure's subtitle.
+bool note(std::string_view value, Options& options, std::string* why) {
+  constexpr size_t kLongest = 200;
+  if (value.empty() || value.size() > kLongest) {
+    *why = "a note is 1 to " + std::to_string(kLongest) + " bytes of text";
+    return false;
+  }
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      *why = "a note is one line of text, without control characters";
+      return false;
+    }
+  }
+  options.note = value;
+  return true;
+}
+
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
@@ -282,6 +300,9 @@ constexpr OptionRow kRows[] = {
     {"sample-interval", "T", kAllPrograms, sample_interval,
      "the recorder's sample interval as set on its front panel (1us, 250ns ...), kept with "
      "each record; the tables then give times in seconds and frequencies in Hz"},
+    {"note", "TEXT", kAllPrograms, note,
+     "a note on this session's readouts, kept in each record saved, in the run file begun "
+     "and in the tables and figures made of them (one line, at most 200 bytes)"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };

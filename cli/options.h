@@ -37,6 +37,8 @@ struct Options {
   int64_t run_record = 0;
   // The recorder's sample interval in seconds, kept with each record; 0: not given.
   double sample_interval_s = 0;
+  // What the user says of this session's readouts and its run, kept with each (--note).
+  std::string note;
 
   // The render tool's key script: the bytes of --keys, tokens already resolved, or the
   // file --keys-file names ("-": standard input), which the caller reads.

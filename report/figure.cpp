@@ -46,7 +46,11 @@ std::string title() {
   std::string time = read_time(record_info);
   std::replace(time.begin(), time.end(), 'T', ' ');
   if (!time.empty() && time.back() == 'Z') time.replace(time.size() - 1, 1, " UTC");
-  return text + ", read " + time;
+  text += ", read " + time;
+  if (record_info.run_record > 0) {
+    text += ", record " + std::to_string(record_info.run_record) + " of " + record_info.run_file;
+  }
+  return text;
 }
 
 std::string subtitle() {
@@ -59,6 +63,7 @@ std::string subtitle() {
   if (record_info.sample_interval_s > 0) {
     text += "; sample interval " + interval_text(record_info.sample_interval_s);
   }
+  if (!record_info.note.empty()) text += "; note: " + record_info.note;
   return text;
 }
 

@@ -182,7 +182,7 @@ def run_figure(tool, workdir, folder):
     done = run(tool, folder, "--report", figure, "--bars-h5", bars)
     check(f"the run's figure drawn: {done.stderr}", done.returncode == 0)
     text = subprocess.run(["pdftotext", figure, "-"], capture_output=True, text=True).stdout
-    check(f"the figure names the run: {text[:80]!r}", f"{RECORDS} records of {folder}" in text)
+    check(f"the figure names the run: {text[:80]!r}", f"Records 1 to {RECORDS} of {os.path.basename(folder.rstrip('/'))}" in text)
 
 
 def drift_follows_its_seed(tool, workdir):
