@@ -47,6 +47,15 @@ std::unique_ptr<run_table::RecordSequence> run_records(const cli::Options& optio
   return run_table::record_files(inputs, error);
 }
 
+// The run's or the folder's own name, for the figure's title and the tables' facts.
+std::string source_name(const cli::Options& options) {
+  if (!options.more_records.empty()) return "the record files given";
+  std::filesystem::path named(options.record);
+  if (named.filename().empty()) named = named.parent_path();
+  const std::string name = named.filename().string();
+  return name.empty() ? options.record : name;
+}
+
 int stopped(const std::string& name, const std::string& message, int status) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), message.c_str());
   return status;
@@ -92,6 +101,7 @@ int render_run(const std::string& name, const cli::Options& options) {
   settings.jobs = options.jobs.value_or(usable_cpus());
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
+  settings.source = source_name(options);
   const run_table::TableEnd end =
       run_table::table_run(*records, tables, settings, [&name, &settings](const std::string& why) {
         // On a terminal the progress bar's line is cleared first; the bar comes back next time.
@@ -102,13 +112,7 @@ int render_run(const std::string& name, const cli::Options& options) {
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
   }
   if (figure != nullptr) {
-    // The run's or the folder's own name, for the title.
-    std::filesystem::path named(options.record);
-    if (named.filename().empty()) named = named.parent_path();
-    std::string source = options.more_records.empty() ? named.filename().string()
-                                                      : "the record files given";
-    if (source.empty()) source = options.record;
-    const report::RunAmplitudes run{.source = source,
+    const report::RunAmplitudes run{.source = settings.source,
                                     .layout = bar_layout(),
                                     .volts = kept.volts,
                                     .read_at = kept.read_at,

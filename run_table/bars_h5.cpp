@@ -103,6 +103,11 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
 
 bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplitudes,
                     std::string* error) {
+  if (written_ == 0 && numbers_.empty()) {
+    first_number_ = number;
+    first_interval_ = info.sample_interval_s;
+  }
+  last_number_ = number;
   amplitudes_.insert(amplitudes_.end(), amplitudes, amplitudes + kBars);
   numbers_.push_back(number);
   times_.push_back(
@@ -128,8 +133,22 @@ bool BarsH5::flush(std::string* error) {
   return ok || fail("HDF5 cannot write to it", error);
 }
 
+// The file's facts, once the records tabled are known.
+bool BarsH5::describe(std::string* error) {
+  const bool ok =
+      runs::write_string_attribute(file_, "source", source_) &&
+      runs::write_scalar_attribute(file_, "first_record", H5T_STD_I64LE,
+                                   static_cast<double>(first_number_)) &&
+      runs::write_scalar_attribute(file_, "last_record", H5T_STD_I64LE,
+                                   static_cast<double>(last_number_)) &&
+      runs::write_string_attribute(file_, "program_version", CAMVIEW_VERSION) &&
+      runs::write_scalar_attribute(file_, "sample_interval_s", H5T_IEEE_F64LE, first_interval_);
+  return ok || fail("HDF5 cannot write its attributes", error);
+}
+
 bool BarsH5::close(std::string* error) {
   bool ok = flush(error);
+  if (ok && file_ >= 0) ok = describe(error);
   for (const int64_t set : {amplitude_, record_, read_at_, interval_}) {
     if (set >= 0) H5Dclose(set);
   }

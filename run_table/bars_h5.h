@@ -6,7 +6,10 @@
 //   read_at            N int64, nanoseconds since 1970-01-01 UTC (attribute "unit")
 //   sample_interval_s  N float64, 0 where not known
 //   row, harmonic, first_sample, last_sample   64 int16 each: the bars
-// The file is filled as the run goes, a block of records at a time.
+// and, on the file, where its records came from: "source" (the run file's or the folder's
+// name), "first_record" and "last_record" (the numbers tabled), "program_version" (of the
+// program that made the table) and "sample_interval_s" (the first record's, 0 where not
+// known). The file is filled as the run goes, a block of records at a time.
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,8 @@ class BarsH5 {
   // Makes the file at `path` (replacing what is there: a temporary that takes the name
   // `name` when whole) and writes the bars; false with *error saying why.
   bool create(const std::string& path, const std::string& name, std::string* error);
+  // Where the records come from, for the file's "source" attribute; before close().
+  void set_source(const std::string& source) { source_ = source; }
   bool append(int64_t number, const RecordInfo& info, const double* amplitudes, std::string* error);
   // Writes what is held back and closes the file.
   bool close(std::string* error);
@@ -34,7 +39,12 @@ class BarsH5 {
   bool flush(std::string* error);
   bool fail(const char* what, std::string* error);
 
+  bool describe(std::string* error);
+
   std::string name_;
+  std::string source_;
+  int64_t first_number_ = 0, last_number_ = 0;
+  double first_interval_ = 0;
   int64_t file_ = -1;
   int64_t amplitude_ = -1, record_ = -1, read_at_ = -1, interval_ = -1;
   uint64_t written_ = 0;

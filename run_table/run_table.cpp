@@ -56,6 +56,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   bool refused = false;
   if (outputs.bars_h5 != nullptr) {
     h5.emplace();
+    h5->set_source(settings.source);
     if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), &error)) {
       return {error};
     }

@@ -35,6 +35,7 @@ struct TableSettings {
   int jobs = 1;
   bool skip_bad = false;  // a record that cannot be read is told and left out
   bool progress = false;  // drawn on standard error
+  std::string source;     // the run file's or the folder's name, for the tables' facts
 };
 
 struct TableEnd {

@@ -171,6 +171,13 @@ def run_file(tool, workdir, folder, first):
     with h5py.File(h5_path) as f:
         check("records 10 to 20", f["record"][:].tolist() == list(range(10, 21)) and
               np.array_equal(f["amplitude"][:], amplitudes[9:20]))
+        # Where the table came from, on the file itself.
+        facts = {name: f.attrs.get(name) for name in
+                 ("source", "first_record", "last_record", "sample_interval_s", "program_version")}
+        check(f"the source run, its records and the interval: {facts}",
+              facts["source"] == "RUN.h5" and facts["first_record"] == 10 and
+              facts["last_record"] == 20 and facts["sample_interval_s"] == 250e-9 and
+              bool(facts["program_version"]))
     beyond = run(tool, run_path, "--record", f"10:{RECORDS + 1}", "--bars-h5", h5_path)
     check(f"a range beyond the run refused: {beyond.stderr}",
           beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
