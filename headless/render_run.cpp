@@ -117,7 +117,8 @@ int render_run(const std::string& name, const cli::Options& options) {
                                     .volts = kept.volts,
                                     .read_at = kept.read_at,
                                     .numbers = kept.numbers,
-                                    .sample_interval_s = kept.sample_interval_s};
+                                    .sample_interval_s = kept.sample_interval_s,
+                                    .note = kept.note};
     if (!report::write_run_figure(*figure, *options.report_format, run, options.run_figure,
                                   &error)) {
       return stopped(name, error.empty() ? figure->error() : error, kExitOutputFailed);

@@ -225,6 +225,7 @@ void RunRecords::set_info(int64_t nanoseconds, RunRecord* record) const {
   record->info.read_at = system_clock::time_point(
       duration_cast<system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
   record->info.sample_interval_s = run_->facts().sample_interval_s;
+  record->info.note = run_->facts().notes.note;
 }
 
 }  // namespace

@@ -36,11 +36,17 @@ size_t batch_size(const TableOutputs& outputs) {
   return outputs.samples_csv != nullptr ? 2 : 32;
 }
 
-bool first_interval_known(const RecordSequence& records) {
+// The tables' facts, from the first record: whether its sample interval is known, and its
+// note.
+TableFacts table_facts(const RecordSequence& records, const std::string& source) {
+  TableFacts facts{records.size(), false, source, {}};
   RunRecord first;
   std::string ignored;
-  return records.size() > 0 && records.read(0, &first, &ignored) &&
-         first.info.sample_interval_s > 0;
+  if (records.size() > 0 && records.read(0, &first, &ignored)) {
+    facts.with_seconds = first.info.sample_interval_s > 0;
+    facts.note = first.info.note;
+  }
+  return facts;
 }
 
 }  // namespace
@@ -50,7 +56,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                    const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
-  const bool with_seconds = first_interval_known(records);
+  const TableFacts facts = table_facts(records, settings.source);
+  const bool with_seconds = facts.with_seconds;
   std::optional<BarsH5> h5;
   std::string error;
   bool refused = false;
@@ -61,9 +68,9 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       return {error};
     }
   }
-  if (outputs.bars_csv != nullptr) outputs.bars_csv->write(bars_head(records.size(), with_seconds));
+  if (outputs.bars_csv != nullptr) outputs.bars_csv->write(bars_head(facts));
   if (outputs.samples_csv != nullptr)
-    outputs.samples_csv->write(samples_head(records.size(), with_seconds));
+    outputs.samples_csv->write(samples_head(facts));
 
   const auto work = [&](size_t b, Batch& batch) {
     const size_t from = b * per_batch, to = std::min(records.size(), from + per_batch);
@@ -117,6 +124,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                                    tabled.amplitudes.end());
         if (outputs.kept->read_at.empty()) {
           outputs.kept->sample_interval_s = tabled.info.sample_interval_s;
+          outputs.kept->note = tabled.info.note;
         }
         outputs.kept->read_at.push_back(tabled.info.read_at);
         outputs.kept->numbers.push_back(records.number(i));

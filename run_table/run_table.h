@@ -21,6 +21,7 @@ struct RunAmplitudes {
   std::vector<std::chrono::system_clock::time_point> read_at;
   std::vector<int64_t> numbers;  // each record's number, as the tables give it
   double sample_interval_s = 0;  // the first record's
+  std::string note;              // the first record's
 };
 
 // The tables asked for; null for those that are not. Nothing is committed here.

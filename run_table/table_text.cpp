@@ -8,18 +8,22 @@ namespace run_table {
 
 namespace {
 
-std::string facts(const char* kind, size_t records) {
-  return records::format_line(kind) + records::fact_line("records", std::to_string(records)) +
-         records::module_facts();
+std::string facts(const char* kind, const TableFacts& table) {
+  std::string out = records::format_line(kind);
+  if (!table.source.empty()) out += records::fact_line("source file", table.source);
+  out += records::fact_line("records", std::to_string(table.records)) + records::module_facts();
+  if (!table.note.empty()) out += records::fact_line(records::kNoteFact, table.note);
+  return out;
 }
 
 }  // namespace
 
-std::string bars_head(size_t records, bool with_seconds) {
+std::string bars_head(const TableFacts& table) {
+  const bool with_seconds = table.with_seconds;
   std::string out = "record,read_at,row,harmonic,first_sample,last_sample,amplitude";
   if (with_seconds) out += ",time_s,frequency_hz";
   out += '\n';
-  out += facts("run bars", records);
+  out += facts("run bars", table);
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
@@ -32,9 +36,10 @@ std::string bars_head(size_t records, bool with_seconds) {
   return out;
 }
 
-std::string samples_head(size_t records, bool with_seconds) {
+std::string samples_head(const TableFacts& table) {
+  const bool with_seconds = table.with_seconds;
   std::string out = with_seconds ? "record,index,code,volts,time_s\n" : "record,index,code,volts\n";
-  out += facts("run samples", records);
+  out += facts("run samples", table);
   if (with_seconds) {
     out +=
         "# time_s: seconds from the record's first sample; empty where a record's sample "

@@ -14,8 +14,15 @@ namespace run_table {
 
 // The names and facts. Seconds (and hertz) columns follow when the first record's sample
 // interval is known; their cells are empty for a record whose interval is not.
-std::string bars_head(size_t records, bool with_seconds);
-std::string samples_head(size_t records, bool with_seconds);
+// The facts name the records' source (the run file's or the folder's name) and the first
+// record's note, when it has one.
+struct TableFacts {
+  size_t records = 0;
+  bool with_seconds = false;
+  std::string source, note;
+};
+std::string bars_head(const TableFacts& facts);
+std::string samples_head(const TableFacts& facts);
 
 // The 64 rows of one record, from its amplitudes in drawing order.
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
