@@ -7,6 +7,7 @@
 #include "run_table/bars_h5.h"
 #include "run_table/in_order.h"
 #include "run_table/progress.h"
+#include "run_table/table_size.h"
 #include "run_table/table_text.h"
 #include "state/crate_modules.h"
 
@@ -38,15 +39,43 @@ size_t batch_size(const TableOutputs& outputs) {
 
 // The tables' facts, from the first record: whether its sample interval is known, and its
 // note.
-TableFacts table_facts(const RecordSequence& records, const std::string& source) {
+TableFacts table_facts(const RecordSequence& records, const std::string& source,
+                       RunRecord* first, bool* read) {
   TableFacts facts{records.size(), false, source, {}};
-  RunRecord first;
   std::string ignored;
-  if (records.size() > 0 && records.read(0, &first, &ignored)) {
-    facts.with_seconds = first.info.sample_interval_s > 0;
-    facts.note = first.info.note;
+  *read = records.size() > 0 && records.read(0, first, &ignored);
+  if (*read) {
+    facts.with_seconds = first->info.sample_interval_s > 0;
+    facts.note = first->info.note;
   }
   return facts;
+}
+
+// What each table asked for will take, worked out from the first record's rows.
+std::vector<PlannedTable> plan_tables(const RecordSequence& records, const TableOutputs& outputs,
+                                      const TableFacts& facts, const RunRecord& first) {
+  std::array<float, N_max> volts;
+  std::array<double, kBars> amplitudes;
+  for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(first.codes[s]);
+  bar_amplitudes(volts.data(), amplitudes.data());
+  const uint64_t n = records.size();
+  const int64_t from = records.number(0), to = records.number(records.size() - 1);
+  std::vector<PlannedTable> planned;
+  std::string rows;
+  if (outputs.bars_csv != nullptr) {
+    append_bar_rows(rows, from, first.info, amplitudes.data(), facts.with_seconds);
+    planned.push_back({outputs.bars_csv, table_bytes(bars_head(facts).size(), rows.size(),
+                                                     kBars, n, from, to)});
+  }
+  if (outputs.samples_csv != nullptr) {
+    rows.clear();
+    append_sample_rows(rows, from, first.info, first.codes.data(), volts.data(),
+                       facts.with_seconds);
+    planned.push_back({outputs.samples_csv, table_bytes(samples_head(facts).size(), rows.size(),
+                                                        N_max, n, from, to)});
+  }
+  if (outputs.bars_h5 != nullptr) planned.push_back({outputs.bars_h5, bars_h5_bytes(n)});
+  return planned;
 }
 
 }  // namespace
@@ -56,8 +85,17 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                    const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
-  const TableFacts facts = table_facts(records, settings.source);
+  RunRecord first;
+  bool first_read = false;
+  const TableFacts facts = table_facts(records, settings.source, &first, &first_read);
   const bool with_seconds = facts.with_seconds;
+  // Before anything is written: a table that will not fit its disk is refused.
+  uint64_t planned_bytes = 0;
+  if (first_read) {
+    const std::vector<PlannedTable> planned = plan_tables(records, outputs, facts, first);
+    if (const std::string why = room_for(planned); !why.empty()) return {why};
+    for (const PlannedTable& table : planned) planned_bytes += table.bytes;
+  }
   std::optional<BarsH5> h5;
   std::string error;
   bool refused = false;
@@ -100,7 +138,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     }
   };
 
-  Progress progress(records.size(), settings.progress);
+  Progress progress(records.size(), settings.progress,
+                    planned_bytes > 0 ? "tables of about " + size_text(planned_bytes) : "");
   size_t done = 0;
   const auto take = [&](size_t b, Batch& batch) {
     for (size_t j = 0; j < batch.records.size(); ++j) {

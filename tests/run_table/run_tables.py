@@ -296,6 +296,38 @@ def progress(tool, workdir, folder):
     proc.wait()
     os.close(main)
     check(f"progress on a terminal: {shown[-200:]!r}", b"records/s" in shown and b"left" in shown)
+    check(f"the progress line says the tables' size: {shown[-200:]!r}",
+          re.search(rb"tables of about [\d.]+ [kMG]B", shown) is not None)
+
+
+def too_large(tool, workdir, folder):
+    """A table that will not fit its file system is refused before anything is written there,
+    with a size close to the table's own."""
+    if os.geteuid() != 0:
+        print("SKIP: a small file system needs root")
+        return
+    some = os.path.join(workdir, "some-records")
+    os.mkdir(some)
+    for name in sorted(os.listdir(folder), key=natural)[:30]:
+        shutil.copy(os.path.join(folder, name), some)
+    whole = os.path.join(workdir, "samples.csv")
+    check("30 records' samples tabled", run(tool, some, "--csv", whole).returncode == 0)
+    small = os.path.join(workdir, "small")
+    os.mkdir(small)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small]).returncode != 0:
+        print("SKIP: no tmpfs could be mounted")
+        return
+    try:
+        refused = run(tool, some, "--csv", os.path.join(small, "samples.csv"))
+        said = re.search(r"the tables need about ([\d.]+) MB, and their file system has", refused.stderr)
+        check(f"a table too large for its disk refused: {refused.returncode} {refused.stderr!r}",
+              refused.returncode == 6 and said is not None)
+        check(f"nothing written on the small disk: {os.listdir(small)}", os.listdir(small) == [])
+        actual = os.path.getsize(whole) / 1e6
+        check(f"the size said, {said and said.group(1)} MB, is the table's ({actual:.2f} MB)",
+              said is not None and abs(float(said.group(1)) - actual) <= 0.1 * actual)
+    finally:
+        subprocess.run(["umount", small])
 
 
 def main():
@@ -315,6 +347,7 @@ def main():
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
+        too_large(tool, workdir, folder)
         drift_follows_its_seed(tool, workdir)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
