@@ -168,6 +168,8 @@ check "the run's table keeps its note and source" grep -qxF '# note: cable 3, 20
   <("$render" "$work/noted/bench.h5" --bars-csv -)
 check "the run's figure keeps its note" grep -qF 'note: cable 3, 20 dB' \
   <("$render" "$work/noted/bench.h5" --report - --report-format svg)
+check "c with no bound says how many records it took" grep -qx 'Continuous acquisition stopped after 1 record' \
+  <("$render" --run "$work/noted/unbounded.h5" --keys c)
 out=$("$render" --note "$(printf 'two\nlines')" 2>&1)
 check "a note of two lines is refused: status 2" test $? -eq 2
 check "a note of two lines is refused saying why" grep -q 'one line of text' <<<"$out"
