@@ -275,8 +275,9 @@ constexpr OptionRow kRows[] = {
      "the simulated recorder's input: bursts (the default), drift, moving-burst or chirp"},
     {"sim-seed", "N", kCamview | kRender, sim_seed,
      "seeds the simulated recorder's noise and where its signal's course begins, so that a "
-     "run can be repeated (0 to 4294967295; without it camview-render takes 583 and camview "
-     "new noise every run)"},
+     "run can be repeated (0 to 4294967295; without it camview-render takes 583, and camview "
+     "draws a seed of its own at each start: the noise differs from run to run as it does "
+     "from readout to readout)"},
     {"fault", "NAME", kRender, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
      0, true},
     {"wait-limit", "MS", kRender, wait_limit,
