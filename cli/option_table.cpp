@@ -110,6 +110,19 @@ bool report_columns(std::string_view value, Options& options, std::string* why) 
   return true;
 }
 
+bool figure_width(std::string_view value, Options& options, std::string* why) {
+  double mm = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
+  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= 60 && mm <= 500)) {
+    *why = std::string(value) + " is not a width in millimetres from 60 to 500";
+    return false;
+  }
+  options.figure_width_pt = mm / 25.4 * 72;
+  options.run_figure.width_pt = options.figure_width_pt;
+  options.run_figure_given = true;
+  return true;
+}
+
 bool fault(std::string_view value, Options& options, std::string* why) {
   sim::BenchFaults faults;
   if (!sim::add_fault(value, &faults)) {
@@ -259,6 +272,9 @@ constexpr OptionRow kRows[] = {
     {"report-columns", "mean|largest|last", kRender, report_columns,
      "a run of more records than its figure has columns (560) gathers them, the same number "
      "in a row to each column: their mean (the default), the largest, or the last of them"},
+    {"figure-width", "MM", kRender, figure_width,
+     "the --report figure's page width in millimetres, 60 to 500 (a journal's column: 85, "
+     "its page: 180), its text still 7 to 9 points; without it the figure's own width"},
     {"port-log", "FILE", kRender, file<&Options::port_log>,
      "every port access of the crate interface, one per line"},
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
@@ -389,7 +405,9 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
     return false;
   }
   if (options.run_figure_given && options.report.empty()) {
-    *error = "--report-axis and --report-columns shape the run's figure, and there is no --report";
+    *error =
+        "--report-axis, --report-columns and --figure-width shape the figure, and there is no "
+        "--report";
     return false;
   }
   if (options.report_format && options.report.empty()) {

@@ -51,6 +51,8 @@ struct Options {
   // The run's figure: what runs along its horizontal axis, and how a column of many records
   // is made (--report-axis, --report-columns).
   report::RunFigureChoice run_figure;
+  // The figures' page width in points (--figure-width, given in millimetres); 0: their own.
+  double figure_width_pt = 0;
   bool run_figure_given = false;
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is

@@ -51,7 +51,7 @@ void segment(cairo_t* cr, Point from, Point to) {
 
 void stroke(cairo_t* cr, Rgb colour, double width) {
   set_colour(cr, colour);
-  cairo_set_line_width(cr, width);
+  set_page_line_width(cr, width);
   cairo_stroke(cr);
 }
 
@@ -75,8 +75,12 @@ void clip_near_box(cairo_t* cr) {
       }
     }
   }
-  cairo_rectangle(cr, left - kRoom, top - kRoom, right - left + 2 * kRoom,
-                  bottom - top + 2 * kRoom);
+  // The room is in points of the page: the labels keep their size when the panel is scaled.
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  const double scale = std::hypot(user.xx, user.yx);
+  const double room = scale > 0 ? kRoom / scale : kRoom;
+  cairo_rectangle(cr, left - room, top - room, right - left + 2 * room, bottom - top + 2 * room);
   cairo_clip(cr);
 }
 
@@ -261,8 +265,8 @@ void amplitude_labels(cairo_t* cr, const Toward& v, const Ticks& amplitudes, dou
   }
   const Point top = at(edge[0], edge[1], z_max);
   set_colour(cr, kInk);
-  label_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude (V), on the back walls",
-           Anchor::kRight, Rise::kAbove);
+  label_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude (V)", Anchor::kRight,
+           Rise::kAbove);
 }
 
 // The waveform's own scale on the front plane, where the trace is drawn: 0 V on the time

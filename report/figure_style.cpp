@@ -45,10 +45,48 @@ void set_colour(cairo_t* cr, Rgb colour) {
   cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
 
+namespace {
+
+// How much the drawing is enlarged on the page.
+double page_scale(cairo_t* cr) {
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  const double scale = std::hypot(user.xx, user.yx);
+  return scale > 0 ? scale : 1.0;
+}
+
+}  // namespace
+
 void set_font(cairo_t* cr, double size, bool bold) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
+  cairo_set_font_size(cr, size / page_scale(cr));
+}
+
+void set_page_line_width(cairo_t* cr, double width) {
+  cairo_set_line_width(cr, width / page_scale(cr));
+}
+
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const std::string word = text.substr(at, space == std::string::npos ? std::string::npos
+                                                                       : space - at);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_width(cr, longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 double text_width(cairo_t* cr, const std::string& text) {

@@ -35,13 +35,21 @@ Rgb shade(Rgb colour, double light);
 
 inline constexpr double kThin = 0.4;    // grid, box, ticks
 inline constexpr double kMedium = 0.7;  // axes' frames, the trace
-inline constexpr double kLabelSize = 8.0;
-inline constexpr double kTitleSize = 13.0;
-inline constexpr double kNoteSize = 8.5;
-inline constexpr double kPanelTitleSize = 10.0;
+// Text of 7 to 9 points on the page, at any size of the figure, as a journal asks of a
+// figure printed at the width of a column.
+inline constexpr double kLabelSize = 7.0;
+inline constexpr double kTitleSize = 9.0;
+inline constexpr double kNoteSize = 7.5;
+inline constexpr double kPanelTitleSize = 8.5;
 
 void set_colour(cairo_t* cr, Rgb colour);
+// The size is in points of the page, whatever scale the drawing is under.
 void set_font(cairo_t* cr, double size, bool bold = false);
+// A line width in points of the page, whatever scale the drawing is under.
+void set_page_line_width(cairo_t* cr, double width);
+// The text broken at its spaces into lines no wider than `width` in the font set (a word
+// wider than that stands on a line of its own).
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width);
 
 // Where a text stands against its point: its left end, centre or right end there, and
 // its middle (or, for kBelow, its top; for kAbove, its baseline) at the point's height.

@@ -109,9 +109,11 @@ bool draw_page(files::OutputFile& out, FigureFormat format, double width, double
 bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
   // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
-  // the same size in pixels however a viewer rounds it.
+  // the same size in pixels however a viewer rounds it. The width is rounded down, so that
+  // a page asked to fit a journal's column does.
   const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
-  const bool written = draw_page(out, format, whole(width), whole(height), draw, error);
+  const auto within = [](double points) { return std::floor(points / 3 + 1e-9) * 3; };
+  const bool written = draw_page(out, format, within(width), whole(height), draw, error);
   release_fonts();
   return written;
 }

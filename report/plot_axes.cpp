@@ -53,6 +53,10 @@ Ticks round_ticks(double low, double high, int wanted) {
   return ticks;
 }
 
+int ticks_along(double length) {
+  return std::clamp(static_cast<int>(length / 60), 3, 8);
+}
+
 std::string tick_text(double value, int decimals) {
   char text[48];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -145,13 +149,19 @@ void y_categories(cairo_t* cr, const Area& area, const std::vector<Category>& ca
 }
 
 void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
-                 const std::string& title) {
+                 const std::string& title, double width) {
   set_colour(cr, kInk);
   set_font(cr, kPanelTitleSize, true);
   const double y = area.top - 8;
   text_at(cr, area.left - 40, y, letter, Anchor::kLeft, Rise::kAbove);
   set_font(cr, kPanelTitleSize);
-  text_at(cr, area.left, y, title, Anchor::kLeft, Rise::kAbove);
+  const std::vector<std::string> lines =
+      width > 0 ? wrapped(cr, title, width) : std::vector<std::string>{title};
+  // The last line just above the panel, the others above it.
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const double up = static_cast<double>(lines.size() - 1 - n) * (kPanelTitleSize + 3);
+    text_at(cr, area.left, y - up, lines[n], Anchor::kLeft, Rise::kAbove);
+  }
 }
 
 }  // namespace report

@@ -21,9 +21,11 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kPlotLeft = 86;
 constexpr double kPlotWidth = 560;
+constexpr double kLegendRoom = 40;   // the mean panel's legend beside it
+constexpr double kLegendEntry = 13;
 constexpr int kImageColumns = 2 * kMostRunColumns;  // pixels across a heat map
-constexpr double kTitleBlock = 44;
-constexpr double kNoteLine = 12;
+constexpr double kTitleLine = kTitleSize + 4;
+constexpr double kNoteLine = kNoteSize + 3;
 constexpr double kStripHeight = 22;  // a row of one window
 constexpr double kMapHeight = 62;    // a row of several
 constexpr double kBetween = 26;      // between panels, with the next panel's title
@@ -93,21 +95,25 @@ Columns gather(const RunAmplitudes& run, const std::vector<double>& at, RunTime 
   const size_t bars = run.layout.size();
   columns.per_column = (n + kMostRunColumns - 1) / kMostRunColumns;
   columns.count = static_cast<int>((n + columns.per_column - 1) / columns.per_column);
-  // A record stands for the time until the next, on average; a number for itself.
-  const double span = at.back() - at.front();
-  const double step = time == RunTime::kRecordNumber ? 1.0
-                      : n > 1 && span > 0           ? span / static_cast<double>(n - 1)
-                                                    : 1.0;
+  // A record stands for the time until the next, as they usually come (the median time
+  // between them); a number for itself.
+  double step = 1.0;
+  if (time != RunTime::kRecordNumber && n > 1) {
+    std::vector<double> between;
+    for (size_t r = 1; r < n; ++r) between.push_back(at[r] - at[r - 1]);
+    std::nth_element(between.begin(), between.begin() + between.size() / 2, between.end());
+    if (between[between.size() / 2] > 0) step = between[between.size() / 2];
+  }
   const double before = time == RunTime::kRecordNumber ? 0.5 : 0.0;
   columns.value.assign(static_cast<size_t>(columns.count) * bars, 0.0);
   for (int c = 0; c < columns.count; ++c) {
     const size_t first = static_cast<size_t>(c) * columns.per_column;
     const size_t end = std::min(n, first + columns.per_column);
     columns.left.push_back(at[first] - before);
-    // A column reaches the next one unless a gap of more than two records' time parts them
-    // (the bench reads records some tens of milliseconds early or late).
+    // A column reaches the next one unless a pause of more than five records' time parts
+    // them: the bench reads records early or late, and a run's first readout takes longer.
     const double next = end < n ? at[end] - before : INFINITY;
-    columns.right.push_back(next - (at[end - 1] - before) <= 2 * step ? next
+    columns.right.push_back(next - (at[end - 1] - before) <= 5 * step ? next
                                                                      : at[end - 1] - before + step);
     double* value = &columns.value[static_cast<size_t>(c) * bars];
     for (size_t b = 0; b < bars; ++b) {
@@ -148,22 +154,23 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   if (time == RunTime::kRecordNumber) {
     // Whole numbers only: a run of a few records is numbered one by one.
     const double first = std::ceil(columns.low), last = std::floor(columns.high);
-    const Ticks ticks = round_ticks(first, last, static_cast<int>(std::clamp(last - first, 1.0, 8.0)));
+    const Ticks ticks = round_ticks(
+        first, last,
+        static_cast<int>(std::clamp(last - first, 1.0, static_cast<double>(ticks_along(area.width)))));
     x_ticks(cr, area, x, ticks, "record", false);
     return;
   }
   if (time == RunTime::kSecondsFromStart) {
-    x_ticks(cr, area, x, round_ticks(0, columns.high, 8),
-            "time from the first record (s), which was read " +
-                utc_text(run.read_at.front(), "%Y-%m-%d %H:%M:%S UTC"),
-            false);
+    x_ticks(cr, area, x, round_ticks(0, columns.high, ticks_along(area.width)),
+            "time from the first record (s)", false);
     return;
   }
   // Round times of day: the ticks of the seconds since midnight of the first record's day.
   const auto start = run.read_at.front();
   const auto midnight = std::chrono::floor<std::chrono::days>(start);
   const double offset = seconds_between(midnight, start);
-  const Ticks ticks = round_ticks(offset, offset + columns.high, 6);
+  const Ticks ticks =
+      round_ticks(offset, offset + columns.high, std::max(2, ticks_along(area.width) - 2));
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   for (const double value : ticks.values) {
@@ -224,7 +231,7 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
 
 // Each row's mean amplitude over its windows, column by column.
 void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
-                const std::vector<RowSpan>& rows, size_t bars) {
+                const std::vector<RowSpan>& rows, size_t bars, double legend_x, double legend_y) {
   std::vector<std::vector<double>> means(rows.size());
   double largest = 0;
   for (size_t r = 0; r < rows.size(); ++r) {
@@ -265,17 +272,17 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
   }
   cairo_restore(cr);
   draw_frame(cr, area);
-  // The legend beside the panel, in the rows' order above.
+  // The legend, in the rows' order above.
   set_font(cr, kNoteSize);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const double ly = area.top + 6 + 13.0 * static_cast<double>(r);
-    cairo_move_to(cr, area.right() + 10, ly);
-    cairo_line_to(cr, area.right() + 24, ly);
+    const double ly = legend_y + kLegendEntry * static_cast<double>(r);
+    cairo_move_to(cr, legend_x, ly);
+    cairo_line_to(cr, legend_x + 14, ly);
     set_colour(cr, shade(row_colour(rows[r].first->row), rows[r].first->row == 6 ? 0.8 : 1.0));
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    text_at(cr, area.right() + 28, ly, row_name(*rows[r].first), Anchor::kLeft);
+    text_at(cr, legend_x + 18, ly, row_name(*rows[r].first), Anchor::kLeft);
   }
 }
 
@@ -304,6 +311,7 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
   }
   text += "; amplitude of each harmonic in each window of one period";
   if (run.sample_interval_s > 0) text += "; sample interval " + interval_text(run.sample_interval_s);
+  text += "; the first read " + utc_text(run.read_at.front(), "%Y-%m-%d %H:%M:%S UTC");
   return text;
 }
 
@@ -324,43 +332,72 @@ bool write_run_figure(files::OutputFile& out, FigureFormat format, const RunAmpl
   const std::vector<double> at = record_places(run, &time);
   const Columns columns = gather(run, at, time, choice.reduction);
   const TimeUnit unit = time_unit(run.sample_interval_s, N_max);
-  const double notes = run.note.empty() ? 0 : kNoteLine;
+  // A page narrower than the figure's own takes slimmer margins, maps as wide as it leaves
+  // them and the mean panel's legend under the panel.
+  const double natural = kPlotLeft + kPlotWidth + kColourBarRoom + kLegendRoom + kMargin;
+  const double width = choice.width_pt > 0 ? choice.width_pt : natural;
+  const bool narrow = width < natural;
+  const double margin = narrow ? 12 : kMargin;
+  const double plot_left = narrow ? 56 : kPlotLeft;
+  const double plot_width = narrow ? width - plot_left - kColourBarRoom - margin : kPlotWidth;
+  std::vector<std::string> heading_lines, note_lines;
+  double title_lines = 0;
+  {
+    Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    Context cr(cairo_create(probe.get()));
+    set_font(cr.get(), kTitleSize, true);
+    heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
+    title_lines = static_cast<double>(heading_lines.size());
+    set_font(cr.get(), kNoteSize);
+    note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+    if (!run.note.empty()) {
+      for (const std::string& line : wrapped(cr.get(), "note: " + run.note, width - 2 * margin)) {
+        note_lines.push_back(line);
+      }
+    }
+  }
+  const double heading =
+      title_lines * kTitleLine + static_cast<double>(note_lines.size()) * kNoteLine + 8;
+  const double legend_below = narrow ? 36 + kLegendEntry * static_cast<double>(rows.size()) : 0;
 
-  double height = kMargin + kTitleBlock + notes;
+  double height = margin + heading;
   for (const RowSpan& row : rows) height += kBetween + row_height(row);
-  height += kBetween + 14 + kMeanHeight + kBelowLast + kMargin;
-  const double width = kPlotLeft + kPlotWidth + kColourBarRoom + 40 + kMargin;
+  height += kBetween + 14 + kMeanHeight + kBelowLast + legend_below + margin;
 
   const auto draw = [&](cairo_t* cr) {
     set_colour(cr, kInk);
-    set_font(cr, kTitleSize, true);
-    text_at(cr, kMargin, kMargin, title(run), Anchor::kLeft, Rise::kBelow);
+    double line_y = margin;
+    for (size_t n = 0; n < heading_lines.size(); ++n) {
+      set_font(cr, kTitleSize, true);
+      text_at(cr, margin, line_y, heading_lines[n], Anchor::kLeft, Rise::kBelow);
+      line_y += kTitleLine;
+    }
     set_font(cr, kNoteSize);
-    text_at(cr, kMargin, kMargin + kTitleSize + 8, subtitle(run, columns, choice.reduction),
-            Anchor::kLeft, Rise::kBelow);
-    if (!run.note.empty()) {
-      text_at(cr, kMargin, kMargin + kTitleSize + 8 + kNoteLine, "note: " + run.note,
-              Anchor::kLeft, Rise::kBelow);
+    for (const std::string& line : note_lines) {
+      text_at(cr, margin, line_y + 2, line, Anchor::kLeft, Rise::kBelow);
+      line_y += kNoteLine;
     }
 
-    const double first = kMargin + kTitleBlock + notes;
+    const double first = margin + heading;
     double y = first;
     Area area{};
     for (const RowSpan& row : rows) {
-      area = {kPlotLeft, y + kBetween, kPlotWidth, row_height(row)};
+      area = {plot_left, y + kBetween, plot_width, row_height(row)};
       row_map(cr, area, columns, row, bars, unit);
       y = area.bottom();
     }
     set_font(cr, kLabelSize);
     set_colour(cr, kInk);
     const std::string window_unit = unit.name.substr(unit.name.find('('));
-    text_upward(cr, kPlotLeft - 52, (first + kBetween + y) / 2,
+    text_upward(cr, plot_left - (narrow ? 40 : 52), (first + kBetween + y) / 2,
                 "window start in the record " + window_unit);
     time_ticks(cr, area, columns, run, time);
 
-    const Area mean{kPlotLeft, y + kBetween + 14 + 14, kPlotWidth, kMeanHeight};
-    panel_title(cr, mean, "", "Each row's mean amplitude over its windows");
-    mean_panel(cr, mean, columns, rows, bars);
+    const Area mean{plot_left, y + kBetween + 14 + 14, plot_width, kMeanHeight};
+    panel_title(cr, mean, "", "Each row's mean amplitude over its windows",
+                width - plot_left - margin);
+    mean_panel(cr, mean, columns, rows, bars, narrow ? mean.left : mean.right() + 10,
+               narrow ? mean.bottom() + kBelowLast + 6 : mean.top + 6);
     time_ticks(cr, mean, columns, run, time);
   };
   return write_page(out, format, width, height, draw, error);

@@ -41,6 +41,7 @@ enum class Reduction { kMean, kLargest, kLast };
 struct RunFigureChoice {
   RunTime time = RunTime::kSecondsFromStart;
   Reduction reduction = Reduction::kMean;
+  double width_pt = 0;  // the page's width; 0: the figure's own
 };
 
 // The most records the figure draws one to a column; more are gathered, the same number of

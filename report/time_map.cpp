@@ -135,7 +135,7 @@ void record_time_map(cairo_t* cr, const Area& area, const std::vector<ChartBar>&
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
-  x_ticks(cr, area, x, round_ticks(0, end, 8), time.name, false);
+  x_ticks(cr, area, x, round_ticks(0, end, ticks_along(area.width)), time.name, false);
   y_categories(cr, area, names, "harmonic (cycles per record)");
   draw_frame(cr, area);
   colour_bar(cr, area, top, "amplitude");

@@ -30,8 +30,9 @@ INK = 150  # a channel this dark: a mark that must show in the other picture
 MARK = 235  # a channel this dark: some mark
 
 LABELS = ["2 \u00d7 mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
-          "time (samples)", "harmonic (cycles per record)", "amplitude (V), on the back walls",
-          "waveform (V)", "Rows", "bar height: 8.333 mV per unit of the box (bar scale 600)",
+          "time (samples)", "harmonic (cycles per record)", "amplitude (V)",
+          "waveform (V)", "Rows", "amplitudes read against the lines", "of the back walls",
+          "bar height: 8.333 mV a unit of the box", "(bar scale 600), cut to whole units",
           "full record: 2 \u00d7 mean", "1 cycle per record", "2 cycles per record",
           "16 cycles per record", "32 cycles per record", "waveform", "Waveform",
           "voltage (V)", "time (samples)", "amplitude (V)", "harmonic (cycles per record)",
@@ -44,7 +45,7 @@ RUN_LABELS = {
     "seconds": ["Records 1 to 1200 of synthetic.h5", "full record (2 \u00d7 mean)",
                 "1 cycle per record", "32 cycles per record",
                 "Each row's mean amplitude over its windows", "mean amplitude (V)",
-                "time from the first record (s), which was read 2026-12-23 04:26:40 UTC",
+                "time from the first record (s)", "the first read 2026-12-23 04:26:40 UTC",
                 "3 in a row to a column, their mean", "sample interval 250 ns",
                 "note: bench A, cable 3", "window start in the record (ms)"],
     "utc": ["time of day (UTC), 2026-12-23", "04:26:40"],
@@ -187,6 +188,40 @@ def run_checks(writer, chromium, workdir):
     same_picture("run figure", chromium, svg, os.path.join(workdir, "run-seconds.pdf"), workdir)
 
 
+def within_page(name, pdf, svg):
+    """Every word of the PDF on its page, and every text of the SVG 7 to 9 points high."""
+    info = run("pdfinfo", pdf)
+    width, height = (float(v) for v in
+                     re.search(r"^Page size:\s+([\d.]+) x ([\d.]+) pts", info, re.M).groups())
+    boxes = run("pdftotext", "-bbox", pdf, "-")
+    outside = [m.group(0) for m in re.finditer(
+        r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">[^<]*', boxes)
+        if float(m.group(1)) < -0.5 or float(m.group(3)) > width + 0.5 or
+        float(m.group(2)) < -0.5 or float(m.group(4)) > height + 0.5]
+    check(f"{name}: every word on the page ({outside[:3]})", not outside)
+    sizes = {float(t.get("font-size")) for t in
+             ET.parse(svg).getroot().iter("{http://www.w3.org/2000/svg}text")}
+    check(f"{name}: text of 7 to 9 points ({sorted(sizes)})", sizes and min(sizes) >= 7 and max(sizes) <= 9)
+    return width
+
+
+def width_checks(tool, workdir):
+    """--figure-width: a page of a journal's column or page, its text still 7 to 9 points."""
+    run_path = os.path.join(workdir, "five.h5")
+    run(tool, "--run", run_path, "--keys", "c", "--records", "5")
+    for mm in (85, 180):
+        asked = mm / 25.4 * 72
+        for kind, source in (("record", ["--keys", "r"]), ("run", [run_path])):
+            pdf, svg = (os.path.join(workdir, f"{kind}-{mm}.{ext}") for ext in ("pdf", "svg"))
+            run(tool, *source, "--report", pdf, "--figure-width", str(mm))
+            run(tool, *source, "--report", svg, "--figure-width", str(mm))
+            width = within_page(f"{kind} figure at {mm} mm", pdf, svg)
+            check(f"{kind} figure at {mm} mm: {width} points wide, within {asked:.1f}",
+                  asked - 3 <= width <= asked)
+    within_page("record figure of its own width", os.path.join(workdir, "readout.pdf"),
+                os.path.join(workdir, "start.svg"))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
@@ -201,6 +236,7 @@ def main():
         pdf_checks(tool, workdir)
         svg_checks(tool, chromium, workdir)
         run_checks(sys.argv[2], chromium, workdir)
+        width_checks(tool, workdir)
     finally:
         if failures:
             print(f"pictures kept in {workdir}")

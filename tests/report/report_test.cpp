@@ -156,7 +156,7 @@ TEST(Figure, EachFormatInOneRun) {
     files::OutputFile out;
     ASSERT_TRUE(out.open(path)) << out.error();
     std::string error;
-    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), &error)) << error;
+    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), 0, &error)) << error;
     ASSERT_TRUE(out.commit()) << out.error();
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
