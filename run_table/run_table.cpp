@@ -41,7 +41,8 @@ size_t batch_size(const TableOutputs& outputs) {
 // note.
 TableFacts table_facts(const RecordSequence& records, const std::string& source,
                        RunRecord* first, bool* read) {
-  TableFacts facts{records.size(), false, source, {}};
+  TableFacts facts{records.size(), false, source, {},
+                   records.size() > 0 && !records.file_name(0).empty()};
   std::string ignored;
   *read = records.size() > 0 && records.read(0, first, &ignored);
   if (*read) {
@@ -63,7 +64,8 @@ std::vector<PlannedTable> plan_tables(const RecordSequence& records, const Table
   std::vector<PlannedTable> planned;
   std::string rows;
   if (outputs.bars_csv != nullptr) {
-    append_bar_rows(rows, from, first.info, amplitudes.data(), facts.with_seconds);
+    append_bar_rows(rows, from, first.info, amplitudes.data(), facts.with_seconds,
+                    records.file_name(0));
     planned.push_back({outputs.bars_csv, table_bytes(bars_head(facts).size(), rows.size(),
                                                      kBars, n, from, to)});
   }
@@ -129,7 +131,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       bar_amplitudes(volts.data(), tabled.amplitudes.data());
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
-        append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);
+        append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds,
+                        records.file_name(i));
       }
       if (outputs.samples_csv != nullptr) {
         append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),

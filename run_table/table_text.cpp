@@ -16,17 +16,31 @@ std::string facts(const char* kind, const TableFacts& table) {
   return out;
 }
 
+// A text as one CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a
+// line break.
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 std::string bars_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
   std::string out = "record,read_at,row,harmonic,first_sample,last_sample,amplitude";
   if (with_seconds) out += ",time_s,frequency_hz";
+  if (table.with_files) out += ",file";
   out += '\n';
   out += facts("run bars", table);
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
+  if (table.with_files) out += "# file: the record file's name, in its folder\n";
   if (with_seconds) {
     out +=
         "# time_s: the window's first sample, seconds after the record's first; "
@@ -49,13 +63,15 @@ std::string samples_head(const TableFacts& table) {
 }
 
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
-                     const double* amplitudes, bool with_seconds) {
+                     const double* amplitudes, bool with_seconds, const std::string& file) {
   const std::string lead = std::to_string(number) + ',' + records::read_time(info) + ',';
   const double interval = info.sample_interval_s;
+  const std::string tail = file.empty() ? "" : "," + csv_cell(file);
   for (const ChartBar& bar : bar_layout()) {
     out += lead;
     out += report::bar_cells(bar, *amplitudes++);
     if (with_seconds) out += interval > 0 ? report::bar_time_cells(bar, interval) : ",,";
+    out += tail;
     out += '\n';
   }
 }

@@ -89,8 +89,12 @@ def tables_equal_own(tool, workdir, folder):
 
     bars = load_bars(bars_path)
     check(f"columns {list(bars.columns)}", list(bars.columns) ==
-          ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude"])
+          ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude",
+           "file"])
     check("64 rows a record", len(bars) == 64 * RECORDS)
+    files = bars.groupby("record")["file"].agg(["nunique", "first"])
+    check("each record's rows name its file",
+          (files["nunique"] == 1).all() and sorted(files["first"]) == sorted(os.listdir(folder)))
     samples = pd.read_csv(samples_path, comment="#", float_precision="round_trip")
     check(f"sample columns {list(samples.columns)}", list(samples.columns) == ["record", "index", "code", "volts"])
     with h5py.File(h5_path, "r") as f:
