@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""A run's figure says the numbers of the run it was drawn from: runs of amplitudes worked out
-beforehand (run_figure_writer's "known" runs) are drawn as SVG, and the figure's own words
-and pictures are read back: the full record's colour bar numbered at its ends with the
-range of its data, the value of a column read off its heat map through the colour bar, the
-record axis's numbers, the mean panel's scale, and the title and the subtitle.
+"""The figures say the numbers they were drawn from, read back from their SVG.
 
-Usage: run_figure_numbers.py RUN_FIGURE_WRITER
+A run's: runs of amplitudes worked out beforehand (run_figure_writer's "known" runs): the
+full record's colour bar numbered at its ends with the range of its data, the value of a
+column read off its heat map through the colour bar, the record axis's numbers, the mean
+panel's scale, and the title and the subtitle.
+
+A record's: a record at 0 V but for a pulse of 1 V: the waveform's 0 V and 1 V where its
+axes number them, in panel a and on the 3-D panel's own scale, and the time-frequency map's
+colour bar from 0 to just above the record's largest amplitude.
+
+Usage: figure_numbers.py RUN_FIGURE_WRITER CAMVIEW_RENDER
 """
 
 import base64
@@ -38,6 +43,16 @@ class Figure:
         root = ET.parse(path).getroot()
         self.texts = [(float(t.get("x")), float(t.get("y")), t.text or "")
                       for t in root.iter(SVG + "text")]
+        self.elements = list(root.iter(SVG + "text"))
+        self.paths = []  # (points, style): each stroked path's points on the page
+        for path in root.iter(SVG + "path"):
+            dx = dy = 0.0
+            moved = re.match(r"matrix\(1,0,0,1,([-\d.]+),([-\d.]+)\)", path.get("transform", ""))
+            if moved:
+                dx, dy = float(moved.group(1)), float(moved.group(2))
+            numbers = [float(v) for v in re.findall(r"-?[\d.]+", path.get("d", ""))]
+            points = [(x + dx, y + dy) for x, y in zip(numbers[0::2], numbers[1::2])]
+            self.paths.append((points, path.get("style", "")))
         images = {}
         for number, image in enumerate(root.iter(SVG + "image")):
             png = os.path.join(workdir, f"image{number}.png")
@@ -116,12 +131,70 @@ CASES = [
 ]
 
 
+def middle_of(element):
+    """Where a label stands: the height of its digits' middle, above its baseline."""
+    return float(element.get("y")) - 0.364 * float(element.get("font-size"))
+
+
+def record_figure(render, workdir):
+    codes = os.path.join(workdir, "pulse.codes")
+    with open(codes, "w") as out:
+        out.write("".join(f"{2248 if 1000 <= i < 1100 else 2048}\n" for i in range(4096)))
+    svg = os.path.join(workdir, "pulse.svg")
+    subprocess.run([render, "--codes", codes, "--keys", "r", "--report", svg], check=True)
+    bars = subprocess.run([render, "--codes", codes, "--keys", "r", "--bars-csv", "-"],
+                          check=True, capture_output=True, text=True).stdout
+    largest = max(float(line.split(",")[4]) for line in bars.splitlines()[1:]
+                  if line and not line.startswith("#"))
+    figure = Figure(svg, workdir)
+    # The two traces: 0.5 points wide, black; panel a's above the 3-D panel's.
+    traces = sorted((points for points, style in figure.paths
+                     if "stroke-width:0.5;" in style and "stroke:rgb(0%,0%,0%)" in style),
+                    key=lambda points: points[0][1])
+    check("two traces", len(traces) == 2, len(traces))
+    if len(traces) != 2:
+        return
+    flat, three_d = traces
+    # Panel a's numbers stand right-aligned left of its plot, in black.
+    ticks = {e.text: middle_of(e) for e in figure.elements
+             if e.get("text-anchor") == "end" and e.get("fill") == "rgb(0,0,0)" and
+             float(e.get("y")) < flat[0][1] + 60}
+    top = min(y for _, y in flat)
+    check(f"panel a: 0 V where its axis says 0 ({flat[0][1]:.2f}, {ticks.get('0')})",
+          "0" in ticks and abs(flat[0][1] - ticks["0"]) < 1.5)
+    check(f"panel a: the pulse's 1 V where its axis says 1.0 ({top:.2f}, {ticks.get('1.0')})",
+          "1.0" in ticks and abs(top - ticks["1.0"]) < 1.5)
+    # The 3-D panel's own waveform scale, in grey, numbered on an upright of the front plane:
+    # a level is read along the line through its number parallel to the time axis (the
+    # trace's 0 V run from its first sample to its last), as the box's edges run at the top
+    # and the floor.
+    scale = {e.text: (float(e.get("x")) - 6, middle_of(e)) for e in figure.elements
+             if e.get("fill") == "rgb(89,89,89)"}
+    (x0, y0), (x1, y1) = three_d[0], three_d[-1]
+    length = ((x1 - x0) ** 2 + (y1 - y0) ** 2) ** 0.5
+
+    def off_level(point, label):
+        (px, py), (lx, ly) = point, scale[label]
+        return abs((x1 - x0) * (py - ly) - (y1 - y0) * (px - lx)) / length
+
+    peak = min(three_d, key=lambda point: point[1] - (y1 - y0) / (x1 - x0) * (point[0] - x0))
+    check(f"3-D panel: the trace's 0 V on its scale's 0 ({three_d[0]}, {scale.get('0')})",
+          "0" in scale and off_level(three_d[0], "0") < 1.5)
+    check(f"3-D panel: the pulse's 1 V on its scale's 1 ({peak}, {scale.get('1')})",
+          "1" in scale and off_level(peak, "1") < 1.5)
+    bar = next(p for p in figure.placed if p[0].width == 1)
+    ends = bar_ends(figure, bar)
+    check(f"panel b: colour bar from 0 to just above the largest amplitude, {largest:.4f} V: {ends}",
+          ends[0] == 0 and ends[1] is not None and largest <= ends[1] <= 1.5 * largest)
+
+
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    writer = sys.argv[1]
-    with tempfile.TemporaryDirectory(prefix="run-figure-numbers-") as workdir:
+    writer, render = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory(prefix="figure-numbers-") as workdir:
+        record_figure(render, workdir)
         for records, reduction, top, column, mean_top, words in CASES:
             name = f"{records} records, {reduction}"
             svg = os.path.join(workdir, f"{records}-{reduction}.svg")
