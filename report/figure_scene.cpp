@@ -183,6 +183,37 @@ void waveform(cairo_t* cr, const ChartScene& scene) {
   stroke(cr, kTrace, 0.5);
 }
 
+// Labels of one kind that must not run into each other: one that would touch a label
+// already placed is left out, as when the panel is scaled down to a narrow page.
+class Labels {
+ public:
+  explicit Labels(cairo_t* cr) : cr_(cr) {}
+  // Draws the label unless it would overlap one drawn before.
+  void place(const Point& p, const std::string& text, Anchor anchor) {
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr_, "0", &digit);
+    const double w = text_width(cr_, text), h = -digit.y_bearing, pad = h / 3;
+    const double left = anchor == Anchor::kLeft ? p.x : anchor == Anchor::kCentre ? p.x - w / 2
+                                                                                   : p.x - w;
+    const Box box{left - pad, p.y - h / 2 - pad, left + w + pad, p.y + h / 2 + pad};
+    for (const Box& other : placed_) {
+      if (box.left < other.right && other.left < box.right && box.top < other.bottom &&
+          other.top < box.bottom) {
+        return;
+      }
+    }
+    placed_.push_back(box);
+    label_at(cr_, p.x, p.y, text, anchor);
+  }
+
+ private:
+  struct Box {
+    double left, top, right, bottom;
+  };
+  cairo_t* cr_;
+  std::vector<Box> placed_;
+};
+
 // Labels stand off the floor's edges diagonally, down and away from the box, so that they
 // clear both the floor and the face above the edge in any view from above.
 constexpr float kStandOff = 14;
@@ -207,14 +238,15 @@ void time_labels(cairo_t* cr, const Toward& v, const TimeUnit& time) {
   set_colour(cr, kInk);
   set_font(cr, kLabelSize);
   char text[32];
+  Labels labels(cr);
+  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
+  labels.place(name, time.name, Anchor::kCentre);
   for (int t = 0; t <= kTicks; t += 2) {
     const int sample = N_max * t / kTicks;
-    const Point p = at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff);
     std::snprintf(text, sizeof text, "%.4g", sample * time.per_sample);
-    label_at(cr, p.x, p.y, text, Anchor::kCentre);
+    labels.place(at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff), text,
+                 Anchor::kCentre);
   }
-  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
-  label_at(cr, name.x, name.y, time.name, Anchor::kCentre);
 }
 
 // Each row named by its harmonic off the near side edge of the floor, and the axis named
@@ -226,12 +258,12 @@ void row_labels(cairo_t* cr, const ChartScene& scene, const Toward& v) {
   const Point corner = at(edge, 0, 0);
   const Point off = at(edge + out * kStandOff, 0, -kStandOff);
   const Anchor anchor = off.x >= corner.x ? Anchor::kLeft : Anchor::kRight;
+  set_colour(cr, kInk);
+  Labels labels(cr);
   for (const SceneBar& bar : scene.bars) {
     const ChartBar& b = bar.bar;
     if (b.N1 != 0) continue;
-    const Point p = at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff);
-    set_colour(cr, kInk);
-    label_at(cr, p.x, p.y, row_name(b), anchor);
+    labels.place(at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff), row_name(b), anchor);
   }
   const Point name = at(edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
   label_at(cr, name.x, name.y, "harmonic (cycles per record)", anchor);

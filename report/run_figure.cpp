@@ -224,7 +224,12 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
   }
   set_font(cr, kNoteSize);
   set_colour(cr, kInk);
-  text_at(cr, area.left, area.top - 4, name, Anchor::kLeft, Rise::kAbove);
+  // On a narrow page a long name takes two lines, the last just above the map.
+  const std::vector<std::string> lines = wrapped(cr, name, area.width + kColourBarRoom - 20);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const double up = static_cast<double>(lines.size() - 1 - n) * (kNoteSize + 2.5);
+    text_at(cr, area.left, area.top - 4 - up, lines[n], Anchor::kLeft, Rise::kAbove);
+  }
   draw_frame(cr, area);
   colour_bar(cr, area, top, "");
 }

@@ -11,6 +11,8 @@ Usage: figure_opens.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: skipped, Chr
 poppler is missing)
 """
 
+import collections
+import html
 import os
 import re
 import shutil
@@ -199,6 +201,16 @@ def within_page(name, pdf, svg):
         if float(m.group(1)) < -0.5 or float(m.group(3)) > width + 0.5 or
         float(m.group(2)) < -0.5 or float(m.group(4)) > height + 0.5]
     check(f"{name}: every word on the page ({outside[:3]})", not outside)
+    # poppler leaves out what falls beyond the page: every word of the SVG's texts must be
+    # among the PDF's.
+    shown = collections.Counter(
+        html.unescape(word) for word in re.findall(r'<word [^>]*>([^<]*)</word>', boxes))
+    written = collections.Counter(
+        word
+        for t in ET.parse(svg).getroot().iter("{http://www.w3.org/2000/svg}text")
+        for word in (t.text or "").split())
+    cut = written - shown
+    check(f"{name}: no word cut off at the page's edge ({list(cut)[:4]})", not cut)
     sizes = {float(t.get("font-size")) for t in
              ET.parse(svg).getroot().iter("{http://www.w3.org/2000/svg}text")}
     check(f"{name}: text of 7 to 9 points ({sorted(sizes)})", sizes and min(sizes) >= 7 and max(sizes) <= 9)
@@ -211,14 +223,15 @@ def width_checks(tool, workdir):
     run(tool, "--run", run_path, "--keys", "c", "--records", "5")
     for mm in (85, 180):
         asked = mm / 25.4 * 72
-        for kind, source in (("record", ["--keys", "r"]), ("run", [run_path])):
+        # The test signal, so that the SVG and the PDF show one record at one time.
+        for kind, source in (("record", []), ("run", [run_path])):
             pdf, svg = (os.path.join(workdir, f"{kind}-{mm}.{ext}") for ext in ("pdf", "svg"))
             run(tool, *source, "--report", pdf, "--figure-width", str(mm))
             run(tool, *source, "--report", svg, "--figure-width", str(mm))
             width = within_page(f"{kind} figure at {mm} mm", pdf, svg)
             check(f"{kind} figure at {mm} mm: {width} points wide, within {asked:.1f}",
                   asked - 3 <= width <= asked)
-    within_page("record figure of its own width", os.path.join(workdir, "readout.pdf"),
+    within_page("record figure of its own width", os.path.join(workdir, "start.pdf"),
                 os.path.join(workdir, "start.svg"))
 
 
