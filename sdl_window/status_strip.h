@@ -12,7 +12,7 @@
 
 namespace sdl_window {
 
-// "simulated bench 2026-12-22T14:39:37.125Z   bars 1.667 mV/pixel   10 us/sample"
+// "simulated bench 2026-12-22T14:39:37.125Z   bars 8.333 mV/pixel   10 us/sample"
 std::string status_text(const RecordInfo& info, float bar_scale);
 
 // Where the strip lies in a window of this size with the picture at `picture`: below it,

@@ -56,6 +56,9 @@ inline constexpr int16_t y_max = 300;
 inline constexpr int16_t z_max = 220;
 
 extern float E_masshtab;  // bar height scale
+// A bar stands trunc(I / kAmplitudePerHeight) scene units high; I is the amplitude in volts
+// times E_masshtab: a unit of height is kAmplitudePerHeight / E_masshtab volts.
+inline constexpr double kAmplitudePerHeight = 5.0;
 
 // Puts the view and the scale back to their start-up values (the record is left alone).
 void reset_view_state();
