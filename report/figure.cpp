@@ -79,9 +79,10 @@ std::vector<std::string> bar_scale_lines() {
   char text[96];
   const double per_unit = kAmplitudePerHeight / E_masshtab;
   const VoltUnit unit = volt_unit(per_unit);
-  std::snprintf(text, sizeof text, "bar height: %.4g %s a unit of the box", per_unit * unit.per_volt,
-                unit.name.c_str());
-  return {text, "(bar scale " + shortest(E_masshtab) + "), cut to whole units", "as the window draws them"};
+  std::snprintf(text, sizeof text, "bar height: %.4g %s a unit of the box",
+                per_unit * unit.per_volt, unit.name.c_str());
+  return {text, "(bar scale " + shortest(E_masshtab) + "), cut to whole units",
+          "as the window draws them"};
 }
 
 std::string volts_text(double volts) {
@@ -203,6 +204,8 @@ Layout layout_of(double width_pt, const std::function<Ink(double)>& measure,
                                   kPlotLeft + chart_ink.width + 20 + legend_ink.width) +
                          kMargin;
   l.width = width_pt > 0 ? width_pt : natural;
+  // A wider page widens the flat panels.
+  if (l.width > natural) l.plot_width = l.width - kPlotLeft - kColourBarRoom - kMargin;
   if (l.width < natural) {
     // A page narrower than the figure's own: slimmer margins, the flat panels as wide as the
     // page leaves them, the 3-D panel scaled to its width with its legend under it.

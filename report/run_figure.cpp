@@ -344,7 +344,8 @@ bool write_run_figure(files::OutputFile& out, FigureFormat format, const RunAmpl
   const bool narrow = width < natural;
   const double margin = narrow ? 12 : kMargin;
   const double plot_left = narrow ? 56 : kPlotLeft;
-  const double plot_width = narrow ? width - plot_left - kColourBarRoom - margin : kPlotWidth;
+  const double plot_width = narrow ? width - plot_left - kColourBarRoom - margin
+                                   : width - plot_left - kColourBarRoom - kLegendRoom - margin;
   std::vector<std::string> heading_lines, note_lines;
   double title_lines = 0;
   {
