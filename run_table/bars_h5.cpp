@@ -106,6 +106,7 @@ bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplit
   if (written_ == 0 && numbers_.empty()) {
     first_number_ = number;
     first_interval_ = info.sample_interval_s;
+    first_note_ = info.note;
   }
   last_number_ = number;
   amplitudes_.insert(amplitudes_.end(), amplitudes, amplitudes + kBars);
@@ -142,7 +143,8 @@ bool BarsH5::describe(std::string* error) {
       runs::write_scalar_attribute(file_, "last_record", H5T_STD_I64LE,
                                    static_cast<double>(last_number_)) &&
       runs::write_string_attribute(file_, "program_version", CAMVIEW_VERSION) &&
-      runs::write_scalar_attribute(file_, "sample_interval_s", H5T_IEEE_F64LE, first_interval_);
+      runs::write_scalar_attribute(file_, "sample_interval_s", H5T_IEEE_F64LE, first_interval_) &&
+      (first_note_.empty() || runs::write_string_attribute(file_, "note", first_note_));
   return ok || fail("HDF5 cannot write its attributes", error);
 }
 

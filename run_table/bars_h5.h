@@ -8,8 +8,8 @@
 //   row, harmonic, first_sample, last_sample   64 int16 each: the bars
 // and, on the file, where its records came from: "source" (the run file's or the folder's
 // name), "first_record" and "last_record" (the numbers tabled), "program_version" (of the
-// program that made the table) and "sample_interval_s" (the first record's, 0 where not
-// known). The file is filled as the run goes, a block of records at a time.
+// program that made the table), "sample_interval_s" (the first record's, 0 where not
+// known) and "note" (the first record's, when it has one). The file is filled as the run goes, a block of records at a time.
 
 #include <cstdint>
 #include <string>
@@ -45,6 +45,7 @@ class BarsH5 {
   std::string source_;
   int64_t first_number_ = 0, last_number_ = 0;
   double first_interval_ = 0;
+  std::string first_note_;
   int64_t file_ = -1;
   int64_t amplitude_ = -1, record_ = -1, read_at_ = -1, interval_ = -1;
   uint64_t written_ = 0;

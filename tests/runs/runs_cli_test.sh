@@ -166,6 +166,11 @@ check "the saved record's figure names its run" grep -qF 'record 2 of bench.h5' 
   <("$render" "${saved:-/dev/null}" --report - --report-format svg)
 check "the run's table keeps its note and source" grep -qxF '# note: cable 3, 20 dB' \
   <("$render" "$work/noted/bench.h5" --bars-csv -)
+check "the run's HDF5 table keeps its note" "$py" -c "
+import h5py, subprocess, sys
+subprocess.run([sys.argv[1], sys.argv[2], '--bars-h5', sys.argv[3]], check=True)
+with h5py.File(sys.argv[3]) as f:
+    assert f.attrs['note'] == 'cable 3, 20 dB', dict(f.attrs)" "$render" "$work/noted/bench.h5" "$work/noted/bars.h5"
 check "the run's figure keeps its note" grep -qF 'note: cable 3, 20 dB' \
   <("$render" "$work/noted/bench.h5" --report - --report-format svg)
 check "c with no bound says how many records it took" grep -qx 'Continuous acquisition stopped after 1 record' \
