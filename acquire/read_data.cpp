@@ -191,5 +191,6 @@ int16_t read_data() {
   if (const Failure failure = take_record()) return give_up(*failure);
   convert_to_volts();
   record_info = {readout_source, std::chrono::system_clock::now(), readout_sample_interval_s};
+  record_info.note = readout_note;
   return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "acquire/read_data.h"
@@ -77,6 +78,19 @@ void continuous_acquisition() {
   monitor_continuous_begin();
   std::int64_t count = 0;
   std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
+  const auto stopped = [&count, &lost]() {
+    std::string text = "Continuous acquisition stopped after " + records_counted(count);
+    if (lost > 0) text += ", " + std::to_string(count - lost) + " of them kept";
+    return text;
+  };
+  // A run the keyboard ends by running out of keys (the render tool's script, with no
+  // bound) says how many records it took all the same.
+  struct SaidWhenCutShort {
+    const decltype(stopped)& said;
+    ~SaidWhenCutShort() {
+      if (std::uncaught_exceptions() > 0) say(said());
+    }
+  } cut_short{stopped};
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left.
     if (read_data() == 0) {
@@ -105,7 +119,5 @@ void continuous_acquisition() {
   }
   wait_notice("");
   monitor_continuous_end();
-  std::string stopped = "Continuous acquisition stopped after " + records_counted(count);
-  if (lost > 0) stopped += ", " + std::to_string(count - lost) + " of them kept";
-  say(stopped);
+  say(stopped());
 }

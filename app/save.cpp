@@ -37,12 +37,28 @@ std::string nth_name(const std::string& stem, int n) {
   return stem + number;
 }
 
+// What a name adds for a record of a run: "-run3k-record5" for record 5 of run3k.h5, the
+// run's name kept to letters, digits, '.', '_' and '-' and to 40 of them; nothing for a
+// record that is no run's.
+std::string run_part(const RecordInfo& info) {
+  if (info.run_record <= 0) return "";
+  std::string run = info.run_file;
+  if (run.size() > 3 && run.ends_with(".h5")) run.resize(run.size() - 3);
+  if (run.size() > 40) run.resize(40);
+  for (char& c : run) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '-';
+    if (!kept) c = '_';
+  }
+  return "-" + run + "-record" + std::to_string(info.run_record);
+}
+
 // The first stem free for both the record and the picture from the n-th name on, as a path
 // without extension, with its number in *n. There is always one: a folder holds only so
 // many files.
 std::string free_base(const std::string& folder, std::chrono::system_clock::time_point time,
-                      int* n) {
-  const std::string stem = file_stem(time);
+                      const RecordInfo& info, int* n) {
+  const std::string stem = file_stem(time) + run_part(info);
   for (;; ++*n) {
     const std::string base = in_folder(folder, nth_name(stem, *n));
     if (!exists(base + kRecordExtension) && !exists(base + kPictureExtension)) return base;
@@ -63,7 +79,7 @@ Written write_record(const std::string& folder, const Record& record,
   }
   const std::string text = record_text(record);
   for (int n = 1;; ++n) {
-    const std::string base = free_base(folder, time, &n);
+    const std::string base = free_base(folder, time, record.info, &n);
     files::OutputFile out;
     if (out.open(base + kRecordExtension, files::Replace::kNever) && out.write(text) &&
         out.commit()) {
@@ -103,7 +119,7 @@ SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time
     unsynced = written.error;
   } else {
     int n = 1;
-    base = free_base(folder, now, &n);
+    base = free_base(folder, now, record_info, &n);
   }
   const std::string picture = base + kPictureExtension;
   // Never over a picture that appeared since the name was found free.

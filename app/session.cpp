@@ -12,6 +12,7 @@ int saves_failed = 0;
 void set_session(const SessionOptions& options) {
   current = options;
   readout_sample_interval_s = options.sample_interval_s;
+  readout_note = options.note;
   saves_failed = 0;
 }
 

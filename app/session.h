@@ -38,6 +38,11 @@ struct SessionOptions {
   double sample_interval_s = 0;
   // The stepped run is followed from the start: each new record shown as it lands.
   bool follow = false;
+  // Said of a run begun here: the user's note, and the simulated bench's signal and seed
+  // (empty and none on the real card, or when the noise is new at every readout).
+  std::string note;
+  std::string sim_signal;
+  std::optional<std::uint32_t> sim_seed;
 };
 
 // The options of the run under way; camview_main sets them (and the readouts' sample

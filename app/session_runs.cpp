@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -74,8 +75,13 @@ std::string open_session_runs(SessionOptions* options) {
     written = std::make_unique<runs::RunFile>();
     const runs::Existing existing =
         options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse;
+    runs::RunNotes notes{options->note, {}, {}};
+    if (readout_source == RecordSource::kSimulatedBench) {
+      notes.sim_signal = options->sim_signal;
+      notes.sim_seed = options->sim_seed;
+    }
     if (!written->create(options->run_file, readout_source, options->sample_interval_s, existing,
-                         &error)) {
+                         &error, notes)) {
       written.reset();
       return error;
     }
@@ -143,6 +149,9 @@ bool add_readout_to_run(bool announce) {
     return false;
   }
   if (stepped() == written.get()) position = written->count() - 1;
+  // The record shown is now one of the run's, and a save of it says so.
+  record_info.run_file = std::filesystem::path(written->path()).filename().string();
+  record_info.run_record = written->count();
   if (announce) {
     say("Added to " + written->path() + " as record " + std::to_string(written->count()) +
         ", read " + records::read_time(record_info));

@@ -6,9 +6,7 @@
 #include <functional>
 #include <vector>
 
-// A bar stands trunc(I / kAmplitudePerHeight) scene units high; I is the amplitude in volts
-// times E_masshtab.
-inline constexpr double kAmplitudePerHeight = 5.0;
+#include "state/state.h"  // kAmplitudePerHeight: a bar's height from its amplitude
 
 struct ChartBar {
   int16_t row;     // 0 for the full-record bar, then 1 to 6

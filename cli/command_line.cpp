@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "app/session_runs.h"
@@ -11,6 +12,7 @@
 #include "cli/option_text.h"
 #include "cli/usage.h"
 #include "records/record_file.h"
+#include "sim_crate/signal.h"
 #include "state/exit_status.h"
 
 namespace cli {
@@ -150,6 +152,10 @@ std::optional<Options> take_command_line(Program program, const std::string& nam
     *status = kExitOk;
     return std::nullopt;
   }
+  // The render tool's runs are the same everywhere unless a seed is given.
+  if (program == kRender && !options->sim_seed && options->codes.empty()) {
+    options->sim_seed = sim::kDefaultSeed;
+  }
   return options;
 }
 
@@ -179,6 +185,15 @@ std::optional<SessionOptions> session_of(const Options& options, const Request& 
   session.run_file = options.run;
   session.append_run = options.append;
   session.sample_interval_s = options.sample_interval_s;
+  session.note = options.note;
+  if (!options.codes.empty()) {
+    session.sim_signal = "the codes of " + std::filesystem::path(options.codes).filename().string();
+  } else {
+    for (const sim::NamedShape& named : sim::kSignalShapes) {
+      if (named.shape == options.sim_signal) session.sim_signal = named.name;
+    }
+    session.sim_seed = options.sim_seed;
+  }
   if (request.input == Input::kRunFile) {
     session.step_file = options.record;
     session.step_record = options.run_record;

@@ -80,6 +80,49 @@ bool report_format(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool report_axis(std::string_view value, Options& options, std::string* why) {
+  if (value == "seconds") {
+    options.run_figure.time = report::RunTime::kSecondsFromStart;
+  } else if (value == "utc") {
+    options.run_figure.time = report::RunTime::kUtc;
+  } else if (value == "record") {
+    options.run_figure.time = report::RunTime::kRecordNumber;
+  } else {
+    *why = "no axis " + std::string(value) + " (seconds, utc or record)";
+    return false;
+  }
+  options.run_figure_given = true;
+  return true;
+}
+
+bool report_columns(std::string_view value, Options& options, std::string* why) {
+  if (value == "mean") {
+    options.run_figure.reduction = report::Reduction::kMean;
+  } else if (value == "largest") {
+    options.run_figure.reduction = report::Reduction::kLargest;
+  } else if (value == "last") {
+    options.run_figure.reduction = report::Reduction::kLast;
+  } else {
+    *why = "no way " + std::string(value) + " to make a column (mean, largest or last)";
+    return false;
+  }
+  options.run_figure_given = true;
+  return true;
+}
+
+bool figure_width(std::string_view value, Options& options, std::string* why) {
+  double mm = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
+  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= 60 && mm <= 500)) {
+    *why = std::string(value) + " is not a width in millimetres from 60 to 500";
+    return false;
+  }
+  options.figure_width_pt = mm / 25.4 * 72;
+  options.run_figure.width_pt = options.figure_width_pt;
+  options.run_figure_given = true;
+  return true;
+}
+
 bool fault(std::string_view value, Options& options, std::string* why) {
   sim::BenchFaults faults;
   if (!sim::add_fault(value, &faults)) {
@@ -197,6 +240,24 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// A note is one line of a record file's header and one attribute of a run: printable text
+// on one line, short enough to read in a figure's subtitle.
+bool note(std::string_view value, Options& options, std::string* why) {
+  constexpr size_t kLongest = 200;
+  if (value.empty() || value.size() > kLongest) {
+    *why = "a note is 1 to " + std::to_string(kLongest) + " bytes of text";
+    return false;
+  }
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      *why = "a note is one line of text, without control characters";
+      return false;
+    }
+  }
+  options.note = value;
+  return true;
+}
+
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
@@ -233,6 +294,15 @@ constexpr OptionRow kRows[] = {
      "or FILE.pdf, or any name with --report-format"},
     {"report-format", "svg|pdf", kRender, report_format,
      "the figure's format, whatever --report's name ends in (for --report -)"},
+    {"report-axis", "seconds|utc|record", kRender, report_axis,
+     "the run's figure along the seconds from its first record (the default), the time of "
+     "day in UTC, or the records' numbers"},
+    {"report-columns", "mean|largest|last", kRender, report_columns,
+     "a run of more records than its figure has columns (560) gathers them, the same number "
+     "in a row to each column: their mean (the default), the largest, or the last of them"},
+    {"figure-width", "MM", kRender, figure_width,
+     "the --report figure's page width in millimetres, 60 to 500 (a journal's column: 85, "
+     "its page: 180), its text still 7 to 9 points; without it the figure's own width"},
     {"port-log", "FILE", kRender, file<&Options::port_log>,
      "every port access of the crate interface, one per line"},
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
@@ -249,8 +319,9 @@ constexpr OptionRow kRows[] = {
      "the simulated recorder's input: bursts (the default), drift, moving-burst or chirp"},
     {"sim-seed", "N", kCamview | kRender, sim_seed,
      "seeds the simulated recorder's noise and where its signal's course begins, so that a "
-     "run can be repeated (0 to 4294967295; without it camview-render takes 583 and camview "
-     "new noise every run)"},
+     "run can be repeated (0 to 4294967295; without it camview-render takes 583, and camview "
+     "draws a seed of its own at each start: the noise differs from run to run as it does "
+     "from readout to readout)"},
     {"fault", "NAME", kRender, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
      0, true},
     {"wait-limit", "MS", kRender, wait_limit,
@@ -281,6 +352,9 @@ constexpr OptionRow kRows[] = {
      "the recorder's sample interval as set on its front panel (1us, 250ns ...; from 1ps to "
      "3600s), kept with each record; the tables then give times in seconds and frequencies in "
      "Hz"},
+    {"note", "TEXT", kAllPrograms, note,
+     "a note on this session's readouts, kept in each record saved, in the run file begun "
+     "and in the tables and figures made of them (one line, at most 200 bytes)"},
     {"help", nullptr, kAllPrograms, flag<&Options::help>, "this text", 'h'},
     {"version", nullptr, kAllPrograms, flag<&Options::version>, "the version"},
 };
@@ -327,6 +401,12 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (given("record") && options.record.empty()) {
     *error = "--record picks a record of a run, and there is no RUN.h5";
+    return false;
+  }
+  if (options.run_figure_given && options.report.empty()) {
+    *error =
+        "--report-axis, --report-columns and --figure-width shape the figure, and there is no "
+        "--report";
     return false;
   }
   if (options.report_format && options.report.empty()) {

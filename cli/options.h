@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/page.h"
+#include "report/run_figure.h"
 #include "sim_crate/signal.h"
 
 namespace cli {
@@ -40,6 +41,8 @@ struct Options {
   int64_t run_record = 0;
   // The recorder's sample interval in seconds, kept with each record; 0: not given.
   double sample_interval_s = 0;
+  // What the user says of this session's readouts and its run, kept with each (--note).
+  std::string note;
 
   // The render tool's key script: the bytes of --keys, tokens already resolved, or the
   // file --keys-file names ("-": standard input), which the caller reads.
@@ -49,6 +52,12 @@ struct Options {
   std::string png, svg, trace, csv, bars_csv, report, port_log;
   // The figure's format: --report-format, or else the ending of --report's name.
   std::optional<report::FigureFormat> report_format;
+  // The run's figure: what runs along its horizontal axis, and how a column of many records
+  // is made (--report-axis, --report-columns).
+  report::RunFigureChoice run_figure;
+  // The figures' page width in points (--figure-width, given in millimetres); 0: their own.
+  double figure_width_pt = 0;
+  bool run_figure_given = false;
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is
   // `record`), the bars as HDF5, the records picked of a run file (--record K, counted from

@@ -49,7 +49,9 @@ std::string fill_bars_csv(const RunResult&, files::OutputFile& out) {
 
 std::string fill_report(const RunResult& run, files::OutputFile& out) {
   std::string error;
-  if (report::write_figure(out, *run.options.report_format, &error)) return {};
+  if (report::write_figure(out, *run.options.report_format, run.options.figure_width_pt, &error)) {
+    return {};
+  }
   return error.empty() ? "cannot write " + out.path() + ": it could not be made" : error;
 }
 

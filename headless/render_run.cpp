@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "cli/command_line.h"
 #include "headless/render_outputs.h"
@@ -41,6 +42,15 @@ std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& op
   return run_table::record_files(inputs, error);
 }
 
+// The run's or the folder's own name, for the figure's title and the tables' facts.
+std::string source_name(const cli::Options& options) {
+  if (!options.more_records.empty()) return "the record files given";
+  std::filesystem::path named(options.record);
+  if (named.filename().empty()) named = named.parent_path();
+  const std::string name = named.filename().string();
+  return name.empty() ? options.record : name;
+}
+
 namespace {
 
 int stopped(const std::string& name, const std::string& message, int status) {
@@ -73,6 +83,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
   settings.jobs = options.jobs.value_or(usable_cpus());
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
+  settings.source = source_name(options);
   const run_table::TableEnd end =
       run_table::table_run(*records, tables, settings, [&name, &settings](const std::string& why) {
         // On a terminal the progress bar's line is cleared first; the bar comes back next time.
@@ -83,11 +94,15 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
   }
   if (figure != nullptr) {
-    const std::string title = std::to_string(kept.read_at.size()) + " records of " +
-                              (options.more_records.empty() ? options.record : "record files");
-    const report::RunAmplitudes run{title, bar_layout(), kept.volts, kept.read_at};
-    if (!report::write_run_figure(*figure, *options.report_format, run,
-                                  report::RunTime::kSecondsFromStart, &error)) {
+    const report::RunAmplitudes run{.source = settings.source,
+                                    .layout = bar_layout(),
+                                    .volts = kept.volts,
+                                    .read_at = kept.read_at,
+                                    .numbers = kept.numbers,
+                                    .sample_interval_s = kept.sample_interval_s,
+                                    .note = kept.note};
+    if (!report::write_run_figure(*figure, *options.report_format, run, options.run_figure,
+                                  &error)) {
       return stopped(name, error.empty() ? figure->error() : error, kExitOutputFailed);
     }
   }

@@ -96,13 +96,15 @@ py::array_t<double> bars(const py::array_t<uint16_t, py::array::c_style>& codes,
 struct Columns {
   std::vector<int64_t> record, read_at, row, harmonic, first_sample, last_sample;
   std::vector<double> amplitude, time_s, frequency_hz;
+  std::vector<std::string> file;  // for record files, each row's file name
 
   void reserve(size_t rows) {
     for (auto* column : {&record, &read_at, &row, &harmonic, &first_sample, &last_sample})
       column->reserve(rows);
     for (auto* column : {&amplitude, &time_s, &frequency_hz}) column->reserve(rows);
   }
-  void take(const run_table::BarRow* rows, bool with_seconds) {
+  void take(const run_table::BarRow* rows, bool with_seconds, const std::string& name) {
+    if (!name.empty()) file.insert(file.end(), kBars, name);
     constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
     for (size_t j = 0; j < kBars; ++j) {
       const run_table::BarRow& bar = rows[j];
@@ -159,8 +161,8 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
       columns.reserve(records->size() * kBars);
       run_table::TableOutputs outputs;
       size_t taken = 0;
-      outputs.bar_rows = [&](const run_table::BarRow* rows) {
-        columns.take(rows, with_seconds);
+      outputs.bar_rows = [&](const run_table::BarRow* rows, const std::string& file) {
+        columns.take(rows, with_seconds, file);
         // Ctrl+C in the interpreter stops a long table, at every 256th record.
         if (++taken % 256 != 0) return true;
         const py::gil_scoped_acquire held;
@@ -186,6 +188,8 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     out["time_s"] = as_array(std::move(columns.time_s));
     out["frequency_hz"] = as_array(std::move(columns.frequency_hz));
   }
+  // Record files end their rows with the file's name, as the CSV does.
+  if (!columns.file.empty()) out["file"] = py::array(py::cast(columns.file));
   return py::make_tuple(out, skipped);
 }
 

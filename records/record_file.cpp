@@ -1,5 +1,7 @@
 #include "records/record_file.h"
 
+#include <charconv>
+
 #include "records/codes_reader.h"
 #include "records/record_header.h"
 
@@ -87,7 +89,13 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   const std::string read_prefix = fact_prefix(kReadFact);
   const std::string source_prefix = fact_prefix(kSourceFact);
   const std::string interval_prefix = fact_prefix(kSampleIntervalFact);
-  std::int64_t format_at = 0, read_line = 0, source_line = 0, interval_line = 0;
+  const std::string run_prefix = fact_prefix(kRunFact);
+  const std::string run_record_prefix = fact_prefix(kRunRecordFact);
+  const std::string note_prefix = fact_prefix(kNoteFact);
+  std::int64_t format_at = 0, read_line = 0, source_line = 0, interval_line = 0, run_line = 0,
+               run_record_line = 0;
+  std::string run_file, note;
+  std::int64_t run_record = 0;
   double sample_interval_s = 0;
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
@@ -141,6 +149,27 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       }
       return source.has_value();
     }
+    if (text.starts_with(run_record_prefix)) {
+      if (!once(comment, "\"run record\" line", &run_record_line, why)) return false;
+      const std::string_view number = text.substr(run_record_prefix.size());
+      const auto [end, ec] =
+          std::from_chars(number.data(), number.data() + number.size(), run_record);
+      if (ec != std::errc{} || end != number.data() + number.size() || run_record < 1) {
+        *why = at_line(comment.line, "the run record is not a record number, 1 or more");
+        return false;
+      }
+      return true;
+    }
+    if (text.starts_with(run_prefix)) {
+      if (!once(comment, "\"run\" line", &run_line, why)) return false;
+      run_file = text.substr(run_prefix.size());
+      return true;
+    }
+    // Notes travel with the record, several joined as one.
+    if (text.starts_with(note_prefix) && !comment.after_codes) {
+      note += (note.empty() ? "" : "; ") + std::string(text.substr(note_prefix.size()));
+      return true;
+    }
     if (text.starts_with(interval_prefix)) {
       if (!once(comment, "\"sample interval\" line", &interval_line, why)) return false;
       const std::optional<double> interval =
@@ -170,7 +199,13 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   }
   Record record;
   record.codes = std::move(codes->codes);
-  record.info = {*source, *read_at, sample_interval_s};
+  if ((run_line == 0) != (run_record_line == 0)) {
+    *error = at_line(run_line + run_record_line,
+                     run_line == 0 ? "a \"run record\" line without the \"run\" it is of"
+                                   : "a \"run\" line without the \"run record\"");
+    return std::nullopt;
+  }
+  record.info = {*source, *read_at, sample_interval_s, run_file, run_record, note};
   return record;
 }
 

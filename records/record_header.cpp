@@ -39,6 +39,11 @@ std::string header(std::string_view kind, const RecordInfo& info) {
   if (info.sample_interval_s > 0) {
     out += fact_line(kSampleIntervalFact, sample_interval_text(info.sample_interval_s));
   }
+  if (info.run_record > 0) {
+    out += fact_line(kRunFact, info.run_file);
+    out += fact_line(kRunRecordFact, std::to_string(info.run_record));
+  }
+  if (!info.note.empty()) out += fact_line(kNoteFact, info.note);
   return out;
 }
 

@@ -2,7 +2,8 @@
 // The header every file about a record opens with, record files and report tables alike:
 // a format line ("# camview record, format 1"), then one "# name: value" line for each fact
 // of the record: when it was read, where it came from, the crate, the stations, the samples,
-// volts per code and the code offset, and the sample interval when it is known.
+// volts per code and the code offset, the sample interval when it is known, the run and
+// the record's number in it for a record of a run, and the note when there is one.
 
 #include <chrono>
 #include <optional>
@@ -18,6 +19,12 @@ inline constexpr std::string_view kReadFact = "read";
 inline constexpr std::string_view kSourceFact = "source";
 // Only in the header of a record whose sample interval is known.
 inline constexpr std::string_view kSampleIntervalFact = "sample interval";
+// Only in the header of a record saved from a run: the run file's name and the record's
+// number in it, from 1.
+inline constexpr std::string_view kRunFact = "run";
+inline constexpr std::string_view kRunRecordFact = "run record";
+// What the user said of the record (--note), when anything.
+inline constexpr std::string_view kNoteFact = "note";
 
 // "# camview KIND, format 1"
 std::string format_line(std::string_view kind);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "state/crate_modules.h"
@@ -25,10 +26,13 @@ constexpr double kPlotLeft = 78;      // room for the numbers and names of the y
 constexpr double kPlotWidth = 560;
 constexpr double kWaveHeight = 130;
 constexpr double kMapHeight = 150;
-constexpr double kTitleBlock = 44;
 constexpr double kBelowPanel = 62;    // a panel's x numbers and name, and the next title
 constexpr double kEntry = 14;         // one line of the legend
 constexpr double kSwatch = 9;
+
+struct Point {
+  double x, y;
+};
 
 std::string title() {
   switch (record_info.source) {
@@ -46,7 +50,11 @@ std::string title() {
   std::string time = read_time(record_info);
   std::replace(time.begin(), time.end(), 'T', ' ');
   if (!time.empty() && time.back() == 'Z') time.replace(time.size() - 1, 1, " UTC");
-  return text + ", read " + time;
+  text += ", read " + time;
+  if (record_info.run_record > 0) {
+    text += ", record " + std::to_string(record_info.run_record) + " of " + record_info.run_file;
+  }
+  return text;
 }
 
 std::string subtitle() {
@@ -55,12 +63,26 @@ std::string subtitle() {
                      " V per code, code offset " + std::to_string(recorder::kZeroVoltCode) +
                      "; crate " + std::to_string(acquire::kCrate) + ", recorder station " +
                      std::to_string(recorder::kStation) + ", trigger station " +
-                     std::to_string(acquire::trigger::kStation) + "; bar scale " +
-                     shortest(E_masshtab);
+                     std::to_string(acquire::trigger::kStation);
   if (record_info.sample_interval_s > 0) {
-    text += "; sample interval " + shortest(record_info.sample_interval_s) + " s";
+    text += "; sample interval " + interval_text(record_info.sample_interval_s);
   }
+  if (!record_info.note.empty()) text += "; note: " + record_info.note;
   return text;
+}
+
+// The bars' scale: volts for each unit of height, cut to whole units as in the window.
+std::vector<std::string> bar_scale_lines() {
+  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) {
+    return {"no bar heights: the bar scale is " + shortest(E_masshtab)};
+  }
+  char text[96];
+  const double per_unit = kAmplitudePerHeight / E_masshtab;
+  const VoltUnit unit = volt_unit(per_unit);
+  std::snprintf(text, sizeof text, "bar height: %.4g %s a unit of the box",
+                per_unit * unit.per_volt, unit.name.c_str());
+  return {text, "(bar scale " + shortest(E_masshtab) + "), cut to whole units",
+          "as the window draws them"};
 }
 
 std::string volts_text(double volts) {
@@ -83,8 +105,16 @@ void waveform_panel(cairo_t* cr, const Area& area, const TimeUnit& time) {
                area.bottom(), area.top};
   const double end = N_max * time.per_sample;
   const Axis x{0, end, area.left, area.right()};
-  x_ticks(cr, area, x, round_ticks(0, end, 8), time.name, true);
+  x_ticks(cr, area, x, round_ticks(0, end, ticks_along(area.width)), time.name, true);
   y_ticks(cr, area, y, volts, "voltage (V)", true);
+  // 0 V drawn darker than the other grid lines, where the waveform's baseline lies.
+  if (y.low < 0 && y.high > 0) {
+    cairo_move_to(cr, area.left, y.at(0));
+    cairo_line_to(cr, area.right(), y.at(0));
+    set_colour(cr, kFrame);
+    cairo_set_line_width(cr, kThin);
+    cairo_stroke(cr);
+  }
   cairo_save(cr);
   cairo_rectangle(cr, area.left, area.top, area.width, area.height);
   cairo_clip(cr);
@@ -121,7 +151,7 @@ void legend(cairo_t* cr, const ChartScene& scene) {
     cairo_set_line_width(cr, 0.35);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    const std::string name = b.row == 0 ? "full record: twice the mean, " + volts_text(b.volts)
+    const std::string name = b.row == 0 ? "full record: 2 \u00d7 mean, " + volts_text(b.volts)
                              : b.k == 1 ? "1 cycle per record"
                                         : std::to_string(b.k) + " cycles per record";
     text_at(cr, kSwatch + 6, y + kEntry / 2, name, Anchor::kLeft);
@@ -136,57 +166,139 @@ void legend(cairo_t* cr, const ChartScene& scene) {
   text_at(cr, kSwatch + 6, y + kEntry / 2, "waveform", Anchor::kLeft);
   y += 2 * kEntry;
   set_colour(cr, kMuted);
-  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) {
-    text_at(cr, 0, y, "no heights: the bar scale is " + shortest(E_masshtab), Anchor::kLeft);
-  } else {
-    text_at(cr, 0, y, "bar height: " + shortest(E_masshtab / kAmplitudePerHeight) +
-                          " units per volt,", Anchor::kLeft);
-    text_at(cr, 0, y + kEntry, "whole units as in the window", Anchor::kLeft);
+  for (const char* line : {"amplitudes read against the lines", "of the back walls"}) {
+    text_at(cr, 0, y, line, Anchor::kLeft);
+    y += kEntry;
+  }
+  y += kEntry / 2;
+  for (const std::string& line : bar_scale_lines()) {
+    text_at(cr, 0, y, line, Anchor::kLeft);
+    y += kEntry;
   }
 }
 
-void draw_figure(cairo_t* cr, const ChartScene& scene, const Ink& chart_ink) {
+// Where everything stands on a page of a given width: the flat panels across it, the 3-D
+// panel scaled down to fit it when it must, its legend beside it or, on a narrow page, under
+// it, and the title and subtitle broken into lines.
+struct Layout {
+  double width = 0, height = 0, margin = kMargin, plot_left = kPlotLeft, plot_width = kPlotWidth;
+  double chart_scale = 1;
+  Ink chart_ink{};  // the 3-D panel's ink at that scale
+  bool legend_below = false;
+  std::vector<std::string> title, subtitle;
+  double heading = 0;  // the title's and the subtitle's lines
+  Area wave{}, map{}, chart{};
+  Point legend{};
+};
+
+constexpr double kTitleLine = kTitleSize + 4;
+constexpr double kSubtitleLine = kNoteSize + 3;
+
+// measure(s): where the 3-D panel puts ink drawn at scale s.
+Layout layout_of(double width_pt, const std::function<Ink(double)>& measure,
+                 const Ink& legend_ink) {
+  Layout l;
+  const Ink chart_ink = measure(1);
+  l.chart_ink = chart_ink;
+  const double natural = std::max(kPlotLeft + kPlotWidth + kColourBarRoom,
+                                  kPlotLeft + chart_ink.width + 20 + legend_ink.width) +
+                         kMargin;
+  l.width = width_pt > 0 ? width_pt : natural;
+  // A wider page widens the flat panels.
+  if (l.width > natural) l.plot_width = l.width - kPlotLeft - kColourBarRoom - kMargin;
+  if (l.width < natural) {
+    // A page narrower than the figure's own: slimmer margins, the flat panels as wide as the
+    // page leaves them, the 3-D panel scaled to its width with its legend under it.
+    l.margin = 12;
+    l.plot_left = 62;
+    l.plot_width = std::min(kPlotWidth, l.width - l.plot_left - kColourBarRoom - l.margin);
+    const bool beside = l.width >= kPlotLeft + chart_ink.width + 20 + legend_ink.width + l.margin;
+    l.legend_below = !beside;
+    const double room = beside ? l.width - kPlotLeft - 20 - legend_ink.width - l.margin
+                               : l.width - 2 * l.margin;
+    // Its labels keep their size as it shrinks, so its ink is measured again at the scale.
+    l.chart_scale = std::min(1.0, room / chart_ink.width);
+    for (int again = 0; again < 3 && l.chart_scale < 1; ++again) {
+      l.chart_ink = measure(l.chart_scale);
+      if (l.chart_ink.width <= room) break;
+      l.chart_scale *= room / l.chart_ink.width;
+    }
+  }
+  // Measured in the fonts the page is drawn in.
+  Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+  Context cr(cairo_create(probe.get()));
+  set_font(cr.get(), kTitleSize, true);
+  l.title = wrapped(cr.get(), title(), l.width - 2 * l.margin);
+  set_font(cr.get(), kNoteSize);
+  l.subtitle = wrapped(cr.get(), subtitle(), l.width - 2 * l.margin);
+  l.heading = static_cast<double>(l.title.size()) * kTitleLine +
+              static_cast<double>(l.subtitle.size()) * kSubtitleLine;
+  const double top = l.margin + l.heading + 24;
+  l.wave = {l.plot_left, top, l.plot_width, kWaveHeight};
+  l.map = {l.plot_left, l.wave.bottom() + kBelowPanel, l.plot_width, kMapHeight};
+  const double chart_left = l.legend_below && l.width < natural ? l.margin : l.plot_left;
+  l.chart = {chart_left, l.map.bottom() + kBelowPanel, l.chart_ink.width, l.chart_ink.height};
+  l.legend = l.legend_below ? Point{l.plot_left, l.chart.bottom() + 16}
+                            : Point{chart_left + l.chart.width + 20, l.chart.top + 6};
+  const double legend_bottom = l.legend.y + legend_ink.height;
+  l.height = std::max(l.chart.top + 6 + l.chart.height, legend_bottom) + l.margin;
+  return l;
+}
+
+void draw_figure(cairo_t* cr, const ChartScene& scene, const Layout& l) {
   set_colour(cr, kInk);
   set_font(cr, kTitleSize, true);
-  text_at(cr, kMargin, kMargin, title(), Anchor::kLeft, Rise::kBelow);
+  double y = l.margin;
+  for (const std::string& line : l.title) {
+    text_at(cr, l.margin, y, line, Anchor::kLeft, Rise::kBelow);
+    y += kTitleLine;
+  }
   set_font(cr, kNoteSize);
-  text_at(cr, kMargin, kMargin + kTitleSize + 8, subtitle(), Anchor::kLeft, Rise::kBelow);
+  for (const std::string& line : l.subtitle) {
+    text_at(cr, l.margin, y + 2, line, Anchor::kLeft, Rise::kBelow);
+    y += kSubtitleLine;
+  }
 
   const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);
-  const Area wave{kPlotLeft, kMargin + kTitleBlock + 14, kPlotWidth, kWaveHeight};
-  panel_title(cr, wave, "a", "Waveform");
-  waveform_panel(cr, wave, time);
+  const double title_room = l.width - l.plot_left - l.margin;
+  panel_title(cr, l.wave, "a", "Waveform", title_room);
+  waveform_panel(cr, l.wave, time);
 
-  const Area map{kPlotLeft, wave.bottom() + kBelowPanel, kPlotWidth, kMapHeight};
-  panel_title(cr, map, "b", "Amplitude of each harmonic in each window of one period");
+  panel_title(cr, l.map, "b", "Amplitude of each harmonic in each window of one period",
+              title_room);
   std::vector<double> volts;
   for (const SceneBar& bar : scene.bars) volts.push_back(bar.bar.volts);
-  record_time_map(cr, map, bar_layout(), volts.data(), time);
+  record_time_map(cr, l.map, bar_layout(), volts.data(), time);
 
-  const Area chart{kPlotLeft, map.bottom() + kBelowPanel, chart_ink.width, chart_ink.height};
-  panel_title(cr, chart, "c", "The same amplitudes as bars, in the view of the window");
+  panel_title(cr, {l.plot_left, l.chart.top, 1, 1}, "c",
+              "The same amplitudes as bars, in the view of the window", title_room);
   cairo_save(cr);
-  cairo_translate(cr, chart.left - chart_ink.left, chart.top + 6 - chart_ink.top);
-  draw_scene(cr, scene);
+  cairo_translate(cr, l.chart.left - l.chart_ink.left, l.chart.top + 6 - l.chart_ink.top);
+  cairo_scale(cr, l.chart_scale, l.chart_scale);
+  draw_scene(cr, scene, time);
   cairo_restore(cr);
   cairo_save(cr);
-  cairo_translate(cr, chart.left + chart_ink.width + 20, chart.top + 6);
+  cairo_translate(cr, l.legend.x, l.legend.y);
   legend(cr, scene);
   cairo_restore(cr);
 }
 
 }  // namespace
 
-bool write_figure(files::OutputFile& out, FigureFormat format, std::string* error) {
+bool write_figure(files::OutputFile& out, FigureFormat format, double width_pt,
+                  std::string* error) {
   const ChartScene scene = chart_scene();
-  const Ink chart_ink = ink_of([&scene](cairo_t* cr) { draw_scene(cr, scene); });
+  const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);
+  const auto measure = [&](double scale) {
+    return ink_of([&](cairo_t* cr) {
+      cairo_scale(cr, scale, scale);
+      draw_scene(cr, scene, time);
+    });
+  };
   const Ink legend_ink = ink_of([&scene](cairo_t* cr) { legend(cr, scene); });
-  const double width = std::max(kPlotLeft + kPlotWidth + kColourBarRoom,
-                                kPlotLeft + chart_ink.width + 20 + legend_ink.width) + kMargin;
-  const double height = kMargin + kTitleBlock + 14 + kWaveHeight + kBelowPanel + kMapHeight +
-                        kBelowPanel + 6 + std::max(chart_ink.height, legend_ink.height) + kMargin;
-  return write_page(out, format, width, height,
-                    [&](cairo_t* cr) { draw_figure(cr, scene, chart_ink); }, error);
+  const Layout l = layout_of(width_pt, measure, legend_ink);
+  return write_page(out, format, l.width, l.height,
+                    [&](cairo_t* cr) { draw_figure(cr, scene, l); }, error);
 }
 
 }  // namespace report

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "state/state.h"
 #include "report/figure_style.h"
 #include "report/plot_axes.h"
+#include "report/time_map.h"
+#include "chart/trace.h"
 #include "view/projection.h"
 
 namespace report {
@@ -48,7 +51,7 @@ void segment(cairo_t* cr, Point from, Point to) {
 
 void stroke(cairo_t* cr, Rgb colour, double width) {
   set_colour(cr, colour);
-  cairo_set_line_width(cr, width);
+  set_page_line_width(cr, width);
   cairo_stroke(cr);
 }
 
@@ -72,8 +75,12 @@ void clip_near_box(cairo_t* cr) {
       }
     }
   }
-  cairo_rectangle(cr, left - kRoom, top - kRoom, right - left + 2 * kRoom,
-                  bottom - top + 2 * kRoom);
+  // The room is in points of the page: the labels keep their size when the panel is scaled.
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  const double scale = std::hypot(user.xx, user.yx);
+  const double room = scale > 0 ? kRoom / scale : kRoom;
+  cairo_rectangle(cr, left - room, top - room, right - left + 2 * room, bottom - top + 2 * room);
   cairo_clip(cr);
 }
 
@@ -176,6 +183,37 @@ void waveform(cairo_t* cr, const ChartScene& scene) {
   stroke(cr, kTrace, 0.5);
 }
 
+// Labels of one kind that must not run into each other: one that would touch a label
+// already placed is left out, as when the panel is scaled down to a narrow page.
+class Labels {
+ public:
+  explicit Labels(cairo_t* cr) : cr_(cr) {}
+  // Draws the label unless it would overlap one drawn before.
+  void place(const Point& p, const std::string& text, Anchor anchor) {
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr_, "0", &digit);
+    const double w = text_width(cr_, text), h = -digit.y_bearing, pad = h / 3;
+    const double left = anchor == Anchor::kLeft ? p.x : anchor == Anchor::kCentre ? p.x - w / 2
+                                                                                   : p.x - w;
+    const Box box{left - pad, p.y - h / 2 - pad, left + w + pad, p.y + h / 2 + pad};
+    for (const Box& other : placed_) {
+      if (box.left < other.right && other.left < box.right && box.top < other.bottom &&
+          other.top < box.bottom) {
+        return;
+      }
+    }
+    placed_.push_back(box);
+    label_at(cr_, p.x, p.y, text, anchor);
+  }
+
+ private:
+  struct Box {
+    double left, top, right, bottom;
+  };
+  cairo_t* cr_;
+  std::vector<Box> placed_;
+};
+
 // Labels stand off the floor's edges diagonally, down and away from the box, so that they
 // clear both the floor and the face above the edge in any view from above.
 constexpr float kStandOff = 14;
@@ -186,8 +224,8 @@ float scene_x_of_sample(int sample) {
 }
 
 // Ticks along the near edge of the floor, every eighth of the record, numbered every
-// quarter, with the axis named beyond them.
-void time_labels(cairo_t* cr, const Toward& v) {
+// quarter in the figure's time unit, with the axis named beyond them.
+void time_labels(cairo_t* cr, const Toward& v, const TimeUnit& time) {
   const float edge = v.y > 0 ? float{y_max} : 0.0f;
   const float out = v.y > 0 ? 1.0f : -1.0f;
   constexpr int kTicks = 8;
@@ -199,13 +237,16 @@ void time_labels(cairo_t* cr, const Toward& v) {
   stroke(cr, kInk, kThin);
   set_colour(cr, kInk);
   set_font(cr, kLabelSize);
+  char text[32];
+  Labels labels(cr);
+  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
+  labels.place(name, time.name, Anchor::kCentre);
   for (int t = 0; t <= kTicks; t += 2) {
     const int sample = N_max * t / kTicks;
-    const Point p = at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff);
-    label_at(cr, p.x, p.y, std::to_string(sample), Anchor::kCentre);
+    std::snprintf(text, sizeof text, "%.4g", sample * time.per_sample);
+    labels.place(at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff), text,
+                 Anchor::kCentre);
   }
-  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
-  label_at(cr, name.x, name.y, "time, samples", Anchor::kCentre);
 }
 
 // Each row named by its harmonic off the near side edge of the floor, and the axis named
@@ -217,54 +258,79 @@ void row_labels(cairo_t* cr, const ChartScene& scene, const Toward& v) {
   const Point corner = at(edge, 0, 0);
   const Point off = at(edge + out * kStandOff, 0, -kStandOff);
   const Anchor anchor = off.x >= corner.x ? Anchor::kLeft : Anchor::kRight;
+  set_colour(cr, kInk);
+  Labels labels(cr);
   for (const SceneBar& bar : scene.bars) {
     const ChartBar& b = bar.bar;
     if (b.N1 != 0) continue;
-    const Point p = at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff);
-    set_colour(cr, kInk);
-    label_at(cr, p.x, p.y, b.row == 0 ? "mean" : std::to_string(b.k), anchor);
+    labels.place(at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff), row_name(b), anchor);
   }
   const Point name = at(edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
-  label_at(cr, name.x, name.y, "harmonic, cycles per record", anchor);
+  label_at(cr, name.x, name.y, "harmonic (cycles per record)", anchor);
 }
 
-// Round amplitudes up the box's upright that stands farthest left on the page, numbered
-// to its left.
-void amplitude_labels(cairo_t* cr, const Ticks& amplitudes, double per_unit) {
+// Round amplitudes at the grid lines of the back walls, numbered at the end of a wall that
+// stands leftmost on the page: a bar is read against the wall behind it, where the line of
+// its height runs, never against an upright nearer the viewer, which perspective lifts.
+void amplitude_labels(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_unit) {
   if (per_unit <= 0) return;
-  float edge_x = 0, edge_y = 0;
-  double leftmost = INFINITY;
-  for (const float x : {0.0f, float{x_max}}) {
-    for (const float y : {0.0f, float{y_max}}) {
-      const Point p = at(x, y, 0);
-      if (p.x < leftmost) {
-        leftmost = p.x;
-        edge_x = x;
-        edge_y = y;
-      }
-    }
-  }
+  const float far_x = v.x > 0 ? 0.0f : float{x_max};
+  const float far_y = v.y > 0 ? 0.0f : float{y_max};
+  // The walls' outer uprights: the far x wall's end away from the far corner, and the far
+  // y wall's.
+  const float ends[2][2] = {{far_x, far_y == 0 ? float{y_max} : 0.0f},
+                            {far_x == 0 ? float{x_max} : 0.0f, far_y}};
+  const float* edge = at(ends[0][0], ends[0][1], 0).x <= at(ends[1][0], ends[1][1], 0).x
+                          ? ends[0]
+                          : ends[1];
   set_font(cr, kLabelSize);
   double top_y = INFINITY;
   for (const double volts : amplitudes.values) {
     const auto z = static_cast<float>(volts / per_unit);
     if (z < 0 || z > z_max) continue;
-    const Point p = at(edge_x, edge_y, z);
+    const Point p = at(edge[0], edge[1], z);
     segment(cr, p, {p.x - 4, p.y});
     stroke(cr, kInk, kThin * 1.5);
     set_colour(cr, kInk);
-    text_at(cr, p.x - 6, p.y, tick_text(volts, amplitudes.decimals), Anchor::kRight);
+    label_at(cr, p.x - 6, p.y, tick_text(volts, amplitudes.decimals), Anchor::kRight);
     top_y = std::min(top_y, p.y);
   }
-  const Point top = at(edge_x, edge_y, z_max);
+  const Point top = at(edge[0], edge[1], z_max);
   set_colour(cr, kInk);
-  text_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude, V", Anchor::kRight,
-          Rise::kAbove);
+  label_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude (V)", Anchor::kRight,
+           Rise::kAbove);
+}
+
+// The waveform's own scale on the front plane, where the trace is drawn: 0 V on the time
+// axis, the record's largest magnitude at the top and at the floor of the box, numbered at
+// the end of the time axis that stands rightmost on the page.
+void waveform_scale(cairo_t* cr, float largest) {
+  if (!(largest > 0.0f) || !std::isfinite(largest)) return;
+  const float x = at(0, 0, kTraceMiddle).x >= at(x_max, 0, kTraceMiddle).x ? 0.0f : float{x_max};
+  const Point bottom = at(x, 0, 0), top = at(x, 0, z_max);
+  segment(cr, bottom, top);
+  stroke(cr, kMuted, kThin);
+  set_font(cr, kLabelSize);
+  char text[32];
+  const struct {
+    float z;
+    double volts;
+  } marks[] = {{0, -double{largest}}, {kTraceMiddle, 0}, {z_max, double{largest}}};
+  for (const auto& mark : marks) {
+    const Point p = at(x, 0, mark.z);
+    segment(cr, p, {p.x + 4, p.y});
+    stroke(cr, kMuted, kThin * 1.5);
+    std::snprintf(text, sizeof text, "%.3g", mark.volts);
+    set_colour(cr, kMuted);
+    label_at(cr, p.x + 6, p.y, mark.volts == 0 ? "0" : text, Anchor::kLeft);
+  }
+  set_colour(cr, kMuted);
+  label_at(cr, top.x + 6, top.y - 10, "waveform (V)", Anchor::kLeft, Rise::kAbove);
 }
 
 }  // namespace
 
-void draw_scene(cairo_t* cr, const ChartScene& scene) {
+void draw_scene(cairo_t* cr, const ChartScene& scene, const TimeUnit& time) {
   cairo_save(cr);
   clip_near_box(cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -280,9 +346,10 @@ void draw_scene(cairo_t* cr, const ChartScene& scene) {
   if (trace_behind) waveform(cr, scene);
   for (const SceneBar* bar : far_to_near(scene, v)) solid_bar(cr, *bar, v);
   if (!trace_behind) waveform(cr, scene);
-  time_labels(cr, v);
+  time_labels(cr, v, time);
   row_labels(cr, scene, v);
-  amplitude_labels(cr, amplitudes, per_unit);
+  amplitude_labels(cr, v, amplitudes, per_unit);
+  waveform_scale(cr, scene.largest_magnitude);
   cairo_restore(cr);
 }
 

@@ -45,10 +45,48 @@ void set_colour(cairo_t* cr, Rgb colour) {
   cairo_set_source_rgb(cr, colour.r, colour.g, colour.b);
 }
 
+namespace {
+
+// How much the drawing is enlarged on the page.
+double page_scale(cairo_t* cr) {
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  const double scale = std::hypot(user.xx, user.yx);
+  return scale > 0 ? scale : 1.0;
+}
+
+}  // namespace
+
 void set_font(cairo_t* cr, double size, bool bold) {
   cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
                          bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size);
+  cairo_set_font_size(cr, size / page_scale(cr));
+}
+
+void set_page_line_width(cairo_t* cr, double width) {
+  cairo_set_line_width(cr, width / page_scale(cr));
+}
+
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t space = text.find(' ', at);
+    const std::string word = text.substr(at, space == std::string::npos ? std::string::npos
+                                                                       : space - at);
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && text_width(cr, longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(line);
+  return lines;
 }
 
 double text_width(cairo_t* cr, const std::string& text) {
@@ -58,6 +96,34 @@ double text_width(cairo_t* cr, const std::string& text) {
 }
 
 namespace {
+
+std::vector<PageText>* gathered = nullptr;
+
+// Whether a text drawn onto cr goes to the SVG's texts: only on the page itself, never on
+// a recording that measures its ink.
+bool gathering(cairo_t* cr) {
+  return gathered != nullptr &&
+         cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_SVG;
+}
+
+// x is where the text's anchor stands: SVG keeps the anchor, so that an edited label stays
+// centred or right-aligned where it was.
+void gather(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, bool halo) {
+  if (text.empty()) return;
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  double dx = x, dy = y;
+  cairo_user_to_device(cr, &dx, &dy);
+  const double scale = std::hypot(user.xx, user.yx);
+  double r = 0, g = 0, b = 0, a = 1;
+  cairo_pattern_get_rgba(cairo_get_source(cr), &r, &g, &b, &a);
+  const bool bold =
+      cairo_toy_font_face_get_weight(cairo_get_font_face(cr)) == CAIRO_FONT_WEIGHT_BOLD;
+  gathered->push_back({dx, dy, std::atan2(user.yx, user.xx) * 180 / M_PI,
+                       std::hypot(font.xx, font.yx) * scale, bold, halo, anchor, {r, g, b}, text});
+}
 
 // Where the text's baseline starts for it to stand at (x, y) as asked.
 void place(cairo_t* cr, double* x, double* y, const std::string& text, Anchor anchor, Rise rise) {
@@ -74,8 +140,17 @@ void place(cairo_t* cr, double* x, double* y, const std::string& text, Anchor an
 
 }  // namespace
 
+void gather_texts(std::vector<PageText>* texts) {
+  gathered = texts;
+}
+
 void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  const double anchor_x = x;
   place(cr, &x, &y, text, anchor, rise);
+  if (gathering(cr)) {
+    gather(cr, anchor_x, y, text, anchor, false);
+    return;
+  }
   cairo_move_to(cr, x, y);
   cairo_show_text(cr, text.c_str());
   cairo_new_path(cr);
@@ -90,7 +165,12 @@ void text_upward(cairo_t* cr, double x, double y, const std::string& text) {
 }
 
 void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor, Rise rise) {
+  const double anchor_x = x;
   place(cr, &x, &y, text, anchor, rise);
+  if (gathering(cr)) {
+    gather(cr, anchor_x, y, text, anchor, true);
+    return;
+  }
   cairo_save(cr);
   cairo_move_to(cr, x, y);
   cairo_text_path(cr, text.c_str());

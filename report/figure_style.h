@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace report {
 
@@ -34,13 +35,21 @@ Rgb shade(Rgb colour, double light);
 
 inline constexpr double kThin = 0.4;    // grid, box, ticks
 inline constexpr double kMedium = 0.7;  // axes' frames, the trace
-inline constexpr double kLabelSize = 8.0;
-inline constexpr double kTitleSize = 13.0;
-inline constexpr double kNoteSize = 8.5;
-inline constexpr double kPanelTitleSize = 10.0;
+// Text of 7 to 9 points on the page, at any size of the figure, as a journal asks of a
+// figure printed at the width of a column.
+inline constexpr double kLabelSize = 7.0;
+inline constexpr double kTitleSize = 9.0;
+inline constexpr double kNoteSize = 7.5;
+inline constexpr double kPanelTitleSize = 8.5;
 
 void set_colour(cairo_t* cr, Rgb colour);
+// The size is in points of the page, whatever scale the drawing is under.
 void set_font(cairo_t* cr, double size, bool bold = false);
+// A line width in points of the page, whatever scale the drawing is under.
+void set_page_line_width(cairo_t* cr, double width);
+// The text broken at its spaces into lines no wider than `width` in the font set (a word
+// wider than that stands on a line of its own).
+std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double width);
 
 // Where a text stands against its point: its left end, centre or right end there, and
 // its middle (or, for kBelow, its top; for kAbove, its baseline) at the point's height.
@@ -54,6 +63,20 @@ void text_upward(cairo_t* cr, double x, double y, const std::string& text);
 void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor anchor,
               Rise rise = Rise::kMiddle);
 double text_width(cairo_t* cr, const std::string& text);
+
+// A text of a page as SVG writes it: where its anchor stands on its baseline and its turn,
+// in the page's points, its size, weight, anchor and colour, and whether it stands on a
+// white halo.
+struct PageText {
+  double x, y, degrees, size;
+  bool bold, halo;
+  Anchor anchor;
+  Rgb colour;
+  std::string text;
+};
+// While a page is drawn as SVG, the texts drawn onto it are gathered here, to be written as
+// text rather than as glyph outlines; null (the default) draws them through cairo.
+void gather_texts(std::vector<PageText>* texts);
 
 struct CairoDeleter {
   void operator()(cairo_t* cr) const { cairo_destroy(cr); }

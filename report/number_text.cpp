@@ -1,6 +1,7 @@
 #include "report/number_text.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace report {
 
@@ -21,6 +22,23 @@ std::string shortest(float value) {
 
 std::string shortest(double value) {
   return shortest_of(value);
+}
+
+std::string interval_text(double seconds) {
+  struct Unit {
+    double seconds;
+    const char* name;
+  };
+  static constexpr Unit kUnits[] = {
+      {1, "s"}, {1e-3, "ms"}, {1e-6, "\u00b5s"}, {1e-9, "ns"}, {1e-12, "ps"}};
+  Unit unit = kUnits[0];
+  for (const Unit& u : kUnits) {
+    unit = u;
+    if (seconds >= u.seconds * (1 - 1e-12)) break;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%.4g %s", seconds / unit.seconds, unit.name);
+  return text;
 }
 
 }  // namespace report

@@ -9,4 +9,8 @@ namespace report {
 std::string shortest(float value);
 std::string shortest(double value);
 
+// A time interval as a reader writes it, in the unit that leaves 1 to 999 of it, to four
+// figures: "250 ns", "1 \u00b5s", "2.5 ms".
+std::string interval_text(double seconds);
+
 }  // namespace report

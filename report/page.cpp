@@ -6,8 +6,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "report/figure_style.h"
+#include "report/svg_texts.h"
 
 namespace report {
 
@@ -38,7 +41,14 @@ cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int l
   return out->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-Surface page_surface(FigureFormat format, files::OutputFile& out, double width, double height) {
+// An SVG is held whole until its texts are put in.
+cairo_status_t hold(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+Surface page_surface(FigureFormat format, files::OutputFile& out, std::string* svg, double width,
+                     double height) {
   if (format == FigureFormat::kPdf) {
     Surface surface(cairo_pdf_surface_create_for_stream(write_to, &out, width, height));
     // cairo dates the document by the clock unless given a date: given none it is left
@@ -46,7 +56,7 @@ Surface page_surface(FigureFormat format, files::OutputFile& out, double width, 
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
     return surface;
   }
-  Surface surface(cairo_svg_surface_create_for_stream(write_to, &out, width, height));
+  Surface surface(cairo_svg_surface_create_for_stream(hold, svg, width, height));
   cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PT);
   return surface;
 }
@@ -61,12 +71,16 @@ void release_fonts() {
 
 bool draw_page(files::OutputFile& out, FigureFormat format, double width, double height,
                const std::function<void(cairo_t*)>& draw, std::string* error) {
-  Surface page = page_surface(format, out, width, height);
+  std::string svg;
+  std::vector<PageText> texts;
+  Surface page = page_surface(format, out, &svg, width, height);
   {
     Context cr(cairo_create(page.get()));
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
     cairo_paint(cr.get());
+    gather_texts(format == FigureFormat::kSvg ? &texts : nullptr);
     draw(cr.get());
+    gather_texts(nullptr);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
       *error =
           "cannot draw the figure: " + std::string(cairo_status_to_string(cairo_status(cr.get())));
@@ -74,6 +88,10 @@ bool draw_page(files::OutputFile& out, FigureFormat format, double width, double
     }
   }
   cairo_surface_finish(page.get());
+  if (format == FigureFormat::kSvg) {
+    const std::string whole = with_texts(svg, svg_text_elements(texts));
+    out.write(whole.data(), whole.size());
+  }
   if (!out.ok()) {
     *error = out.error();
     return false;
@@ -91,9 +109,11 @@ bool draw_page(files::OutputFile& out, FigureFormat format, double width, double
 bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
   // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
-  // the same size in pixels however a viewer rounds it.
+  // the same size in pixels however a viewer rounds it. The width is rounded down, so that
+  // a page asked to fit a journal's column does.
   const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
-  const bool written = draw_page(out, format, whole(width), whole(height), draw, error);
+  const auto within = [](double points) { return std::floor(points / 3 + 1e-9) * 3; };
+  const bool written = draw_page(out, format, within(width), whole(height), draw, error);
   release_fonts();
   return written;
 }

@@ -27,6 +27,16 @@ double round_up(double value) {
   return 10.0 * decade;
 }
 
+int decimals_of(double step) {
+  return std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+}
+
+VoltUnit volt_unit(double volts) {
+  if (volts >= 0.1 || !(volts > 0)) return {1, "V"};
+  if (volts >= 1e-4) return {1e3, "mV"};
+  return {1e6, "\u00b5V"};
+}
+
 Ticks round_ticks(double low, double high, int wanted) {
   Ticks ticks;
   if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
@@ -34,13 +44,17 @@ Ticks round_ticks(double low, double high, int wanted) {
     return ticks;
   }
   const double step = round_up((high - low) / std::max(wanted, 1));
-  ticks.decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+  ticks.decimals = decimals_of(step);
   const double first = std::ceil(low / step - 1e-9);
   for (double n = first; n * step <= high + step * 1e-9; n += 1) {
     // A multiple of the step, free of the sum's rounding; -0 written as 0.
     ticks.values.push_back(n * step + 0.0);
   }
   return ticks;
+}
+
+int ticks_along(double length) {
+  return std::clamp(static_cast<int>(length / 60), 3, 8);
 }
 
 std::string tick_text(double value, int decimals) {
@@ -134,52 +148,20 @@ void y_categories(cairo_t* cr, const Area& area, const std::vector<Category>& ca
   text_upward(cr, area.left - kTick - kTickGap - widest - 8, area.top + area.height / 2, name);
 }
 
-void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& name) {
-  const Area bar{beside.right() + 10, beside.top, 9, beside.height};
-  constexpr int kSteps = 64;
-  for (int s = 0; s < kSteps; ++s) {
-    const double y0 = bar.bottom() - bar.height * s / kSteps;
-    const double y1 = bar.bottom() - bar.height * (s + 1) / kSteps;
-    set_colour(cr, amplitude_colour((s + 0.5) / kSteps));
-    // A hair of overlap, so that no seam shows between the steps.
-    cairo_rectangle(cr, bar.left, y1 - 0.2, bar.width, y0 - y1 + 0.4);
-    cairo_fill(cr);
-  }
-  cairo_rectangle(cr, bar.left, bar.top, bar.width, bar.height);
-  set_colour(cr, kInk);
-  cairo_set_line_width(cr, kThin);
-  cairo_stroke(cr);
-  // A short bar is numbered at its ends alone.
-  const Ticks ticks = round_ticks(0, top, bar.height < 40 ? 1 : 4);
-  const Axis y{0, top, bar.bottom(), bar.top};
-  set_font(cr, kLabelSize);
-  double widest = 0;
-  for (const double value : ticks.values) {
-    const double at = y.at(value);
-    cairo_move_to(cr, bar.right(), at);
-    cairo_line_to(cr, bar.right() + kTick, at);
-    cairo_set_line_width(cr, kThin * 1.5);
-    cairo_stroke(cr);
-    const std::string text = tick_text(value, ticks.decimals);
-    widest = std::max(widest, text_width(cr, text));
-    text_at(cr, bar.right() + kTick + kTickGap, at, text, Anchor::kLeft);
-  }
-  // A unit alone stands upright over the bar; a longer name reads upward beside it.
-  if (name.size() <= 2) {
-    text_at(cr, bar.left, bar.top - 3, name, Anchor::kLeft, Rise::kAbove);
-  } else {
-    text_upward(cr, bar.right() + kTick + kTickGap + widest + 8, bar.top + bar.height / 2, name);
-  }
-}
-
 void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
-                 const std::string& title) {
+                 const std::string& title, double width) {
   set_colour(cr, kInk);
   set_font(cr, kPanelTitleSize, true);
   const double y = area.top - 8;
   text_at(cr, area.left - 40, y, letter, Anchor::kLeft, Rise::kAbove);
   set_font(cr, kPanelTitleSize);
-  text_at(cr, area.left, y, title, Anchor::kLeft, Rise::kAbove);
+  const std::vector<std::string> lines =
+      width > 0 ? wrapped(cr, title, width) : std::vector<std::string>{title};
+  // The last line just above the panel, the others above it.
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const double up = static_cast<double>(lines.size() - 1 - n) * (kPanelTitleSize + 3);
+    text_at(cr, area.left, y - up, lines[n], Anchor::kLeft, Rise::kAbove);
+  }
 }
 
 }  // namespace report

@@ -32,8 +32,19 @@ struct Ticks {
 };
 Ticks round_ticks(double low, double high, int wanted);
 std::string tick_text(double value, int decimals);
+// About how many numbers an axis of this length in points takes along it: one in 70 points,
+// 2 to 8.
+int ticks_along(double length);
 // The smallest round value (1, 2 or 5 times a power of ten) at or above value > 0.
 double round_up(double value);
+// The decimals that write multiples of a round step.
+int decimals_of(double step);
+// A size in volts in the unit that reads best: V, mV or \u00b5V, and the factor to it.
+struct VoltUnit {
+  double per_volt;
+  std::string name;
+};
+VoltUnit volt_unit(double volts);
 
 // How a record's time is shown: in samples, or in seconds scaled to s, ms, us or ns when
 // the sample interval is known.
@@ -58,12 +69,9 @@ struct Category {
 void y_categories(cairo_t* cr, const Area& area, const std::vector<Category>& categories,
                   const std::string& name);
 
-// A vertical colour bar for amplitudes 0 to `top` volts, right of `beside`.
-void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& name);
-inline constexpr double kColourBarRoom = 62;  // what a colour bar and its labels take
-
-// A panel's letter and title above its area.
+// A panel's letter and title above its area, broken into lines no wider than `width`
+// (0: one line).
 void panel_title(cairo_t* cr, const Area& area, const std::string& letter,
-                 const std::string& title);
+                 const std::string& title, double width = 0);
 
 }  // namespace report

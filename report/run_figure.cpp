@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <vector>
 
+#include "state/crate_modules.h"
 #include "state/state.h"
 #include "report/figure_style.h"
+#include "report/number_text.h"
 #include "report/plot_axes.h"
 #include "report/time_map.h"
 
@@ -18,8 +21,11 @@ namespace {
 constexpr double kMargin = 24;
 constexpr double kPlotLeft = 86;
 constexpr double kPlotWidth = 560;
-constexpr int kMostColumns = 560;  // about one a point
-constexpr double kTitleBlock = 44;
+constexpr double kLegendRoom = 40;   // the mean panel's legend beside it
+constexpr double kLegendEntry = 13;
+constexpr int kImageColumns = 2 * kMostRunColumns;  // pixels across a heat map
+constexpr double kTitleLine = kTitleSize + 4;
+constexpr double kNoteLine = kNoteSize + 3;
 constexpr double kStripHeight = 22;  // a row of one window
 constexpr double kMapHeight = 62;    // a row of several
 constexpr double kBetween = 26;      // between panels, with the next panel's title
@@ -32,6 +38,7 @@ struct RowSpan {
   size_t at, count;
 };
 
+// The rows from the highest harmonic down to the full record, as a record's map stacks them.
 std::vector<RowSpan> rows_of(std::span<const ChartBar> layout) {
   std::vector<RowSpan> rows;
   for (size_t b = 0; b < layout.size(); ++b) {
@@ -40,22 +47,28 @@ std::vector<RowSpan> rows_of(std::span<const ChartBar> layout) {
     }
     ++rows.back().count;
   }
+  std::reverse(rows.begin(), rows.end());
   return rows;
 }
 
-// The records gathered into columns along the time axis: each column's mean amplitude of
-// every bar, and of how many records.
+// The records gathered into columns along the horizontal axis, the same number of records
+// in a row to each (one, when they fit), each column's value of every bar by the reduction
+// asked for, and where on the axis each column begins and ends.
 struct Columns {
   int count = 0;
-  double low = 0, high = 1;  // the axis's values at its two ends
-  std::vector<double> mean;  // count x bars
-  std::vector<int> records;  // count
-  double column_width() const { return (high - low) / count; }
+  size_t per_column = 1;
+  double low = 0, high = 1;         // the axis's values at its two ends
+  std::vector<double> left, right;  // count
+  std::vector<double> value;        // count x bars
 };
 
 double seconds_between(std::chrono::system_clock::time_point from,
                        std::chrono::system_clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
+}
+
+int64_t number_of(const RunAmplitudes& run, size_t r) {
+  return run.numbers.empty() ? static_cast<int64_t>(r) + 1 : run.numbers[r];
 }
 
 // The axis value of each record: its number, or its seconds from the first record; a run
@@ -68,36 +81,61 @@ std::vector<double> record_places(const RunAmplitudes& run, RunTime* time) {
     *time = RunTime::kRecordNumber;
   }
   for (size_t r = 0; r < n; ++r) {
-    at[r] = *time == RunTime::kRecordNumber ? static_cast<double>(r)
-                                            : seconds_between(run.read_at.front(), run.read_at[r]);
+    at[r] = *time == RunTime::kRecordNumber
+                ? static_cast<double>(number_of(run, r))
+                : seconds_between(run.read_at.front(), run.read_at[r]);
   }
   return at;
 }
 
-Columns gather(const RunAmplitudes& run, const std::vector<double>& at) {
+Columns gather(const RunAmplitudes& run, const std::vector<double>& at, RunTime time,
+               Reduction reduction) {
   Columns columns;
   const size_t n = at.size();
   const size_t bars = run.layout.size();
-  const double span = n == 0 ? 0 : *std::max_element(at.begin(), at.end());
-  // Each record stands for the time until the next, on average.
-  const double step = n > 1 && span > 0 ? span / static_cast<double>(n - 1) : 1.0;
-  columns.low = 0;
-  columns.high = std::max(span + step, step);
-  columns.count = static_cast<int>(std::min<size_t>(std::max<size_t>(n, 1), kMostColumns));
-  columns.mean.assign(static_cast<size_t>(columns.count) * bars, 0.0);
-  columns.records.assign(static_cast<size_t>(columns.count), 0);
-  for (size_t r = 0; r < n; ++r) {
-    const int c = std::clamp(static_cast<int>(at[r] / columns.high * columns.count), 0,
-                             columns.count - 1);
-    ++columns.records[static_cast<size_t>(c)];
-    for (size_t b = 0; b < bars; ++b) columns.mean[c * bars + b] += run.volts[r * bars + b];
+  columns.per_column = (n + kMostRunColumns - 1) / kMostRunColumns;
+  columns.count = static_cast<int>((n + columns.per_column - 1) / columns.per_column);
+  // A record stands for the time until the next, as they usually come (the median time
+  // between them); a number for itself.
+  double step = 1.0;
+  if (time != RunTime::kRecordNumber && n > 1) {
+    std::vector<double> between;
+    for (size_t r = 1; r < n; ++r) between.push_back(at[r] - at[r - 1]);
+    std::nth_element(between.begin(), between.begin() + between.size() / 2, between.end());
+    if (between[between.size() / 2] > 0) step = between[between.size() / 2];
   }
+  const double before = time == RunTime::kRecordNumber ? 0.5 : 0.0;
+  columns.value.assign(static_cast<size_t>(columns.count) * bars, 0.0);
   for (int c = 0; c < columns.count; ++c) {
-    const int records = columns.records[static_cast<size_t>(c)];
-    if (records == 0) continue;
-    for (size_t b = 0; b < bars; ++b) columns.mean[c * bars + b] /= records;
+    const size_t first = static_cast<size_t>(c) * columns.per_column;
+    const size_t end = std::min(n, first + columns.per_column);
+    columns.left.push_back(at[first] - before);
+    // A column reaches the next one unless a pause of more than five records' time parts
+    // them: the bench reads records early or late, and a run's first readout takes longer.
+    const double next = end < n ? at[end] - before : INFINITY;
+    columns.right.push_back(next - (at[end - 1] - before) <= 5 * step ? next
+                                                                     : at[end - 1] - before + step);
+    double* value = &columns.value[static_cast<size_t>(c) * bars];
+    for (size_t b = 0; b < bars; ++b) {
+      double v = reduction == Reduction::kLargest ? -std::numeric_limits<double>::infinity() : 0;
+      for (size_t r = first; r < end; ++r) {
+        const double a = run.volts[r * bars + b];
+        v = reduction == Reduction::kMean ? v + a : reduction == Reduction::kLargest ? std::max(v, a) : a;
+      }
+      value[b] = reduction == Reduction::kMean ? v / static_cast<double>(end - first) : v;
+    }
   }
+  columns.low = columns.left.front();
+  columns.high = columns.right.back();
   return columns;
+}
+
+// The column whose span holds the axis value x, or -1 where none does (a gap in the run).
+int column_at(const Columns& columns, double x) {
+  const auto after = std::upper_bound(columns.left.begin(), columns.left.end(), x);
+  if (after == columns.left.begin()) return -1;
+  const int c = static_cast<int>(after - columns.left.begin()) - 1;
+  return x < columns.right[static_cast<size_t>(c)] ? c : -1;
 }
 
 std::string utc_text(std::chrono::system_clock::time_point t, const char* format) {
@@ -109,26 +147,30 @@ std::string utc_text(std::chrono::system_clock::time_point t, const char* format
   return text;
 }
 
-// The time axis under a panel: numbers of records, seconds, or times of day in UTC.
+// The horizontal axis under a panel: numbers of records, seconds, or times of day in UTC.
 void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const RunAmplitudes& run,
                 RunTime time) {
   const Axis x{columns.low, columns.high, area.left, area.right()};
   if (time == RunTime::kRecordNumber) {
-    x_ticks(cr, area, x, round_ticks(0, columns.high, 8), "record", false);
+    // Whole numbers only: a run of a few records is numbered one by one.
+    const double first = std::ceil(columns.low), last = std::floor(columns.high);
+    const Ticks ticks = round_ticks(
+        first, last,
+        static_cast<int>(std::clamp(last - first, 1.0, static_cast<double>(ticks_along(area.width)))));
+    x_ticks(cr, area, x, ticks, "record", false);
     return;
   }
   if (time == RunTime::kSecondsFromStart) {
-    x_ticks(cr, area, x, round_ticks(0, columns.high, 8),
-            "time from the first record (s), which was read " +
-                utc_text(run.read_at.front(), "%Y-%m-%d %H:%M:%S UTC"),
-            false);
+    x_ticks(cr, area, x, round_ticks(0, columns.high, ticks_along(area.width)),
+            "time from the first record (s)", false);
     return;
   }
   // Round times of day: the ticks of the seconds since midnight of the first record's day.
   const auto start = run.read_at.front();
   const auto midnight = std::chrono::floor<std::chrono::days>(start);
   const double offset = seconds_between(midnight, start);
-  const Ticks ticks = round_ticks(offset, offset + columns.high, 6);
+  const Ticks ticks =
+      round_ticks(offset, offset + columns.high, std::max(2, ticks_along(area.width) - 2));
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   for (const double value : ticks.values) {
@@ -146,54 +188,65 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   x_ticks(cr, area, x, Ticks{}, "time of day (UTC), " + utc_text(start, "%Y-%m-%d"), false);
 }
 
-// One row's heat map: its windows up the record, the columns along time.
+// One row's heat map: its windows up the record, the columns along the axis, as one image.
 void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpan& row,
-             size_t bars) {
-  std::vector<Cell> cells;
-  std::vector<double> volts;
-  const Axis x{columns.low, columns.high, area.left, area.right()};
-  const Axis y{0, N_max, area.bottom(), area.top};
-  for (int c = 0; c < columns.count; ++c) {
-    if (columns.records[static_cast<size_t>(c)] == 0) continue;
-    const double left = x.at(c * columns.column_width());
-    const double right = x.at((c + 1) * columns.column_width());
+             size_t bars, const TimeUnit& unit) {
+  std::vector<double> grid;
+  std::vector<double> shown;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double across = (columns.high - columns.low) / kImageColumns;
+  for (int px = 0; px < kImageColumns; ++px) {
+    const int c = column_at(columns, columns.low + (px + 0.5) * across);
     for (size_t w = 0; w < row.count; ++w) {
-      const ChartBar& bar = row.first[w];
-      const double v = columns.mean[c * bars + row.at + w];
-      cells.push_back({left, y.at(bar.N2), right, y.at(bar.N1), v});
-      volts.push_back(v);
+      grid.push_back(c < 0 ? nan : columns.value[static_cast<size_t>(c) * bars + row.at + w]);
     }
   }
-  const double top = colour_top(volts.data(), volts.size());
-  fill_cells(cr, cells, top);
+  for (int c = 0; c < columns.count; ++c) {
+    for (size_t w = 0; w < row.count; ++w) {
+      shown.push_back(columns.value[static_cast<size_t>(c) * bars + row.at + w]);
+    }
+  }
+  const double top = colour_top(shown.data(), shown.size());
+  fill_grid(cr, area, kImageColumns, static_cast<int>(row.count), grid, top);
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   if (row.count > 1) {
-    y_ticks(cr, area, y, Ticks{{0, N_max / 2, N_max}, 0}, "", false);
+    const double end = N_max * unit.per_sample;
+    const Axis y{0, end, area.bottom(), area.top};
+    y_ticks(cr, area, y, round_ticks(0, end, 2), "", false);
   }
-  std::string name = row.first->row == 0 ? "full record, twice the mean"
+  std::string name = row.first->row == 0 ? "full record (2 \u00d7 mean)"
                      : row.first->k == 1 ? "1 cycle per record"
                                          : std::to_string(row.first->k) + " cycles per record";
+  if (top < acquire::recorder::kVoltsPerCode) {
+    name += ": every value under one code of the recorder (" +
+            shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
+  }
   set_font(cr, kNoteSize);
   set_colour(cr, kInk);
-  text_at(cr, area.left, area.top - 4, name, Anchor::kLeft, Rise::kAbove);
+  // On a narrow page a long name takes two lines, the last just above the map.
+  const std::vector<std::string> lines = wrapped(cr, name, area.width + kColourBarRoom - 20);
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const double up = static_cast<double>(lines.size() - 1 - n) * (kNoteSize + 2.5);
+    text_at(cr, area.left, area.top - 4 - up, lines[n], Anchor::kLeft, Rise::kAbove);
+  }
   draw_frame(cr, area);
-  colour_bar(cr, area, top, "V");
+  colour_bar(cr, area, top, "");
 }
 
 // Each row's mean amplitude over its windows, column by column.
 void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
-                const std::vector<RowSpan>& rows, size_t bars) {
+                const std::vector<RowSpan>& rows, size_t bars, double legend_x, double legend_y) {
   std::vector<std::vector<double>> means(rows.size());
   double largest = 0;
   for (size_t r = 0; r < rows.size(); ++r) {
     for (int c = 0; c < columns.count; ++c) {
       double sum = 0;
-      for (size_t w = 0; w < rows[r].count; ++w) sum += columns.mean[c * bars + rows[r].at + w];
-      means[r].push_back(sum / static_cast<double>(rows[r].count));
-      if (columns.records[static_cast<size_t>(c)] > 0 && std::isfinite(means[r].back())) {
-        largest = std::max(largest, means[r].back());
+      for (size_t w = 0; w < rows[r].count; ++w) {
+        sum += columns.value[static_cast<size_t>(c) * bars + rows[r].at + w];
       }
+      means[r].push_back(sum / static_cast<double>(rows[r].count));
+      if (std::isfinite(means[r].back())) largest = std::max(largest, means[r].back());
     }
   }
   const double top = largest > 0 ? largest * 1.08 : 1.0;
@@ -205,20 +258,16 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
   cairo_rectangle(cr, area.left, area.top, area.width, area.height);
   cairo_clip(cr);
   for (size_t r = 0; r < rows.size(); ++r) {
-    bool drawing = false;
     for (int c = 0; c < columns.count; ++c) {
-      if (columns.records[static_cast<size_t>(c)] == 0) {
-        drawing = false;  // a gap in the run stays a gap
-        continue;
-      }
-      const double px = x.at((c + 0.5) * columns.column_width()), py = y.at(means[r][c]);
-      if (drawing) {
+      const auto i = static_cast<size_t>(c);
+      const double px = x.at((columns.left[i] + columns.right[i]) / 2), py = y.at(means[r][i]);
+      // A gap in the run stays a gap.
+      if (c > 0 && columns.left[i] <= columns.right[i - 1] * (1 + 1e-12) + 1e-9) {
         cairo_line_to(cr, px, py);
       } else {
         cairo_move_to(cr, px, py);
         cairo_line_to(cr, px, py);
       }
-      drawing = true;
     }
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
@@ -228,17 +277,17 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
   }
   cairo_restore(cr);
   draw_frame(cr, area);
-  // The legend beside the panel.
+  // The legend, in the rows' order above.
   set_font(cr, kNoteSize);
   for (size_t r = 0; r < rows.size(); ++r) {
-    const double ly = area.top + 6 + 13.0 * static_cast<double>(r);
-    cairo_move_to(cr, area.right() + 10, ly);
-    cairo_line_to(cr, area.right() + 24, ly);
+    const double ly = legend_y + kLegendEntry * static_cast<double>(r);
+    cairo_move_to(cr, legend_x, ly);
+    cairo_line_to(cr, legend_x + 14, ly);
     set_colour(cr, shade(row_colour(rows[r].first->row), rows[r].first->row == 6 ? 0.8 : 1.0));
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    text_at(cr, area.right() + 28, ly, row_name(*rows[r].first), Anchor::kLeft);
+    text_at(cr, legend_x + 18, ly, row_name(*rows[r].first), Anchor::kLeft);
   }
 }
 
@@ -246,54 +295,115 @@ double row_height(const RowSpan& row) {
   return row.count > 1 ? kMapHeight : kStripHeight;
 }
 
+std::string title(const RunAmplitudes& run) {
+  const int64_t first = number_of(run, 0), last = number_of(run, run.read_at.size() - 1);
+  const std::string of = " of " + run.source;
+  return first == last ? "Record " + std::to_string(first) + of
+                       : "Records " + std::to_string(first) + " to " + std::to_string(last) + of;
+}
+
+// What the columns are, what the maps show, and the run's facts.
+std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction) {
+  const size_t n = run.read_at.size();
+  std::string text = std::to_string(n) + (n == 1 ? " record" : " records");
+  if (columns.per_column == 1) {
+    text += ", one to a column";
+  } else {
+    text += ", " + std::to_string(columns.per_column) + " in a row to a column, " +
+            (reduction == Reduction::kMean      ? "their mean"
+             : reduction == Reduction::kLargest ? "the largest of them"
+                                                : "the last of them");
+  }
+  text += "; amplitude of each harmonic in each window of one period";
+  if (run.sample_interval_s > 0) text += "; sample interval " + interval_text(run.sample_interval_s);
+  text += "; the first read " + utc_text(run.read_at.front(), "%Y-%m-%d %H:%M:%S UTC");
+  return text;
+}
+
 }  // namespace
 
 bool write_run_figure(files::OutputFile& out, FigureFormat format, const RunAmplitudes& run,
-                      RunTime time, std::string* error) {
+                      const RunFigureChoice& choice, std::string* error) {
   const size_t bars = run.layout.size();
-  if (bars == 0 || run.read_at.empty() || run.volts.size() != run.read_at.size() * bars) {
+  if (bars == 0 || run.read_at.empty() || run.volts.size() != run.read_at.size() * bars ||
+      (!run.numbers.empty() && run.numbers.size() != run.read_at.size())) {
     *error = "cannot draw the run's figure: " + std::to_string(run.volts.size()) +
              " amplitudes for " + std::to_string(run.read_at.size()) + " records of " +
              std::to_string(bars) + " bars";
     return false;
   }
+  RunTime time = choice.time;
   const std::vector<RowSpan> rows = rows_of(run.layout);
   const std::vector<double> at = record_places(run, &time);
-  const Columns columns = gather(run, at);
+  const Columns columns = gather(run, at, time, choice.reduction);
+  const TimeUnit unit = time_unit(run.sample_interval_s, N_max);
+  // A page narrower than the figure's own takes slimmer margins, maps as wide as it leaves
+  // them and the mean panel's legend under the panel.
+  const double natural = kPlotLeft + kPlotWidth + kColourBarRoom + kLegendRoom + kMargin;
+  const double width = choice.width_pt > 0 ? choice.width_pt : natural;
+  const bool narrow = width < natural;
+  const double margin = narrow ? 12 : kMargin;
+  const double plot_left = narrow ? 56 : kPlotLeft;
+  const double plot_width = narrow ? width - plot_left - kColourBarRoom - margin
+                                   : width - plot_left - kColourBarRoom - kLegendRoom - margin;
+  std::vector<std::string> heading_lines, note_lines;
+  double title_lines = 0;
+  {
+    Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+    Context cr(cairo_create(probe.get()));
+    set_font(cr.get(), kTitleSize, true);
+    heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
+    title_lines = static_cast<double>(heading_lines.size());
+    set_font(cr.get(), kNoteSize);
+    note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+    if (!run.note.empty()) {
+      for (const std::string& line : wrapped(cr.get(), "note: " + run.note, width - 2 * margin)) {
+        note_lines.push_back(line);
+      }
+    }
+  }
+  const double heading =
+      title_lines * kTitleLine + static_cast<double>(note_lines.size()) * kNoteLine + 8;
+  const double legend_below = narrow ? 36 + kLegendEntry * static_cast<double>(rows.size()) : 0;
 
-  double height = kMargin + kTitleBlock;
+  double height = margin + heading;
   for (const RowSpan& row : rows) height += kBetween + row_height(row);
-  height += kBetween + 14 + kMeanHeight + kBelowLast + kMargin;
-  const double width = kPlotLeft + kPlotWidth + kColourBarRoom + 40 + kMargin;
+  height += kBetween + 14 + kMeanHeight + kBelowLast + legend_below + margin;
 
   const auto draw = [&](cairo_t* cr) {
     set_colour(cr, kInk);
-    set_font(cr, kTitleSize, true);
-    text_at(cr, kMargin, kMargin, run.title, Anchor::kLeft, Rise::kBelow);
-    set_font(cr, kNoteSize);
-    std::string note = std::to_string(run.read_at.size()) + " records";
-    if (columns.count < static_cast<int>(run.read_at.size())) {
-      note += ", each column the mean of the records that fall in it";
+    double line_y = margin;
+    for (size_t n = 0; n < heading_lines.size(); ++n) {
+      set_font(cr, kTitleSize, true);
+      text_at(cr, margin, line_y, heading_lines[n], Anchor::kLeft, Rise::kBelow);
+      line_y += kTitleLine;
     }
-    note += "; amplitudes of each harmonic in each window of one period, in volts";
-    text_at(cr, kMargin, kMargin + kTitleSize + 8, note, Anchor::kLeft, Rise::kBelow);
+    set_font(cr, kNoteSize);
+    for (const std::string& line : note_lines) {
+      text_at(cr, margin, line_y + 2, line, Anchor::kLeft, Rise::kBelow);
+      line_y += kNoteLine;
+    }
 
-    double y = kMargin + kTitleBlock;
+    const double first = margin + heading;
+    double y = first;
     Area area{};
-    for (size_t r = 0; r < rows.size(); ++r) {
-      area = {kPlotLeft, y + kBetween, kPlotWidth, row_height(rows[r])};
-      row_map(cr, area, columns, rows[r], bars);
+    for (const RowSpan& row : rows) {
+      area = {plot_left, y + kBetween, plot_width, row_height(row)};
+      row_map(cr, area, columns, row, bars, unit);
       y = area.bottom();
     }
-    const Area first{kPlotLeft, kMargin + kTitleBlock + kBetween, kPlotWidth, 1};
     set_font(cr, kLabelSize);
     set_colour(cr, kInk);
-    text_upward(cr, kPlotLeft - 52, (first.top + y) / 2, "window start in the record (samples)");
+    const std::string window_unit = unit.name.substr(unit.name.find('('));
+    text_upward(cr, plot_left - (narrow ? 40 : 52), (first + kBetween + y) / 2,
+                "window start in the record " + window_unit);
     time_ticks(cr, area, columns, run, time);
 
-    const Area mean{kPlotLeft, y + kBetween + 14 + 14, kPlotWidth, kMeanHeight};
-    panel_title(cr, mean, "", "Each row's mean amplitude over its windows");
-    mean_panel(cr, mean, columns, rows, bars);
+    const Area mean{plot_left, y + kBetween + 14 + 14, plot_width, kMeanHeight};
+    panel_title(cr, mean, "", "Each row's mean amplitude over its windows",
+                width - plot_left - margin);
+    mean_panel(cr, mean, columns, rows, bars, narrow ? mean.left : mean.right() + 10,
+               narrow ? mean.bottom() + kBelowLast + 6 : mean.top + 6);
     time_ticks(cr, mean, columns, run, time);
   };
   return write_page(out, format, width, height, draw, error);

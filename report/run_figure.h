@@ -1,9 +1,12 @@
 #pragma once
 // A run's figure for a report, as SVG or PDF: for each row of the chart a heat map of its
-// amplitudes, the run's records along time and the row's windows up the record, each with
-// a colour bar in volts; and a panel of each row's mean amplitude over the run.
+// amplitudes, the run's records along the horizontal axis and the row's windows up the
+// record, each with a colour bar in volts labelled at both ends; and a panel of each row's
+// mean amplitude over the run. The rows stand as in a record's time-frequency map: the
+// highest harmonic at the top, the full record at the bottom.
 
 #include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -13,26 +16,41 @@
 
 namespace report {
 
-// What the figure is drawn from: the amplitudes of every record of the run, in volts,
-// record after record in acquisition order, each record's in the order of `layout` (as
-// bar_amplitudes gives them for bar_layout()), and when each record was read.
+// What the figure is drawn from: the amplitudes of every record shown, in volts, record
+// after record in acquisition order, each record's in the order of `layout` (as
+// bar_amplitudes gives them for bar_layout()), when each record was read, and its number
+// in the run (none: 1, 2, 3 ...).
 struct RunAmplitudes {
-  std::string title;                      // the figure's title, naming the run
+  std::string source;                     // the run's file name, for the title
   std::span<const ChartBar> layout;       // the bars' rows and windows
   std::span<const double> volts;          // read_at.size() x layout.size()
   std::span<const std::chrono::system_clock::time_point> read_at;  // one for each record
+  std::span<const int64_t> numbers = {};  // empty, or one for each record
+  double sample_interval_s = 0;           // 0: not known; the windows then in samples
+  std::string note = {};                  // the run's note, for the subtitle; may be empty
 };
 
-// What runs along the time axis: seconds from the first record, the time of day in UTC,
-// or the records' numbers (also what a run whose records share one time falls back to).
+// What runs along the horizontal axis: seconds from the first record, the time of day in
+// UTC, or the records' numbers (also what a run whose records share one time falls back to).
 enum class RunTime { kSecondsFromStart, kUtc, kRecordNumber };
 
-// Writes the figure into `out`, which is open and is left for the caller to commit. Runs
-// of more records than the figure has columns (some 560) are drawn with each column the
-// mean of the records whose time falls in it; a column no record falls in stays white.
-// False, with *error saying why, when the input does not fit together, or cairo or a
-// write failed.
+// How the records of one column make its value when they do not fit one to a column: their
+// mean, their largest, or the last of them.
+enum class Reduction { kMean, kLargest, kLast };
+
+struct RunFigureChoice {
+  RunTime time = RunTime::kSecondsFromStart;
+  Reduction reduction = Reduction::kMean;
+  double width_pt = 0;  // the page's width; 0: the figure's own
+};
+
+// The most records the figure draws one to a column; more are gathered, the same number of
+// records in a row to each column, and the figure says how.
+inline constexpr int kMostRunColumns = 560;
+
+// Writes the figure into `out`, which is open and is left for the caller to commit. False,
+// with *error saying why, when the input does not fit together, or cairo or a write failed.
 bool write_run_figure(files::OutputFile& out, FigureFormat format, const RunAmplitudes& run,
-                      RunTime time, std::string* error);
+                      const RunFigureChoice& choice, std::string* error);
 
 }  // namespace report

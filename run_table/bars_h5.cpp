@@ -107,6 +107,12 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
 
 bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplitudes,
                     std::string* error) {
+  if (written_ == 0 && numbers_.empty()) {
+    first_number_ = number;
+    first_interval_ = info.sample_interval_s;
+    first_note_ = info.note;
+  }
+  last_number_ = number;
   amplitudes_.insert(amplitudes_.end(), amplitudes, amplitudes + kBars);
   numbers_.push_back(number);
   times_.push_back(
@@ -133,11 +139,27 @@ bool BarsH5::flush(std::string* error) {
   return ok || fail("HDF5 cannot write to it", error);
 }
 
+// The file's facts, once the records tabled are known.
+bool BarsH5::describe(std::string* error) {
+  const bool ok =
+      runs::write_string_attribute(file_.get(), "source", source_) &&
+      runs::write_scalar_attribute(file_.get(), "first_record", H5T_STD_I64LE,
+                                   static_cast<double>(first_number_)) &&
+      runs::write_scalar_attribute(file_.get(), "last_record", H5T_STD_I64LE,
+                                   static_cast<double>(last_number_)) &&
+      runs::write_string_attribute(file_.get(), "program_version", CAMVIEW_VERSION) &&
+      runs::write_scalar_attribute(file_.get(), "sample_interval_s", H5T_IEEE_F64LE,
+                                   first_interval_) &&
+      (first_note_.empty() || runs::write_string_attribute(file_.get(), "note", first_note_));
+  return ok || fail("HDF5 cannot write its attributes", error);
+}
+
 bool BarsH5::close(std::string* error) {
   if (!file_) return true;
   // The chunks the datasets hold back reach the file here, and a full disk shows: the file is
   // then detached before anything closes.
   bool ok = flush(error);
+  if (ok) ok = describe(error);
   if (ok && H5Fflush(file_.get(), H5F_SCOPE_LOCAL) < 0) ok = fail("HDF5 cannot write to it", error);
   for (H5Handle* set : {&amplitude_, &record_, &read_at_, &interval_}) set->reset();
   if (!file_.reset() && ok) {

@@ -6,7 +6,10 @@
 //   read_at            N int64, nanoseconds since 1970-01-01 UTC (attribute "unit")
 //   sample_interval_s  N float64, 0 where not known
 //   row, harmonic, first_sample, last_sample   64 int16 each: the bars
-// The file is filled as the run goes, a block of records at a time.
+// and, on the file, where its records came from: "source" (the run file's or the folder's
+// name), "first_record" and "last_record" (the numbers tabled), "program_version" (of the
+// program that made the table), "sample_interval_s" (the first record's, 0 where not
+// known) and "note" (the first record's, when it has one). The file is filled as the run goes, a block of records at a time.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +30,8 @@ class BarsH5 {
   // Makes the file at `path` (replacing what is there: a temporary that takes the name
   // `name` when whole) and writes the bars; false with *error saying why.
   bool create(const std::string& path, const std::string& name, std::string* error);
+  // Where the records come from, for the file's "source" attribute; before close().
+  void set_source(const std::string& source) { source_ = source; }
   bool append(int64_t number, const RecordInfo& info, const double* amplitudes, std::string* error);
   // Writes what is held back and closes the file.
   bool close(std::string* error);
@@ -37,7 +42,13 @@ class BarsH5 {
   // detached, so that nothing more reaches it and closing it cannot fail.
   bool fail(const char* what, std::string* error);
 
+  bool describe(std::string* error);
+
   std::string name_;
+  std::string source_;
+  int64_t first_number_ = 0, last_number_ = 0;
+  double first_interval_ = 0;
+  std::string first_note_;
   // The file is declared first so that it closes last, once the datasets have.
   runs::H5Handle file_;
   runs::H5Handle amplitude_, record_, read_at_, interval_;

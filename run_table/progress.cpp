@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace run_table {
 
@@ -19,8 +20,8 @@ std::string clock_text(double seconds) {
 
 }  // namespace
 
-Progress::Progress(size_t total, bool shown)
-    : total_(total), shown_(shown), start_(std::chrono::steady_clock::now()), last_(start_) {}
+Progress::Progress(size_t total, bool shown, std::string what)
+    : total_(total), what_(std::move(what)), shown_(shown), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
 Progress::~Progress() {
   if (drawn_) std::fputs("\r\033[K", stderr);
@@ -42,8 +43,8 @@ void Progress::draw(size_t done, std::chrono::steady_clock::time_point now) {
   const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                           std::string(static_cast<size_t>(kBarWidth - filled), ' ');
   const std::string left = rate > 0 ? clock_text(static_cast<double>(total_ - done) / rate) : "?";
-  std::fprintf(stderr, "\r[%s] %zu/%zu records, %.0f records/s, %s left\033[K", bar.c_str(), done,
-               total_, rate, left.c_str());
+  std::fprintf(stderr, "\r[%s] %zu/%zu records, %.0f records/s, %s left%s%s\033[K", bar.c_str(),
+               done, total_, rate, left.c_str(), what_.empty() ? "" : ", ", what_.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

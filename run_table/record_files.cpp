@@ -63,6 +63,9 @@ class RecordFiles final : public RecordSequence {
   size_t size() const override { return paths_.size(); }
   int64_t number(size_t i) const override { return static_cast<int64_t>(i) + 1; }
   std::string name(size_t i) const override { return paths_[i]; }
+  std::string file_name(size_t i) const override {
+    return std::filesystem::path(paths_[i]).filename().string();
+  }
   bool read(size_t i, RunRecord* record, std::string* error) const override {
     auto read = records::read_record_file(paths_[i], error);
     if (!read) return false;

@@ -26,6 +26,9 @@ class RecordSequence {
   virtual int64_t number(size_t i) const = 0;
   // The record as a message names it: its file, or the run and the record's number.
   virtual std::string name(size_t i) const = 0;
+  // The record's own file name, without its folder, for a record that has a file of its
+  // own; empty for a record of a run.
+  virtual std::string file_name(size_t) const { return {}; }
   // Reads record i; false with *error saying why it cannot be. Safe from several threads.
   virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
   // Reads records from to to - 1 into records[0...], and why each that cannot be read

@@ -12,6 +12,7 @@
 #include "run_table/bars_h5.h"
 #include "run_table/in_order.h"
 #include "run_table/progress.h"
+#include "run_table/table_size.h"
 #include "run_table/table_text.h"
 #include "state/crate_modules.h"
 
@@ -101,12 +102,69 @@ bool tables_with_seconds(const RecordSequence& records) {
          first.info.sample_interval_s > 0;
 }
 
+namespace {
+
+// The tables' facts, from the first record: whether its sample interval is known, and its
+// note.
+TableFacts table_facts(const RecordSequence& records, const std::string& source,
+                       RunRecord* first, bool* read) {
+  TableFacts facts{records.size(), false, source, {},
+                   records.size() > 0 && !records.file_name(0).empty()};
+  std::string ignored;
+  *read = records.size() > 0 && records.read(0, first, &ignored);
+  if (*read) {
+    facts.with_seconds = first->info.sample_interval_s > 0;
+    facts.note = first->info.note;
+  }
+  return facts;
+}
+
+// What each table asked for will take, worked out from the first record's rows.
+std::vector<PlannedTable> plan_tables(const RecordSequence& records, const TableOutputs& outputs,
+                                      const TableFacts& facts, const RunRecord& first) {
+  std::array<float, N_max> volts;
+  std::array<double, kBars> amplitudes;
+  for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(first.codes[s]);
+  bar_amplitudes(volts.data(), amplitudes.data());
+  const uint64_t n = records.size();
+  const int64_t from = records.number(0), to = records.number(records.size() - 1);
+  std::vector<PlannedTable> planned;
+  std::string rows;
+  if (outputs.bars_csv != nullptr) {
+    append_bar_rows(rows, from, first.info, amplitudes.data(), facts.with_seconds,
+                    records.file_name(0));
+    planned.push_back({outputs.bars_csv, table_bytes(bars_head(facts).size(), rows.size(),
+                                                     kBars, n, from, to)});
+  }
+  if (outputs.samples_csv != nullptr) {
+    rows.clear();
+    append_sample_rows(rows, from, first.info, first.codes.data(), volts.data(),
+                       facts.with_seconds);
+    planned.push_back({outputs.samples_csv, table_bytes(samples_head(facts).size(), rows.size(),
+                                                        N_max, n, from, to)});
+  }
+  if (outputs.bars_h5 != nullptr) planned.push_back({outputs.bars_h5, bars_h5_bytes(n)});
+  return planned;
+}
+
+}  // namespace
+
 TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                    const TableSettings& settings,
                    const std::function<void(const std::string&)>& skipped) {
   const size_t per_batch = batch_size(outputs);
   const size_t batches = (records.size() + per_batch - 1) / per_batch;
-  const bool with_seconds = tables_with_seconds(records);
+  RunRecord first;
+  bool first_read = false;
+  const TableFacts facts = table_facts(records, settings.source, &first, &first_read);
+  const bool with_seconds = facts.with_seconds;
+  // Before anything is written: a table that will not fit its disk is refused.
+  uint64_t planned_bytes = 0;
+  if (first_read) {
+    const std::vector<PlannedTable> planned = plan_tables(records, outputs, facts, first);
+    if (const std::string why = room_for(planned); !why.empty()) return {why};
+    for (const PlannedTable& table : planned) planned_bytes += table.bytes;
+  }
   std::optional<BarsH5> h5;
   std::string error;
   bool refused = false;
@@ -116,6 +174,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), &error)) {
       return {error};
     }
+    h5->set_source(settings.source);
   }
   // Without records left out, every record is tabled or none is written.
   std::unique_ptr<Spool> bars_spool, samples_spool;
@@ -123,14 +182,14 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     if (settings.skip_bad) {
       bars_spool = std::make_unique<Spool>();
     } else {
-      outputs.bars_csv->write(bars_head(records.size(), with_seconds));
+      outputs.bars_csv->write(bars_head(facts));
     }
   }
   if (outputs.samples_csv != nullptr) {
     if (settings.skip_bad) {
       samples_spool = std::make_unique<Spool>();
     } else {
-      outputs.samples_csv->write(samples_head(records.size(), with_seconds));
+      outputs.samples_csv->write(samples_head(facts));
     }
   }
   size_t tabled_count = 0;
@@ -153,7 +212,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       record_amplitudes(read.codes.data(), tabled.amplitudes.data());
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
-        append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds);
+        append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds,
+                        records.file_name(i));
       }
       if (outputs.samples_csv != nullptr) {
         for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
@@ -163,7 +223,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     }
   };
 
-  Progress progress(records.size(), settings.progress);
+  Progress progress(records.size(), settings.progress,
+                    planned_bytes > 0 ? "tables of about " + size_text(planned_bytes) : "");
   size_t done = 0;
   const auto take = [&](size_t b, Batch& batch) {
     for (size_t j = 0; j < batch.records.size(); ++j) {
@@ -187,15 +248,20 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         std::array<BarRow, kBarsPerRecord> rows;
         bar_rows(records.number(i), tabled.info, tabled.amplitudes.data(), with_seconds,
                  rows.data());
-        if (!outputs.bar_rows(rows.data())) {
+        if (!outputs.bar_rows(rows.data(), records.file_name(i))) {
           error = kTableStopped;
           return false;
         }
       }
       if (outputs.kept != nullptr) {
+        if (outputs.kept->read_at.empty()) {
+          outputs.kept->sample_interval_s = tabled.info.sample_interval_s;
+          outputs.kept->note = tabled.info.note;
+        }
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
                                    tabled.amplitudes.end());
         outputs.kept->read_at.push_back(tabled.info.read_at);
+        outputs.kept->numbers.push_back(records.number(i));
       }
       ++tabled_count;
     }
@@ -226,11 +292,13 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
                 " was left out",
             true};
   }
-  if (bars_spool && (!outputs.bars_csv->write(bars_head(tabled_count, with_seconds)) ||
+  TableFacts tabled_facts = facts;
+  tabled_facts.records = tabled_count;
+  if (bars_spool && (!outputs.bars_csv->write(bars_head(tabled_facts)) ||
                      !bars_spool->copy_to(*outputs.bars_csv, &error))) {
     return {error.empty() ? outputs.bars_csv->error() : error};
   }
-  if (samples_spool && (!outputs.samples_csv->write(samples_head(tabled_count, with_seconds)) ||
+  if (samples_spool && (!outputs.samples_csv->write(samples_head(tabled_facts)) ||
                         !samples_spool->copy_to(*outputs.samples_csv, &error))) {
     return {error.empty() ? outputs.samples_csv->error() : error};
   }

@@ -21,6 +21,9 @@ namespace run_table {
 struct RunAmplitudes {
   std::vector<double> volts;
   std::vector<std::chrono::system_clock::time_point> read_at;
+  std::vector<int64_t> numbers;  // each record's number, as the tables give it
+  double sample_interval_s = 0;  // the first record's
+  std::string note;              // the first record's
 };
 
 // The tables asked for; null for those that are not. Nothing is committed here.
@@ -30,9 +33,10 @@ struct TableOutputs {
   files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
   RunAmplitudes* kept = nullptr;         // for a figure of the run
   // Hears each record's kBarsPerRecord rows of the bars table as numbers, in the tables'
-  // order, on the calling thread; for a program that takes the table in memory. Returning
+  // order, on the calling thread, with the record file's name where the records are files
+  // (the CSV's last column then); for a program that takes the table in memory. Returning
   // false stops the run (its caller was interrupted), with `stopped` as the reason.
-  std::function<bool(const BarRow* rows)> bar_rows;
+  std::function<bool(const BarRow* rows, const std::string& file)> bar_rows;
 };
 
 struct TableSettings {
@@ -42,6 +46,7 @@ struct TableSettings {
   bool hdf5_thread_safe = runs::hdf5_thread_safe();
   bool skip_bad = false;  // a record that cannot be read is told and left out
   bool progress = false;  // drawn on standard error
+  std::string source;     // the run file's or the folder's name, for the tables' facts
 };
 
 // The reason of a run that bar_rows stopped.

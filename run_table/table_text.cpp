@@ -11,21 +11,39 @@ namespace run_table {
 
 namespace {
 
-std::string facts(const char* kind, size_t records) {
-  return records::format_line(kind) + records::fact_line("records", std::to_string(records)) +
-         records::module_facts();
+std::string facts(const char* kind, const TableFacts& table) {
+  std::string out = records::format_line(kind);
+  if (!table.source.empty()) out += records::fact_line("source file", table.source);
+  out += records::fact_line("records", std::to_string(table.records)) + records::module_facts();
+  if (!table.note.empty()) out += records::fact_line(records::kNoteFact, table.note);
+  return out;
+}
+
+// A text as one CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a
+// line break.
+std::string csv_cell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (const char c : text) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
 }
 
 }  // namespace
 
-std::string bars_head(size_t records, bool with_seconds) {
+std::string bars_head(const TableFacts& table) {
+  const bool with_seconds = table.with_seconds;
   std::string out = "record,read_at,row,harmonic,first_sample,last_sample,amplitude";
   if (with_seconds) out += ",time_s,frequency_hz";
+  if (table.with_files) out += ",file";
   out += '\n';
-  out += facts("run bars", records);
+  out += facts("run bars", table);
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
+  if (table.with_files) out += "# file: the record file's name, in its folder\n";
   if (with_seconds) {
     out +=
         "# time_s: the window's first sample, seconds after the record's first; "
@@ -35,9 +53,10 @@ std::string bars_head(size_t records, bool with_seconds) {
   return out;
 }
 
-std::string samples_head(size_t records, bool with_seconds) {
+std::string samples_head(const TableFacts& table) {
+  const bool with_seconds = table.with_seconds;
   std::string out = with_seconds ? "record,index,code,volts,time_s\n" : "record,index,code,volts\n";
-  out += facts("run samples", records);
+  out += facts("run samples", table);
   if (with_seconds) {
     out +=
         "# time_s: seconds from the record's first sample; empty where a record's sample "
@@ -47,11 +66,13 @@ std::string samples_head(size_t records, bool with_seconds) {
 }
 
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
-                     const double* amplitudes, bool with_seconds) {
+                     const double* amplitudes, bool with_seconds, const std::string& file) {
   std::array<BarRow, kBarsPerRecord> rows;
   bar_rows(number, info, amplitudes, with_seconds, rows.data());
+  const std::string tail = file.empty() ? "" : "," + csv_cell(file);
   for (const BarRow& row : rows) {
     out += bar_row_text(row, with_seconds);
+    out += tail;
     out += '\n';
   }
 }

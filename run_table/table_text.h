@@ -14,12 +14,21 @@ namespace run_table {
 
 // The names and facts. Seconds (and hertz) columns follow when the first record's sample
 // interval is known; their cells are empty for a record whose interval is not.
-std::string bars_head(size_t records, bool with_seconds);
-std::string samples_head(size_t records, bool with_seconds);
+// The facts name the records' source (the run file's or the folder's name) and the first
+// record's note, when it has one.
+struct TableFacts {
+  size_t records = 0;
+  bool with_seconds = false;
+  std::string source, note;
+  bool with_files = false;  // record files: the bars table ends in each one's file name
+};
+std::string bars_head(const TableFacts& facts);
+std::string samples_head(const TableFacts& facts);
 
-// The 64 rows of one record, from its amplitudes in drawing order.
+// The 64 rows of one record, from its amplitudes in drawing order; with a file name, it
+// ends each row as a CSV cell.
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
-                     const double* amplitudes, bool with_seconds);
+                     const double* amplitudes, bool with_seconds, const std::string& file = {});
 // The N_max rows of one record.
 void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info,
                         const uint16_t* codes, const float* volts, bool with_seconds);

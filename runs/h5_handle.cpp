@@ -58,6 +58,13 @@ bool hdf5_thread_safe() {
   return H5is_library_threadsafe(&safe) >= 0 && safe;
 }
 
+bool write_scalar_attribute(hid_t object, const char* name, hid_t file_type, double value) {
+  const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
+  const H5Handle attribute(
+      H5Acreate2(object, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
+  return attribute && H5Awrite(attribute.get(), H5T_NATIVE_DOUBLE, &value) >= 0;
+}
+
 void quiet_hdf5() {
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
 }

@@ -65,6 +65,10 @@ bool write_string_attribute(hid_t object, const char* name, std::string_view val
 // Whether this build of the library may be called from several threads at once.
 bool hdf5_thread_safe();
 
+// A number attribute on `object`, stored as `file_type` (an integer or float type that holds
+// the value exactly); false when it could not be written.
+bool write_scalar_attribute(hid_t object, const char* name, hid_t file_type, double value);
+
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();
 // Why the library's latest call failed: the system's reason when a system call did (a full

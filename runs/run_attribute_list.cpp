@@ -32,6 +32,12 @@ std::vector<RunAttribute> run_attributes(const RunFacts& facts) {
   if (facts.sample_interval_s > 0) {
     out.push_back(number(kSampleInterval, Kind::kFloat64, facts.sample_interval_s));
   }
+  // What was said of the run as it began, when anything was.
+  if (!facts.notes.note.empty()) out.push_back(text(kNote, facts.notes.note));
+  if (!facts.notes.sim_signal.empty()) out.push_back(text(kSimSignal, facts.notes.sim_signal));
+  if (facts.notes.sim_seed) {
+    out.push_back(number(kSimSeed, Kind::kInteger, static_cast<double>(*facts.notes.sim_seed)));
+  }
   return out;
 }
 

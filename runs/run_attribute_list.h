@@ -18,7 +18,8 @@ struct RunAttribute {
   double number = 0;  // the others, exactly
 };
 
-// In the order the run file writes them; sample_interval_s only when it is known.
+// In the order the run file writes them; sample_interval_s, note, sim_signal and sim_seed only
+// when the run has them.
 std::vector<RunAttribute> run_attributes(const RunFacts& facts);
 
 }  // namespace runs

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -334,11 +337,17 @@ bool RunFile::open(const std::string& path, std::string* error) {
   facts_.sample_interval_s = interval.value_or(0);
   facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
   facts_.started_at = text_attribute(file, kStartedAt).value_or("");
+  facts_.notes.note = text_attribute(file, kNote).value_or("");
+  facts_.notes.sim_signal = text_attribute(file, kSimSignal).value_or("");
+  const std::optional<double> seed = number_attribute(file, kSimSeed);
+  if (seed && *seed >= 0 && *seed <= UINT32_MAX && *seed == std::floor(*seed)) {
+    facts_.notes.sim_seed = static_cast<std::uint32_t>(*seed);
+  }
   return open_datasets(error);
 }
 
 bool RunFile::create(const std::string& path, RecordSource source, double sample_interval_s,
-                     Existing existing, std::string* error) {
+                     Existing existing, std::string* error, const RunNotes& notes) {
   std::string ignored;
   close(&ignored);
   quiet_hdf5();
@@ -387,8 +396,12 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     facts_ = found;
   } else {
     lock_fd_ = fd;
-    facts_ = {source, sample_interval_s, CAMVIEW_VERSION,
-              records::iso_time(std::chrono::system_clock::now())};
+    facts_ = {};
+    facts_.source = source;
+    facts_.sample_interval_s = sample_interval_s;
+    facts_.program_version = CAMVIEW_VERSION;
+    facts_.started_at = records::iso_time(std::chrono::system_clock::now());
+    facts_.notes = notes;
   }
 
   h_ = std::make_unique<Handles>();
@@ -453,6 +466,13 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     }
     if (ok && sample_interval_s > 0) {
       ok = write_number_attribute(file, kSampleInterval, H5T_IEEE_F64LE, sample_interval_s);
+    }
+    if (ok && !notes.note.empty()) ok = write_string_attribute(file, kNote, notes.note);
+    if (ok && !notes.sim_signal.empty()) {
+      ok = write_string_attribute(file, kSimSignal, notes.sim_signal);
+    }
+    if (ok && notes.sim_seed) {
+      ok = write_number_attribute(file, kSimSeed, H5T_STD_U32LE, *notes.sim_seed);
     }
 
     const hsize_t codes_dims[2] = {0, hsize_t(N_max)},

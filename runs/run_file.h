@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,22 @@
 
 namespace runs {
 
+// What the user and the bench said of a run as it began: the user's note (--note), and on
+// the simulated bench the signal it digitised and the seed of its noise (none: new noise at
+// every readout). Empty where nothing was said.
+struct RunNotes {
+  std::string note;
+  std::string sim_signal;
+  std::optional<std::uint32_t> sim_seed;
+};
+
 // What a run says of all its records, beyond the module facts every record shares.
 struct RunFacts {
   RecordSource source = RecordSource::kNone;
   double sample_interval_s = 0;  // 0 when not known
   std::string program_version;   // of the program that began the run
   std::string started_at;        // when it began, as records::iso_time writes it
+  RunNotes notes;
 };
 
 enum class Existing {
@@ -45,8 +56,9 @@ class RunFile {
   bool open(const std::string& path, std::string* error);
   // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
   // with *error saying why, when the file cannot be made or may not be added to.
+  // A run begun here keeps `notes`; one added to keeps its own.
   bool create(const std::string& path, RecordSource source, double sample_interval_s,
-              Existing existing, std::string* error);
+              Existing existing, std::string* error, const RunNotes& notes = {});
 
   bool is_open() const;
   bool writing() const;
@@ -56,7 +68,8 @@ class RunFile {
   // The records in the run; for a run another program is writing, as many as it has added
   // (as many as when this program last looked, while it has the run open more than once).
   std::int64_t count();
-  // Record k (from 0), with the run's facts. False, with *error, when there is none or it
+  // Record k (from 0), with the run's facts, its note, and the run's file name and the
+  // record's number as where it came from. False, with *error, when there is none or it
   // cannot be read. Safe from several threads at once: under a lock the library finds the
   // record's chunk and copies its bytes as stored, and the thread unpacks them itself, within
   // the record's size, side by side with the others; an unusual chunk (its filters skipped)
@@ -90,7 +103,7 @@ class RunFile {
   struct Fetched;
   bool fetch(std::int64_t k, records::Record* record, Fetched* fetched);
   bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
-  void set_info(std::int64_t nanoseconds, records::Record* record) const;
+  void set_info(std::int64_t k, std::int64_t nanoseconds, records::Record* record) const;
 
   std::unique_ptr<Handles> h_;
   std::string path_;

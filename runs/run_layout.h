@@ -34,5 +34,9 @@ inline constexpr const char* kVoltsPerCode = "volts_per_code";
 inline constexpr const char* kCodeOffset = "code_offset";
 // Written only when the user gave it.
 inline constexpr const char* kSampleInterval = "sample_interval_s";
+// Only when said: the user's note, and the simulated bench's signal and seed.
+inline constexpr const char* kNote = "note";
+inline constexpr const char* kSimSignal = "sim_signal";
+inline constexpr const char* kSimSeed = "sim_seed";
 
 }  // namespace runs

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,16 +121,20 @@ bool RunFile::read_through_library(std::int64_t k, records::Record* record, std:
     *why = hdf5_failure();
     return false;
   }
-  set_info(nanoseconds, record);
+  set_info(k, nanoseconds, record);
   return true;
 }
 
-void RunFile::set_info(std::int64_t nanoseconds, records::Record* record) const {
+void RunFile::set_info(std::int64_t k, std::int64_t nanoseconds, records::Record* record) const {
   using namespace std::chrono;
   record->info.source = facts_.source;
   record->info.read_at = system_clock::time_point(
       duration_cast<system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
   record->info.sample_interval_s = facts_.sample_interval_s;
+  // Where the record came from, which a record saved from it names.
+  record->info.run_file = std::filesystem::path(path_).filename().string();
+  record->info.run_record = k + 1;
+  record->info.note = facts_.notes.note;
 }
 
 // A record as fetched under the lock: its chunk's bytes as stored, to be unpacked after it,
@@ -222,7 +227,7 @@ void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* reco
       errors[i] = cannot_read(first + std::int64_t(i), path_, why);
       continue;
     }
-    set_info(fetched[i].nanoseconds, record);
+    set_info(first + std::int64_t(i), fetched[i].nanoseconds, record);
   }
 }
 

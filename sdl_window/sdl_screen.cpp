@@ -1,8 +1,10 @@
 #include "sdl_window/sdl_screen.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -64,6 +66,20 @@ class SurfaceLock {
   bool locked_;
 };
 
+// With no Wayland display named and no runtime folder to find one in, SDL's Wayland driver
+// cannot connect, and the Wayland library says so on standard error beside the program's
+// own "Graphics error" line: SDL is asked for its other drivers, in its own order. An
+// SDL_VIDEODRIVER in the environment still decides.
+void leave_out_unreachable_wayland() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat status {};
+  const bool runtime_folder = runtime != nullptr && *runtime == '/' &&
+                              ::stat(runtime, &status) == 0 && S_ISDIR(status.st_mode);
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && !runtime_folder) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
+  }
+}
+
 }  // namespace
 
 SdlScreen::SdlScreen() : shown_(std::make_unique<raster::Framebuffer>()) {}
@@ -84,6 +100,7 @@ int16_t SdlScreen::open() {
   // Before SDL_Init: SDL's X11 driver keeps the handler it finds and puts it back when it
   // closes its connections, which is when a late wake-up's error arrives.
   pass_over_late_wakeups();
+  leave_out_unreachable_wayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(kNoVideo, SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   if (is_invisible_driver(driver)) {

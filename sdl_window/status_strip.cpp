@@ -42,8 +42,11 @@ std::string status_text(const RecordInfo& info, float bar_scale) {
   std::string text =
       info.source == RecordSource::kNone ? "no record" : records::source_name(info.source);
   if (records::has_codes(info.source)) text.append(" ").append(records::iso_time(info.read_at));
-  // A bar's height in pixels is its amplitude in volts times the scale.
-  text.append("   bars ").append(with_unit(1.0 / bar_scale, "V")).append("/pixel");
+  // A bar's height in pixels is its amplitude in volts times the scale, over
+  // kAmplitudePerHeight.
+  text.append("   bars ")
+      .append(with_unit(kAmplitudePerHeight / bar_scale, "V"))
+      .append("/pixel");
   if (info.sample_interval_s > 0) {
     text.append("   ").append(with_unit(info.sample_interval_s, "s")).append("/sample");
   }

@@ -15,7 +15,7 @@
 
 namespace sdl_window {
 
-// "simulated bench 2026-12-22T14:39:37.125Z   bars 1.667 mV/pixel   10 us/sample"
+// "simulated bench 2026-12-22T14:39:37.125Z   bars 8.333 mV/pixel   10 us/sample"
 std::string status_text(const RecordInfo& info, float bar_scale);
 
 inline constexpr int kStripLines = 3;

@@ -16,6 +16,7 @@ VECT<float> U(N_max);
 RecordInfo record_info;
 RecordSource readout_source = RecordSource::kSimulatedBench;
 double readout_sample_interval_s = 0;
+std::string readout_note;
 
 float ksi[3] = {ksi_start[0], ksi_start[1], ksi_start[2]};
 float eta[3] = {eta_start[0], eta_start[1], eta_start[2]};

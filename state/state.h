@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 #include "state/vect.h"
 
@@ -28,6 +29,12 @@ struct RecordInfo {
   // The recorder's sample interval in seconds, as the user gave it (its clock is set on the
   // module's front panel, out of the program's sight); 0 when not known.
   double sample_interval_s = 0;
+  // Where a record of a run came from: the run file's name and the record's number in it,
+  // from 1; empty and 0 for a record that is no run's.
+  std::string run_file = {};
+  std::int64_t run_record = 0;
+  // What the user said of the record or its run (--note); empty when nothing.
+  std::string note = {};
 };
 extern RecordInfo record_info;
 
@@ -37,6 +44,8 @@ extern RecordSource readout_source;
 // The sample interval the user gave for the recorder, which each readout's record carries;
 // 0 when not given.
 extern double readout_sample_interval_s;
+// The note the user gave for this session's readouts (--note), which each one carries.
+extern std::string readout_note;
 
 extern float ksi[3];                // screen x direction, in scene coordinates
 extern float eta[3];                // screen y direction (downward)
@@ -47,6 +56,9 @@ inline constexpr int16_t y_max = 300;
 inline constexpr int16_t z_max = 220;
 
 extern float E_masshtab;  // bar height scale
+// A bar stands trunc(I / kAmplitudePerHeight) scene units high; I is the amplitude in volts
+// times E_masshtab: a unit of height is kAmplitudePerHeight / E_masshtab volts.
+inline constexpr double kAmplitudePerHeight = 5.0;
 
 // Puts the view and the scale back to their start-up values (the record is left alone).
 void reset_view_state();

@@ -197,7 +197,8 @@ def bars_table(source, records=None, jobs=None, skip_bad=False):
     pandas DataFrame: the columns and values of ``camview-render SOURCE --bars-csv``.
 
     Columns ``record, read_at, row, harmonic, first_sample, last_sample, amplitude``, and
-    ``time_s, frequency_hz`` when the first record's sample interval is known: one row per
+    ``time_s, frequency_hz`` when the first record's sample interval is known, and ``file``
+    (each record file's name) when the records are files: one row per
     record and bar, the records in the order they were read. The values equal those that
     ``pandas.read_csv(csv, comment="#", float_precision="round_trip",
     parse_dates=["read_at"])`` gives for the command's CSV: read_at is UTC to the

@@ -147,6 +147,57 @@ TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
   }
 }
 
+// A record of a run names the run and its number, and a note, in lines of their own after
+// the module facts; files without them read as records of no run, and the two run lines
+// come together or not at all.
+TEST(RecordFile, ARecordOfARunNamesTheRunItsNumberAndItsNote) {
+  records::Record record = sample_record();
+  record.info.run_file = "run3k.h5";
+  record.info.run_record = 5;
+  record.info.note = "bench A, cable 3";
+  const std::string text = record_text(record);
+  EXPECT_NE(text.find("# code offset: 2048\n# run: run3k.h5\n# run record: 5\n"
+                      "# note: bench A, cable 3\n0\n"),
+            std::string::npos)
+      << text.substr(0, 400);
+  std::string error;
+  const auto back = records::parse_record(text, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->info.run_file, "run3k.h5");
+  EXPECT_EQ(back->info.run_record, 5);
+  EXPECT_EQ(back->info.note, "bench A, cable 3");
+  const auto plain = records::parse_record(record_text(sample_record()), &error);
+  ASSERT_TRUE(plain) << error;
+  EXPECT_EQ(plain->info.run_record, 0);
+  EXPECT_EQ(plain->info.note, "");
+  // Notes written by hand, several of them, travel as one.
+  const std::string two_notes = text.substr(0, text.find("# run:")) +
+                                "# note: first\n# note: second\n" +
+                                text.substr(text.find("0\n17\n"));
+  EXPECT_EQ(records::parse_record(two_notes, &error)->info.note, "first; second") << error;
+
+  const auto with = [&text](const std::string& from, const std::string& to) {
+    std::string changed = text;
+    changed.replace(changed.find(from), from.size(), to);
+    return changed;
+  };
+  const struct {
+    std::string text;
+    std::string error;
+  } refused[] = {
+      {with("# run: run3k.h5\n", ""), "line 10: a \"run record\" line without the \"run\" it is of"},
+      {with("# run record: 5\n", ""), "line 10: a \"run\" line without the \"run record\""},
+      {with("record: 5", "record: 0"), "line 11: the run record is not a record number, 1 or more"},
+      {with("record: 5", "record: 5x"), "line 11: the run record is not a record number, 1 or more"},
+      {with("# run: run3k.h5\n", "# run: a.h5\n# run: b.h5\n"),
+       "line 11: a second \"run\" line (the first is on line 10)"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_FALSE(records::parse_record(c.text, &error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
   const std::string good = record_text(sample_record());
   const auto with = [&good](const std::string& from, const std::string& to) {
@@ -254,6 +305,25 @@ TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
   records::show_record(*back);
   for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(U[i], volts[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(record_info.source, RecordSource::kRealCard);
+}
+
+// A record of a run is saved under a name that says which, after the time, so that names
+// still sort by the time of the save.
+TEST_F(SaveTest, ARecordOfARunIsNamedByItsRunAndNumber) {
+  records::Record record = sample_record();
+  record.info.run_file = "run 3k.h5";
+  record.info.run_record = 5;
+  records::show_record(record);
+  const std::string dir = dir_.string();
+  EXPECT_EQ(records::save_shown(dir, now_).message,
+            "Saved " + dir + "/camview-20261222-143937-000-run_3k-record5.rec and " + dir +
+                "/camview-20261222-143937-000-run_3k-record5.png");
+  std::string error;
+  const auto back =
+      records::read_record_file(dir + "/camview-20261222-143937-000-run_3k-record5.rec", &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->info.run_file, "run 3k.h5");
+  EXPECT_EQ(back->info.run_record, 5);
 }
 
 TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {

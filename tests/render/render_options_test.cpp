@@ -195,6 +195,12 @@ TEST(RenderOptions, TheFiguresFormatByNameOrGiven) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->report_format, format) << args[1];
   }
+  // A journal's column, in points; the run's figure takes the same width.
+  std::string error;
+  const auto column = parse({"--report", "f.pdf", "--figure-width", "85"}, &error);
+  ASSERT_TRUE(column) << error;
+  EXPECT_NEAR(column->figure_width_pt, 240.94, 0.01);
+  EXPECT_EQ(column->run_figure.width_pt, column->figure_width_pt);
 }
 
 TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
@@ -222,6 +228,16 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--report", "-", "--report-format", "png"}, "--report-format: no format png (svg or pdf)"},
       {{"--report", "f.svg", "--report-format", "pdf"},
        "--report f.svg and --report-format name two formats"},
+      {{"--report", "f.pdf", "--figure-width", "59.9"},
+       "--figure-width: 59.9 is not a width in millimetres from 60 to 500"},
+      {{"--report", "f.pdf", "--figure-width", "85mm"}, "--figure-width: 85mm is not a width"},
+      {{"--figure-width", "85"}, "--report-axis, --report-columns and --figure-width shape the"},
+      {{"--report", "f.pdf", "--report-axis", "days"},
+       "--report-axis: no axis days (seconds, utc or record)"},
+      {{"--report", "f.pdf", "--report-columns", "median"},
+       "--report-columns: no way median to make a column (mean, largest or last)"},
+      {{"--note", ""}, "--note: a note is 1 to 200 bytes of text"},
+      {{"--note", "a\tb"}, "--note: a note is one line of text, without control characters"},
       {{"--records", "0"}, "--records: 0 is not a whole number of records, 1 or more"},
       {{"--png", "a", "--png", "b"}, "--png is given twice"},
       {{"--keys", "a", "--keys=b"}, "--keys is given twice"},

@@ -156,7 +156,7 @@ TEST(Figure, EachFormatInOneRun) {
     files::OutputFile out;
     ASSERT_TRUE(out.open(path)) << out.error();
     std::string error;
-    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), &error)) << error;
+    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), 0, &error)) << error;
     ASSERT_TRUE(out.commit()) << out.error();
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -214,8 +214,8 @@ TEST(RunFigure, EachFormatAndInputThatDoesNotFit) {
     ASSERT_TRUE(out.open(path)) << out.error();
     std::string error;
     ASSERT_TRUE(report::write_run_figure(out, *report::figure_format_of(path),
-                                         {"A run", layout, volts, read_at},
-                                         report::RunTime::kUtc, &error))
+                                         {.source = "a.h5", .layout = layout, .volts = volts, .read_at = read_at},
+                                         {report::RunTime::kUtc}, &error))
         << error;
     ASSERT_TRUE(out.commit()) << out.error();
     std::ifstream in(path, std::ios::binary);
@@ -228,8 +228,8 @@ TEST(RunFigure, EachFormatAndInputThatDoesNotFit) {
   ASSERT_TRUE(out.open(folder + "short.pdf")) << out.error();
   std::string error;
   EXPECT_FALSE(report::write_run_figure(out, report::FigureFormat::kPdf,
-                                        {"A run", layout, volts, read_at},
-                                        report::RunTime::kSecondsFromStart, &error));
+                                        {.source = "a.h5", .layout = layout, .volts = volts, .read_at = read_at},
+                                        {}, &error));
   EXPECT_EQ(error, "cannot draw the run's figure: 191 amplitudes for 3 records of 64 bars");
 }
 

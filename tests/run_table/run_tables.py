@@ -89,8 +89,12 @@ def tables_equal_own(tool, workdir, folder):
 
     bars = load_bars(bars_path)
     check(f"columns {list(bars.columns)}", list(bars.columns) ==
-          ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude"])
+          ["record", "read_at", "row", "harmonic", "first_sample", "last_sample", "amplitude",
+           "file"])
     check("64 rows a record", len(bars) == 64 * RECORDS)
+    files = bars.groupby("record")["file"].agg(["nunique", "first"])
+    check("each record's rows name its file",
+          (files["nunique"] == 1).all() and sorted(files["first"]) == sorted(os.listdir(folder)))
     samples = pd.read_csv(samples_path, comment="#", float_precision="round_trip")
     check(f"sample columns {list(samples.columns)}", list(samples.columns) == ["record", "index", "code", "volts"])
     with h5py.File(h5_path, "r") as f:
@@ -171,6 +175,13 @@ def run_file(tool, workdir, folder, first):
     with h5py.File(h5_path) as f:
         check("records 10 to 20", f["record"][:].tolist() == list(range(10, 21)) and
               np.array_equal(f["amplitude"][:], amplitudes[9:20]))
+        # Where the table came from, on the file itself.
+        facts = {name: f.attrs.get(name) for name in
+                 ("source", "first_record", "last_record", "sample_interval_s", "program_version")}
+        check(f"the source run, its records and the interval: {facts}",
+              facts["source"] == "RUN.h5" and facts["first_record"] == 10 and
+              facts["last_record"] == 20 and facts["sample_interval_s"] == 250e-9 and
+              bool(facts["program_version"]))
     beyond = run(tool, run_path, "--record", f"10:{RECORDS + 1}", "--bars-h5", h5_path)
     check(f"a range beyond the run refused: {beyond.stderr}",
           beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
@@ -182,7 +193,7 @@ def run_figure(tool, workdir, folder):
     done = run(tool, folder, "--report", figure, "--bars-h5", bars)
     check(f"the run's figure drawn: {done.stderr}", done.returncode == 0)
     text = subprocess.run(["pdftotext", figure, "-"], capture_output=True, text=True).stdout
-    check(f"the figure names the run: {text[:80]!r}", f"{RECORDS} records of {folder}" in text)
+    check(f"the figure names the run: {text[:80]!r}", f"Records 1 to {RECORDS} of {os.path.basename(folder.rstrip('/'))}" in text)
 
 
 def drift_follows_its_seed(tool, workdir):
@@ -309,6 +320,38 @@ def progress(tool, workdir, folder):
     proc.wait()
     os.close(main)
     check(f"progress on a terminal: {shown[-200:]!r}", b"records/s" in shown and b"left" in shown)
+    check(f"the progress line says the tables' size: {shown[-200:]!r}",
+          re.search(rb"tables of about [\d.]+ [kMG]B", shown) is not None)
+
+
+def too_large(tool, workdir, folder):
+    """A table that will not fit its file system is refused before anything is written there,
+    with a size close to the table's own."""
+    if os.geteuid() != 0:
+        print("SKIP: a small file system needs root")
+        return
+    some = os.path.join(workdir, "some-records")
+    os.mkdir(some)
+    for name in sorted(os.listdir(folder), key=natural)[:30]:
+        shutil.copy(os.path.join(folder, name), some)
+    whole = os.path.join(workdir, "samples.csv")
+    check("30 records' samples tabled", run(tool, some, "--csv", whole).returncode == 0)
+    small = os.path.join(workdir, "small")
+    os.mkdir(small)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small]).returncode != 0:
+        print("SKIP: no tmpfs could be mounted")
+        return
+    try:
+        refused = run(tool, some, "--csv", os.path.join(small, "samples.csv"))
+        said = re.search(r"the tables need about ([\d.]+) MB, and their file system has", refused.stderr)
+        check(f"a table too large for its disk refused: {refused.returncode} {refused.stderr!r}",
+              refused.returncode == 6 and said is not None)
+        check(f"nothing written on the small disk: {os.listdir(small)}", os.listdir(small) == [])
+        actual = os.path.getsize(whole) / 1e6
+        check(f"the size said, {said and said.group(1)} MB, is the table's ({actual:.2f} MB)",
+              said is not None and abs(float(said.group(1)) - actual) <= 0.1 * actual)
+    finally:
+        subprocess.run(["umount", small])
 
 
 def main():
@@ -328,6 +371,7 @@ def main():
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
+        too_large(tool, workdir, folder)
         drift_follows_its_seed(tool, workdir)
     print(f"{len(failures)} failed")
     return 1 if failures else 0

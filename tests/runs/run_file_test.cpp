@@ -155,6 +155,39 @@ TEST_F(RunFileTest, ReadTimesGivesABlockOfRecordsTimesUpToTheCount) {
   EXPECT_EQ(times.size(), 6u);
 }
 
+// A run keeps what was said of it as it began, and hands each record its note and where it
+// came from; a run that was told nothing, as every run before, has none of it.
+TEST_F(RunFileTest, ARunKeepsItsNotesAndEachRecordNamesItsRun) {
+  {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse,
+                           &error, {"bench A", "drift", 4294967295u}))
+        << error;
+    for (std::int64_t k = 0; k < 3; ++k) ASSERT_TRUE(run.append(record_k(k), &error)) << error;
+    ASSERT_TRUE(run.close(&error)) << error;
+  }
+  RunFile run;
+  std::string error;
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  EXPECT_EQ(run.facts().notes.note, "bench A");
+  EXPECT_EQ(run.facts().notes.sim_signal, "drift");
+  EXPECT_EQ(run.facts().notes.sim_seed, 4294967295u);
+  records::Record back;
+  ASSERT_TRUE(run.read(2, &back, &error)) << error;
+  EXPECT_EQ(back.info.run_file, "run.h5");
+  EXPECT_EQ(back.info.run_record, 3);
+  EXPECT_EQ(back.info.note, "bench A");
+  run.close(&error);
+
+  fs::remove(path_);
+  write_run(1);
+  ASSERT_TRUE(run.open(path_, &error)) << error;
+  EXPECT_EQ(run.facts().notes.note, "");
+  EXPECT_EQ(run.facts().notes.sim_signal, "");
+  EXPECT_FALSE(run.facts().notes.sim_seed);
+}
+
 TEST_F(RunFileTest, ARunWithoutIntervalSaysNone) {
   write_run(1, 0);
   RunFile run;

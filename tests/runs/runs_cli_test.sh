@@ -178,5 +178,40 @@ check "--sample-interval gives the samples their times" grep -q '^index,code,vol
 check "--sample-interval refuses a bare number" grep -q -- '--sample-interval: 5 is not a time' \
   <("$render" --sample-interval 5 2>&1)
 
+# A note and the bench's signal go with the run; a record saved from it names the run, its
+# number and the note, and so do the tables and the figure made of either.
+mkdir "$work/noted"
+"$render" --keys c --records 3 --run "$work/noted/bench.h5" --note 'cable 3, 20 dB' \
+  --sim-signal drift --sim-seed 7 >/dev/null
+check "the run keeps the note, the signal and the seed" "$py" -c "
+import h5py, sys
+with h5py.File(sys.argv[1], 'r', swmr=True) as f:
+    assert f.attrs['note'] == 'cable 3, 20 dB' and f.attrs['sim_signal'] == 'drift'
+    assert f.attrs['sim_seed'] == 7, dict(f.attrs)" "$work/noted/bench.h5"
+"$render" "$work/noted/bench.h5" --record 2 --keys s --save-dir "$work/noted" >/dev/null
+saved=$(ls "$work/noted"/*-bench-record2.rec 2>/dev/null | head -1)
+check "the saved record's name says its run and number" test -n "$saved"
+for line in '# run: bench.h5' '# run record: 2' '# note: cable 3, 20 dB'; do
+  check "the saved record's header: $line" grep -qxF "$line" "${saved:-/dev/null}"
+done
+check "the saved record's table keeps its run and note" grep -qxF '# run record: 2' \
+  <("$render" "${saved:-/dev/null}" --csv -)
+check "the saved record's figure names its run" grep -qF 'record 2 of bench.h5' \
+  <("$render" "${saved:-/dev/null}" --report - --report-format svg)
+check "the run's table keeps its note and source" grep -qxF '# note: cable 3, 20 dB' \
+  <("$render" "$work/noted/bench.h5" --bars-csv -)
+check "the run's HDF5 table keeps its note" "$py" -c "
+import h5py, subprocess, sys
+subprocess.run([sys.argv[1], sys.argv[2], '--bars-h5', sys.argv[3]], check=True)
+with h5py.File(sys.argv[3]) as f:
+    assert f.attrs['note'] == 'cable 3, 20 dB', dict(f.attrs)" "$render" "$work/noted/bench.h5" "$work/noted/bars.h5"
+check "the run's figure keeps its note" grep -qF 'note: cable 3, 20 dB' \
+  <("$render" "$work/noted/bench.h5" --report - --report-format svg)
+check "c with no bound says how many records it took" grep -qx 'Continuous acquisition stopped after 1 record' \
+  <("$render" --run "$work/noted/unbounded.h5" --keys c)
+out=$("$render" --note "$(printf 'two\nlines')" 2>&1)
+check "a note of two lines is refused: status 2" test $? -eq 2
+check "a note of two lines is refused saying why" grep -q 'one line of text' <<<"$out"
+
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

@@ -308,7 +308,7 @@ expect_picture "" "$saved_record"
 echo "ok   a saved record opens as the start picture"
 # The strip names the record file while its record is shown.
 saved_at=$(sed -n 's/^# read: //p' "$saved_record")
-expect_strip "simulated bench $saved_at   bars 1.667 mV/pixel" "command loop   $(basename "$saved_record")"
+expect_strip "simulated bench $saved_at   bars 8.333 mV/pixel" "command loop   $(basename "$saved_record")"
 close_window
 
 # A run: c adds its records to the run file, and Page Up, Page Down, Home and End step
@@ -382,7 +382,7 @@ close_window
 # 0.8 s. A mode's key changes the mode and leaves the rest.
 "$make_timed_run" "$tmp/timed.h5" 20 100000 250 12:500 || fail "could not make the timed run"
 facts="run: 20 records in 2.4 s   10/s   dead 99.1 %, largest gap 599 ms"
-record_line() { echo "simulated bench 2026-12-22T14:00:0$1Z   bars 1.667 mV/pixel   250 ns/sample"; }
+record_line() { echo "simulated bench 2026-12-22T14:00:0$1Z   bars 8.333 mV/pixel   250 ns/sample"; }
 start_window "$camview" "$tmp/timed.h5"
 expect_picture "" "$tmp/timed.h5"
 expect_strip "$(record_line 2.400)" "command loop   timed.h5   record 20 of 20" "$facts"

@@ -30,6 +30,9 @@ check() {
     echo "FAIL $name: memory errors reported:"
     cat "$tmp/err"
     failures=$((failures + 1))
+  elif grep -q 'XDG_RUNTIME_DIR' "$tmp/err"; then
+    echo "FAIL $name: a library's warning beside the program's own message: $(cat "$tmp/err")"
+    failures=$((failures + 1))
   elif [[ -n $required && $out != *"$required"* ]]; then
     echo "FAIL $name: the error text does not say \"$required\": $out"
     failures=$((failures + 1))
@@ -39,6 +42,8 @@ check() {
 }
 
 check "no display" ""
+check "no display, no runtime folder" "" -u XDG_RUNTIME_DIR
+check "no display, a runtime folder that has gone" "" XDG_RUNTIME_DIR=/nonexistent
 check "offscreen driver" "No display found" SDL_VIDEODRIVER=offscreen
 check "dummy driver" "No display found" SDL_VIDEODRIVER=dummy
 

@@ -28,12 +28,13 @@ TEST(StatusText, SourceTimeScaleAndIntervalWhenKnown) {
     float scale;
     const char* text;
   } cases[] = {
-      {test_signal, 600, "test signal   bars 1.667 mV/pixel"},
-      {read, 1200, "simulated bench 2026-12-22T14:39:37.125Z   bars 833.3 uV/pixel"},
-      {timed, 0.5f, "real card 2026-12-22T14:39:37.125Z   bars 2 V/pixel   10 us/sample"},
-      {RecordInfo{}, 600, "no record   bars 1.667 mV/pixel"},
+      // At the scale of 600, an amplitude of 0.1 V stands 12 pixels high.
+      {test_signal, 600, "test signal   bars 8.333 mV/pixel"},
+      {read, 1200, "simulated bench 2026-12-22T14:39:37.125Z   bars 4.167 mV/pixel"},
+      {timed, 2.5f, "real card 2026-12-22T14:39:37.125Z   bars 2 V/pixel   10 us/sample"},
+      {RecordInfo{}, 600, "no record   bars 8.333 mV/pixel"},
       // Beyond the prefixes, in powers of ten.
-      {test_signal, 1e-20f, "test signal   bars 1.000e+20 V/pixel"},
+      {test_signal, 5e-20f, "test signal   bars 1.000e+20 V/pixel"},
   };
   for (const auto& c : cases) EXPECT_EQ(sdl_window::status_text(c.info, c.scale), c.text);
   // The longest a record's text gets still fits the width of a picture at any scale.
