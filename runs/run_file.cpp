@@ -417,6 +417,14 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     H5Pset(access.get(), "clear_status_flags", &clear);
     h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    // The superblock, which names the end of the file's allocated space, is written after
+    // the chunks and the metadata that point to them (a dataset's own flush does not write
+    // it at all): a writer killed before it reached the file leaves them past that end.
+    // Space is taken after everything the file holds, never from the end named, which would
+    // put the next record over them.
+    if (H5Fincrement_filesize(h_->file.get(), 0) < 0) {
+      return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    }
     if (!open_datasets(error)) return false;
     // What the library opened by name must be the file this program locked and checked.
     struct stat locked {

@@ -328,6 +328,76 @@ TEST_F(RunFileTest, CodesOneRowAheadOfTheTimesAreNoRecord) {
   expect_h5py_reads(4);
 }
 
+// A writer killed in a record's flush after the record's chunk reached the file, and before
+// the superblock that names the file's new end did, leaves a file longer than the end of
+// allocation the superblock names. The writer that takes the run up must allocate after
+// everything the file holds: from the stale end it would write its first record over that
+// chunk, refusing the rewrite of an orphan row (the codes' chunk without its time) and
+// overwriting a whole record's codes (when the time had reached the file too).
+TEST_F(RunFileTest, AWriterKilledBeforeItsSuperblockLeavesARunThatTakesMore) {
+  for (const bool time_written : {false, true}) {
+    SCOPED_TRACE(time_written ? "killed with the record's time written"
+                              : "killed between the record's codes and its time");
+    fs::remove(path_);
+    write_run(50);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The writer's own steps for record 50, each dataset flushed on its own, then the kill.
+      const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+      H5Pset_libver_bounds(access, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+      const hid_t file = H5Fopen(path_.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access);
+      const hid_t codes = H5Dopen2(file, "codes", H5P_DEFAULT);
+      const hid_t times = H5Dopen2(file, "read_at", H5P_DEFAULT);
+      const hsize_t rows[2] = {51, hsize_t(N_max)}, start[2] = {50, 0},
+                    size[2] = {1, hsize_t(N_max)}, count = 51, one = 1;
+      const records::Record record = record_k(50);
+      const std::int64_t nanoseconds =
+          std::chrono::nanoseconds(record.info.read_at.time_since_epoch()).count();
+      if (file < 0 || codes < 0 || times < 0 || H5Dset_extent(codes, rows) < 0) _exit(1);
+      hid_t space = H5Dget_space(codes);
+      hid_t cells = H5Screate_simple(2, size, nullptr);
+      H5Sselect_hyperslab(space, H5S_SELECT_SET, start, nullptr, size, nullptr);
+      if (H5Dwrite(codes, H5T_NATIVE_UINT16, cells, space, H5P_DEFAULT, record.codes.data()) < 0 ||
+          H5Dflush(codes) < 0) {
+        _exit(1);
+      }
+      if (time_written) {
+        if (H5Dset_extent(times, &count) < 0) _exit(1);
+        space = H5Dget_space(times);
+        cells = H5Screate_simple(1, &one, nullptr);
+        H5Sselect_hyperslab(space, H5S_SELECT_SET, &start[0], nullptr, &one, nullptr);
+        if (H5Dwrite(times, H5T_NATIVE_INT64, cells, space, H5P_DEFAULT, &nanoseconds) < 0 ||
+            H5Dflush(times) < 0) {
+          _exit(1);
+        }
+      }
+      kill(getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child failed before its kill";
+
+    RunFile run;
+    std::string error;
+    const std::int64_t kept = time_written ? 51 : 50;
+    ASSERT_TRUE(run.open(path_, &error)) << error;
+    expect_records(run, kept);
+    run.close(&error);
+    ASSERT_TRUE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &error))
+        << error;
+    for (std::int64_t k = kept; k < 60; ++k) {
+      ASSERT_TRUE(run.append(record_k(k), &error)) << error;
+    }
+    ASSERT_TRUE(run.close(&error)) << error;
+    ASSERT_TRUE(run.open(path_, &error)) << error;
+    expect_records(run, 60);
+    run.close(&error);
+    expect_h5py_reads(60);
+  }
+}
+
 // A child that adds records to a run until it is stopped or fails, writing the count it
 // has added to `report` after each; on failure it writes the message and ends with 1. It
 // ends through exit, as a program does, so that the library's exit handlers run: they close
