@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/exact_sums.h"
 #include "chart/fast_paths.h"
 #include "state/state.h"
 
@@ -87,10 +88,12 @@ constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
   return found;
 }
 
-// The windows of every row summed in one sweep of the record.
+// The windows of every row summed in one sweep of the record, in vector lanes where the CPU
+// has them (exact_sums.h).
 void sweep_rows(const float* u, const Row* rows, int count, double* out) {
   const RowTable& table = table_for(rows, count);
   const Sweep run = sweep_for(count, std::make_integer_sequence<int, kMaxRows>{});
+  const int lanes = kFastPaths ? widest_exact_lanes() : 0;
   double* first_out[kMaxRows];
   int written = 0;
   for (int r = 0; r < count; ++r) {
@@ -105,7 +108,11 @@ void sweep_rows(const float* u, const Row* rows, int count, double* out) {
     for (int r = 0; r < count; ++r) {
       to = std::min(to, (from / rows[r].length + 1) * rows[r].length);
     }
-    run(u, table.factors.data(), from, to, sums);
+    if (lanes != 0) {
+      add_terms_in_lanes(lanes, u, table.factors.data(), 2 * count, from, to, sums);
+    } else {
+      run(u, table.factors.data(), from, to, sums);
+    }
     for (int r = 0; r < count; ++r) {
       if (to % rows[r].length != 0) continue;
       first_out[r][to / rows[r].length - 1] =

@@ -1,0 +1,50 @@
+#include "chart/exact_sums.h"
+
+// The lanes, each built for its CPU in a file of its own (exact_sums_avx512.cpp,
+// exact_sums_avx2.cpp).
+void add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
+                      double* sums);
+void add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
+                    double* sums);
+
+double add_term_extended(double s, double u, double f) {
+  return static_cast<double>(s + static_cast<long double>(u) * f);
+}
+
+void add_terms_plain(const float* u, const double* factors, int chains, int from, int to,
+                     double* sums) {
+  double own[kMaxChains];
+  for (int c = 0; c < chains; ++c) own[c] = sums[c];
+  for (int i = from; i < to; ++i) {
+    const long double sample = u[i];
+    const double* f = factors + static_cast<long>(i) * chains;
+    for (int c = 0; c < chains; ++c) own[c] = static_cast<double>(own[c] + sample * f[c]);
+  }
+  for (int c = 0; c < chains; ++c) sums[c] = own[c];
+}
+
+bool exact_lanes_run(int lanes) {
+  // The library asks the CPU once, and the system whether it saves the wide registers.
+  switch (lanes) {
+    case 8:
+      return __builtin_cpu_supports("avx512f");
+    case 4:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    default:
+      return false;
+  }
+}
+
+int widest_exact_lanes() {
+  static const int widest = exact_lanes_run(8) ? 8 : exact_lanes_run(4) ? 4 : 0;
+  return widest;
+}
+
+void add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
+                        int from, int to, double* sums) {
+  if (lanes == 8) {
+    add_terms_avx512(u, factors, chains, from, to, sums);
+  } else {
+    add_terms_avx2(u, factors, chains, from, to, sums);
+  }
+}

@@ -1,0 +1,63 @@
+// The exact sums in lanes of 4, for CPUs with AVX2 and FMA. Every header comes before the
+// region built for that CPU, so that nothing shared with other files is built for it.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "chart/exact_sums.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace {
+
+struct Lanes4 {
+  using V = __m256d;
+  using Mask = __m256i;  // all ones in a lane that is chosen
+  static constexpr int kWidth = 4;
+
+  static Mask first_lanes(int n) {
+    return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
+  }
+  static V load(const double* p) { return _mm256_loadu_pd(p); }
+  static V load(const double* p, Mask m) { return _mm256_maskload_pd(p, m); }
+  static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
+  static void store(double* p, V v, Mask m) { _mm256_maskstore_pd(p, m, v); }
+  static V broadcast(double x) { return _mm256_set1_pd(x); }
+  static V add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+  static V fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
+  static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  // As in lanes of 8 (exact_sums_avx512.cpp).
+  static V half_gap_times_2_53(V r) {
+    const __m256i bits = _mm256_sub_epi64(_mm256_castpd_si256(r), _mm256_set1_epi64x(1));
+    return _mm256_castsi256_pd(
+        _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
+  }
+  static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
+  static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
+  [[gnu::noinline]] static V redo(V near, V s, double sample, V f, V r) {
+    alignas(32) double ss[4], fs[4], rs[4];
+    _mm256_store_pd(ss, s);
+    _mm256_store_pd(fs, f);
+    _mm256_store_pd(rs, r);
+    const int lanes = _mm256_movemask_pd(near);
+    for (int l = 0; l < 4; ++l) {
+      if ((lanes >> l & 1) != 0) rs[l] = add_term_extended(ss[l], sample, fs[l]);
+    }
+    return _mm256_load_pd(rs);
+  }
+};
+
+}  // namespace
+
+#include "chart/exact_sums_lanes.h"
+
+void add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
+                    double* sums) {
+  exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
+}
+
+#pragma GCC pop_options

@@ -1,0 +1,62 @@
+// The exact sums in lanes of 8, for CPUs with AVX-512. Every header comes before the region
+// built for that CPU, so that nothing shared with other files is built for it.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "chart/exact_sums.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+namespace {
+
+struct Lanes8 {
+  using V = __m512d;
+  using Mask = __mmask8;
+  static constexpr int kWidth = 8;
+
+  static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
+  static V load(const double* p) { return _mm512_loadu_pd(p); }
+  static V load(const double* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
+  static void store(double* p, V v) { _mm512_storeu_pd(p, v); }
+  static void store(double* p, V v, Mask m) { _mm512_mask_storeu_pd(p, m, v); }
+  static V broadcast(double x) { return _mm512_set1_pd(x); }
+  static V add(V a, V b) { return _mm512_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+  static V fma(V a, V b, V c) { return _mm512_fmadd_pd(a, b, c); }
+  static V fms(V a, V b, V c) { return _mm512_fmsub_pd(a, b, c); }
+  static V abs(V a) { return _mm512_abs_pd(a); }
+  // 2^53 times half the smaller gap beside r: the power of 2 of r's exponent field, or of
+  // the one below at a power of 2 (its bits less one). At 0 the field fills and gives
+  // infinity: a sum of 0 is exact.
+  static V half_gap_times_2_53(V r) {
+    const __m512i bits = _mm512_sub_epi64(_mm512_castpd_si512(r), _mm512_set1_epi64(1));
+    return _mm512_castsi512_pd(_mm512_and_si512(bits, _mm512_set1_epi64(0x7FF0000000000000)));
+  }
+  // Unordered (a NaN) counts as not less.
+  static Mask not_less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
+  static bool any(Mask m) { return m != 0; }
+  [[gnu::noinline]] static V redo(Mask near, V s, double sample, V f, V r) {
+    alignas(64) double ss[8], fs[8], rs[8];
+    _mm512_store_pd(ss, s);
+    _mm512_store_pd(fs, f);
+    _mm512_store_pd(rs, r);
+    for (int l = 0; l < 8; ++l) {
+      if ((near >> l & 1) != 0) rs[l] = add_term_extended(ss[l], sample, fs[l]);
+    }
+    return _mm512_load_pd(rs);
+  }
+};
+
+}  // namespace
+
+#include "chart/exact_sums_lanes.h"
+
+void add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
+                      double* sums) {
+  exact_lanes::add_terms_any<Lanes8>(u, factors, chains, from, to, sums);
+}
+
+#pragma GCC pop_options

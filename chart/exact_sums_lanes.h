@@ -1,0 +1,80 @@
+#pragma once
+// The exact sums of exact_sums.h in lanes of any width, written once: the class L gives the
+// vector of doubles, its mask and their operations, from the file that builds them for its
+// CPU. Only those files include this, after every other header and inside their region
+// for that CPU, so that nothing here is built for a CPU it was not meant for.
+
+namespace exact_lanes {
+
+// The terms of one vector of chains: r = fma(u, f, s) unless the test of exact_sums.h finds
+// it near a boundary; such lanes are formed again in extended precision.
+// u_bound is kNearBoundary |u|, for every lane: the factors are at most 1 in size, so |u|
+// bounds |u f|.
+template <class L>
+[[gnu::always_inline]] inline typename L::V add_term(typename L::V u, typename L::V u_bound,
+                                                     double sample, typename L::V f,
+                                                     typename L::V s) {
+  using V = typename L::V;
+  const V r = L::fma(u, f, s);
+  // The product in two exact parts, ph + pl, and ph + s in two, a + b.
+  const V ph = L::mul(u, f);
+  const V pl = L::fms(u, f, ph);
+  const V a = L::add(s, ph);
+  const V z = L::sub(a, s);
+  const V b = L::add(L::sub(s, L::sub(a, z)), L::sub(ph, z));
+  // Where the test passes, a lies within a factor of 2 of r, so a - r is exact.
+  const V e = L::add(L::add(L::sub(a, r), b), pl);
+  const V bound = L::fma(L::abs(r), L::broadcast(kNearBoundary), u_bound);
+  const V scaled = L::fma(L::abs(e), L::broadcast(0x1p53), bound);
+  const auto near = L::not_less(scaled, L::half_gap_times_2_53(r));
+  if (!L::any(near)) [[likely]] return r;
+  return L::redo(near, s, sample, f, r);
+}
+
+template <class L, int Vectors>
+void add_terms(const float* u, const double* factors, int chains, int from, int to,
+               double* sums) {
+  using V = typename L::V;
+  constexpr int W = L::kWidth;
+  // The last vector holds the chains left over; lanes beyond them load and keep 0.
+  const auto last = L::first_lanes(chains - (Vectors - 1) * W);
+  V s[Vectors];
+  for (int j = 0; j < Vectors; ++j) {
+    s[j] = j + 1 < Vectors ? L::load(sums + j * W) : L::load(sums + j * W, last);
+  }
+  for (int i = from; i < to; ++i) {
+    const double sample = u[i];
+    const V uv = L::broadcast(sample);
+    const V u_bound = L::broadcast(kNearBoundary * (sample < 0 ? -sample : sample));
+    const double* f = factors + static_cast<long>(i) * chains;
+    // Unrolled, so that the sums stay in registers.
+#pragma GCC unroll 4
+    for (int j = 0; j < Vectors; ++j) {
+      const V fj = j + 1 < Vectors ? L::load(f + j * W) : L::load(f + j * W, last);
+      s[j] = add_term<L>(uv, u_bound, sample, fj, s[j]);
+    }
+  }
+  for (int j = 0; j < Vectors; ++j) {
+    if (j + 1 < Vectors) {
+      L::store(sums + j * W, s[j]);
+    } else {
+      L::store(sums + j * W, s[j], last);
+    }
+  }
+}
+
+// Any count of chains from 1 to kMaxChains, in as few vectors as hold them.
+template <class L>
+void add_terms_any(const float* u, const double* factors, int chains, int from, int to,
+                   double* sums) {
+  constexpr int W = L::kWidth;
+  const int vectors = (chains + W - 1) / W;
+  if (vectors == 1) return add_terms<L, 1>(u, factors, chains, from, to, sums);
+  if (vectors == 2) return add_terms<L, 2>(u, factors, chains, from, to, sums);
+  if constexpr (W < 8) {
+    if (vectors == 3) return add_terms<L, 3>(u, factors, chains, from, to, sums);
+    if (vectors == 4) return add_terms<L, 4>(u, factors, chains, from, to, sums);
+  }
+}
+
+}  // namespace exact_lanes
