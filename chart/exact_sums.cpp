@@ -2,9 +2,9 @@
 
 // The lanes, each built for its CPU in a file of its own (exact_sums_avx512.cpp,
 // exact_sums_avx2.cpp).
-void add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
+int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
                       double* sums);
-void add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
+int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                     double* sums);
 
 double add_term_extended(double s, double u, double f) {
@@ -40,11 +40,8 @@ int widest_exact_lanes() {
   return widest;
 }
 
-void add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
+int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
                         int from, int to, double* sums) {
-  if (lanes == 8) {
-    add_terms_avx512(u, factors, chains, from, to, sums);
-  } else {
-    add_terms_avx2(u, factors, chains, from, to, sums);
-  }
+  return lanes == 8 ? add_terms_avx512(u, factors, chains, from, to, sums)
+                    : add_terms_avx2(u, factors, chains, from, to, sums);
 }

@@ -41,6 +41,7 @@ double add_term_extended(double s, double u, double f);
 int widest_exact_lanes();
 bool exact_lanes_run(int lanes);
 
-// add_terms_plain, bit for bit, in lanes of the given width (one that exact_lanes_run).
-void add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
-                        int from, int to, double* sums);
+// add_terms_plain, bit for bit, in lanes of the given width (one that exact_lanes_run);
+// gives the count of terms it formed again in extended precision.
+int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
+                       int from, int to, double* sums);

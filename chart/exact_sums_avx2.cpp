@@ -38,6 +38,7 @@ struct Lanes4 {
   }
   static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
   static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
+  static int count(V m) { return __builtin_popcount(_mm256_movemask_pd(m)); }
   [[gnu::noinline]] static V redo(V near, V s, double sample, V f, V r) {
     alignas(32) double ss[4], fs[4], rs[4];
     _mm256_store_pd(ss, s);
@@ -55,9 +56,9 @@ struct Lanes4 {
 
 #include "chart/exact_sums_lanes.h"
 
-void add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
+int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                     double* sums) {
-  exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
+  return exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
 }
 
 #pragma GCC pop_options

@@ -38,6 +38,7 @@ struct Lanes8 {
   // Unordered (a NaN) counts as not less.
   static Mask not_less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
   static bool any(Mask m) { return m != 0; }
+  static int count(Mask m) { return __builtin_popcount(m); }
   [[gnu::noinline]] static V redo(Mask near, V s, double sample, V f, V r) {
     alignas(64) double ss[8], fs[8], rs[8];
     _mm512_store_pd(ss, s);
@@ -54,9 +55,9 @@ struct Lanes8 {
 
 #include "chart/exact_sums_lanes.h"
 
-void add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
+int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
                       double* sums) {
-  exact_lanes::add_terms_any<Lanes8>(u, factors, chains, from, to, sums);
+  return exact_lanes::add_terms_any<Lanes8>(u, factors, chains, from, to, sums);
 }
 
 #pragma GCC pop_options

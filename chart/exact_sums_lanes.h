@@ -13,7 +13,7 @@ namespace exact_lanes {
 template <class L>
 [[gnu::always_inline]] inline typename L::V add_term(typename L::V u, typename L::V u_bound,
                                                      double sample, typename L::V f,
-                                                     typename L::V s) {
+                                                     typename L::V s, int& redone) {
   using V = typename L::V;
   const V r = L::fma(u, f, s);
   // The product in two exact parts, ph + pl, and ph + s in two, a + b.
@@ -28,17 +28,19 @@ template <class L>
   const V scaled = L::fma(L::abs(e), L::broadcast(0x1p53), bound);
   const auto near = L::not_less(scaled, L::half_gap_times_2_53(r));
   if (!L::any(near)) [[likely]] return r;
+  redone += L::count(near);
   return L::redo(near, s, sample, f, r);
 }
 
 template <class L, int Vectors>
-void add_terms(const float* u, const double* factors, int chains, int from, int to,
-               double* sums) {
+int add_terms(const float* u, const double* factors, int chains, int from, int to,
+              double* sums) {
   using V = typename L::V;
   constexpr int W = L::kWidth;
   // The last vector holds the chains left over; lanes beyond them load and keep 0.
   const auto last = L::first_lanes(chains - (Vectors - 1) * W);
   V s[Vectors];
+  int redone = 0;
   for (int j = 0; j < Vectors; ++j) {
     s[j] = j + 1 < Vectors ? L::load(sums + j * W) : L::load(sums + j * W, last);
   }
@@ -51,7 +53,7 @@ void add_terms(const float* u, const double* factors, int chains, int from, int 
 #pragma GCC unroll 4
     for (int j = 0; j < Vectors; ++j) {
       const V fj = j + 1 < Vectors ? L::load(f + j * W) : L::load(f + j * W, last);
-      s[j] = add_term<L>(uv, u_bound, sample, fj, s[j]);
+      s[j] = add_term<L>(uv, u_bound, sample, fj, s[j], redone);
     }
   }
   for (int j = 0; j < Vectors; ++j) {
@@ -61,11 +63,13 @@ void add_terms(const float* u, const double* factors, int chains, int from, int 
       L::store(sums + j * W, s[j], last);
     }
   }
+  return redone;
 }
 
-// Any count of chains from 1 to kMaxChains, in as few vectors as hold them.
+// Any count of chains from 1 to kMaxChains, in as few vectors as hold them; the count of
+// terms formed again in extended precision.
 template <class L>
-void add_terms_any(const float* u, const double* factors, int chains, int from, int to,
+int add_terms_any(const float* u, const double* factors, int chains, int from, int to,
                    double* sums) {
   constexpr int W = L::kWidth;
   const int vectors = (chains + W - 1) / W;
@@ -75,6 +79,7 @@ void add_terms_any(const float* u, const double* factors, int chains, int from, 
     if (vectors == 3) return add_terms<L, 3>(u, factors, chains, from, to, sums);
     if (vectors == 4) return add_terms<L, 4>(u, factors, chains, from, to, sums);
   }
+  return 0;
 }
 
 }  // namespace exact_lanes
