@@ -86,9 +86,23 @@ class Amplitudes {
 
 }  // namespace
 
-void bar_amplitudes(const float* u, double* volts) {
+namespace {
+
+const std::vector<Row>& layout_rows() {
   static const std::vector<Row> rows = rows_of(bar_layout());
+  return rows;
+}
+
+}  // namespace
+
+void bar_amplitudes(const float* u, double* volts) {
+  const std::vector<Row>& rows = layout_rows();
   row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), volts);
+}
+
+void bar_amplitudes_of(const float* const* records, int n, double* const* volts) {
+  const std::vector<Row>& rows = layout_rows();
+  row_amplitudes_of(records, n, rows.data(), static_cast<int>(rows.size()), volts);
 }
 
 void for_each_bar(const std::function<void(const ChartBar&)>& visit) {

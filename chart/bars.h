@@ -31,3 +31,6 @@ const std::vector<ChartBar>& bar_layout();
 // The amplitude in volts of every bar of the layout for the record u (N_max samples), in
 // the layout's order: the volts for_each_bar gives when U holds that record.
 void bar_amplitudes(const float* u, double* volts);
+
+// bar_amplitudes for n records at once, record r's volts to volts[r].
+void bar_amplitudes_of(const float* const* records, int n, double* const* volts);

@@ -6,6 +6,10 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
                       double* sums);
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                     double* sums);
+int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
+                            int to, double* sums);
+int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
+                          int to, double* sums);
 
 double add_term_extended(double s, double u, double f) {
   return static_cast<double>(s + static_cast<long double>(u) * f);
@@ -44,4 +48,10 @@ int add_terms_in_lanes(int lanes, const float* u, const double* factors, int cha
                         int from, int to, double* sums) {
   return lanes == 8 ? add_terms_avx512(u, factors, chains, from, to, sums)
                     : add_terms_avx2(u, factors, chains, from, to, sums);
+}
+
+int add_terms_across_records(int lanes, const float* u, const double* factors, int chains,
+                             int from, int to, double* sums) {
+  return lanes == 8 ? add_terms_across_avx512(u, factors, chains, from, to, sums)
+                    : add_terms_across_avx2(u, factors, chains, from, to, sums);
 }

@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "chart/exact_sums.h"
 
@@ -15,6 +16,7 @@ struct Lanes4 {
   using V = __m256d;
   using Mask = __m256i;  // all ones in a lane that is chosen
   static constexpr int kWidth = 4;
+  static constexpr int kGroup = 4;
 
   static Mask first_lanes(int n) {
     return _mm256_cmpgt_epi64(_mm256_set1_epi64x(n), _mm256_setr_epi64x(0, 1, 2, 3));
@@ -23,6 +25,7 @@ struct Lanes4 {
   static V load(const double* p, Mask m) { return _mm256_maskload_pd(p, m); }
   static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static void store(double* p, V v, Mask m) { _mm256_maskstore_pd(p, m, v); }
+  static V load_floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
   static V broadcast(double x) { return _mm256_set1_pd(x); }
   static V add(V a, V b) { return _mm256_add_pd(a, b); }
   static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
@@ -39,14 +42,15 @@ struct Lanes4 {
   static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
   static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
   static int count(V m) { return __builtin_popcount(_mm256_movemask_pd(m)); }
-  [[gnu::noinline]] static V redo(V near, V s, double sample, V f, V r) {
-    alignas(32) double ss[4], fs[4], rs[4];
+  [[gnu::noinline]] static V redo(V near, V s, V u, V f, V r) {
+    alignas(32) double ss[4], us[4], fs[4], rs[4];
     _mm256_store_pd(ss, s);
+    _mm256_store_pd(us, u);
     _mm256_store_pd(fs, f);
     _mm256_store_pd(rs, r);
     const int lanes = _mm256_movemask_pd(near);
     for (int l = 0; l < 4; ++l) {
-      if ((lanes >> l & 1) != 0) rs[l] = add_term_extended(ss[l], sample, fs[l]);
+      if ((lanes >> l & 1) != 0) rs[l] = add_term_extended(ss[l], us[l], fs[l]);
     }
     return _mm256_load_pd(rs);
   }
@@ -55,6 +59,11 @@ struct Lanes4 {
 }  // namespace
 
 #include "chart/exact_sums_lanes.h"
+
+int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
+                          int to, double* sums) {
+  return exact_lanes::add_terms_across_any<Lanes4>(u, factors, chains, from, to, sums);
+}
 
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                     double* sums) {

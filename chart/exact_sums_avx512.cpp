@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <utility>
 
 #include "chart/exact_sums.h"
 
@@ -15,12 +16,15 @@ struct Lanes8 {
   using V = __m512d;
   using Mask = __mmask8;
   static constexpr int kWidth = 8;
+  static constexpr int kGroup = 8;
 
   static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
   static V load(const double* p) { return _mm512_loadu_pd(p); }
   static V load(const double* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
   static void store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static void store(double* p, V v, Mask m) { _mm512_mask_storeu_pd(p, m, v); }
+  // (The zero-masked form: the plain one trips a false warning of uninitialised use.)
+  static V load_floats(const float* p) { return _mm512_maskz_cvtps_pd(0xFF, _mm256_loadu_ps(p)); }
   static V broadcast(double x) { return _mm512_set1_pd(x); }
   static V add(V a, V b) { return _mm512_add_pd(a, b); }
   static V sub(V a, V b) { return _mm512_sub_pd(a, b); }
@@ -39,13 +43,14 @@ struct Lanes8 {
   static Mask not_less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
   static bool any(Mask m) { return m != 0; }
   static int count(Mask m) { return __builtin_popcount(m); }
-  [[gnu::noinline]] static V redo(Mask near, V s, double sample, V f, V r) {
-    alignas(64) double ss[8], fs[8], rs[8];
+  [[gnu::noinline]] static V redo(Mask near, V s, V u, V f, V r) {
+    alignas(64) double ss[8], us[8], fs[8], rs[8];
     _mm512_store_pd(ss, s);
+    _mm512_store_pd(us, u);
     _mm512_store_pd(fs, f);
     _mm512_store_pd(rs, r);
     for (int l = 0; l < 8; ++l) {
-      if ((near >> l & 1) != 0) rs[l] = add_term_extended(ss[l], sample, fs[l]);
+      if ((near >> l & 1) != 0) rs[l] = add_term_extended(ss[l], us[l], fs[l]);
     }
     return _mm512_load_pd(rs);
   }
@@ -54,6 +59,11 @@ struct Lanes8 {
 }  // namespace
 
 #include "chart/exact_sums_lanes.h"
+
+int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
+                            int to, double* sums) {
+  return exact_lanes::add_terms_across_any<Lanes8>(u, factors, chains, from, to, sums);
+}
 
 int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
                       double* sums) {

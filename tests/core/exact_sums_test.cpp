@@ -103,6 +103,38 @@ TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
             add_term_extended(0x1.0000000000001p0, 0x1p-53f, below_midpoint(1)));
 }
 
+// Records side by side: the term in one record's lane, the others' samples 0; chain counts
+// that fill the groups of chains and leave each remainder.
+TEST(ExactSums, TermsAtTheBoundariesAcrossRecords) {
+  for (const Term& term : kTerms) {
+    const double extended = add_term_extended(term.s, term.u, term.f);
+    for (const int lanes : lane_widths()) {
+      for (int chains = 1; chains <= 17; ++chains) {
+        for (const int lane : {lanes - 1, 0}) {
+          const int chain = chains - 1;
+          std::vector<float> u(lanes, 0.0f);
+          u[lane] = term.u;
+          std::vector<double> factors(chains, 0.0), sums(static_cast<size_t>(chains) * lanes);
+          factors[chain] = term.f;
+          for (int c = 0; c < chains; ++c) {
+            for (int l = 0; l < lanes; ++l) sums[c * lanes + l] = filler_sum(c * lanes + l);
+          }
+          sums[chain * lanes + lane] = term.s;
+          std::vector<double> plain = sums;
+          const int redone =
+              add_terms_across_records(lanes, u.data(), factors.data(), chains, 0, 1, sums.data());
+          const std::string where = std::string(term.name) + ", lanes " + std::to_string(lanes) +
+                                    ", chains " + std::to_string(chains) + ", lane " +
+                                    std::to_string(lane);
+          plain[chain * lanes + lane] = extended;
+          ASSERT_EQ(sums, plain) << where;
+          ASSERT_EQ(redone, term.redone ? 1 : 0) << where;
+        }
+      }
+    }
+  }
+}
+
 // The chart's factors: the cosine and sine of every row's angle, for `rows` harmonics.
 std::vector<double> chart_factors(int chains) {
   std::vector<double> factors(static_cast<size_t>(N_max) * chains);
@@ -115,9 +147,9 @@ std::vector<double> chart_factors(int chains) {
   return factors;
 }
 
-// Whole records of codes, every chain over all 4096 samples: the sums grow from 0 through
-// every size, and the terms where the extended form parts from one rounding turn up by
-// the dozen.
+// Whole records of codes, every chain over all 4096 samples, in lanes of one record and
+// records side by side: the sums grow from 0 through every size, and the terms where the
+// extended form parts from one rounding turn up by the dozen.
 TEST(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
   std::mt19937 random(29);
   std::uniform_int_distribution<int> any_code(0, 65535);
@@ -130,6 +162,9 @@ TEST(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
       {"random codes again", [&](int) { return static_cast<uint16_t>(any_code(random)); }},
   };
   int parted = 0;
+  // Each record's sums, and its samples, for the records side by side after.
+  std::vector<std::vector<float>> samples;
+  std::vector<std::vector<double>> sums_of;
   for (const auto& [name, code] : records) {
     std::vector<float> u(N_max);
     for (int i = 0; i < N_max; ++i) u[i] = acquire::recorder::volts_of(code(i));
@@ -148,6 +183,10 @@ TEST(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
       std::vector<double> whole(chains, 0.0);
       add_terms_plain(u.data(), factors.data(), chains, 0, N_max, whole.data());
       ASSERT_EQ(whole, plain) << name;
+      if (chains == 12) {
+        samples.push_back(u);
+        sums_of.push_back(plain);
+      }
       for (const int lanes : lane_widths()) {
         // In two spans, as the windows of a row end and begin.
         std::vector<double> fast(chains, 0.0);
@@ -160,6 +199,23 @@ TEST(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
     }
   }
   EXPECT_GT(parted, 20);
+  // Side by side, record l % 6 in lane l.
+  const std::vector<double> factors = chart_factors(12);
+  for (const int lanes : lane_widths()) {
+    std::vector<float> u(static_cast<size_t>(N_max) * lanes);
+    for (int i = 0; i < N_max; ++i) {
+      for (int l = 0; l < lanes; ++l) u[i * lanes + l] = samples[l % samples.size()][i];
+    }
+    std::vector<double> sums(12 * lanes, 0.0);
+    add_terms_across_records(lanes, u.data(), factors.data(), 12, 0, 2000, sums.data());
+    add_terms_across_records(lanes, u.data(), factors.data(), 12, 2000, N_max, sums.data());
+    for (int l = 0; l < lanes; ++l) {
+      for (int c = 0; c < 12; ++c) {
+        ASSERT_EQ(sums[c * lanes + l], sums_of[l % samples.size()][c])
+            << records[l % samples.size()].first << ", lanes " << lanes << ", chain " << c;
+      }
+    }
+  }
 }
 
 }  // namespace

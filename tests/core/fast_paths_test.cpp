@@ -120,6 +120,41 @@ TEST(RowAmplitudes, AnySetOfRowsAsIntegral) {
   reset_program_state();
 }
 
+// Many records at once, side by side where the CPU can, as each alone through the plain
+// twin: every count of records up to two groups of lanes and one more, the mean summed
+// apart for a group only where it is exact for all of its records.
+TEST(RowAmplitudes, ManyRecordsAsEachAlone) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> code(0, 65535);
+  constexpr int kRecords = 17;
+  std::vector<std::vector<float>> records(kRecords, std::vector<float>(N_max));
+  for (int r = 0; r < kRecords; ++r) {
+    for (int i = 0; i < N_max; ++i) {
+      records[r][i] = r % 5 == 3 ? (i % 2 == 0 ? 3.0f : 0x1p-45f)  // a mean that rounds
+                                 : static_cast<float>((code(random) - 2048) * 0.005L);
+    }
+  }
+  const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
+                                 {8, 512},  {16, 256}, {32, 128}};
+  constexpr int kWindows = 64;
+  for (int n = 1; n <= kRecords; ++n) {
+    std::vector<const float*> samples;
+    std::vector<std::vector<double>> many(n, std::vector<double>(kWindows));
+    std::vector<double*> out;
+    for (int r = 0; r < n; ++r) {
+      samples.push_back(records[r].data());
+      out.push_back(many[r].data());
+    }
+    row_amplitudes_of(samples.data(), n, rows.data(), static_cast<int>(rows.size()), out.data());
+    for (int r = 0; r < n; ++r) {
+      std::vector<double> alone(kWindows);
+      row_amplitudes_plain(records[r].data(), rows.data(), static_cast<int>(rows.size()),
+                           alone.data());
+      ASSERT_EQ(many[r], alone) << "record " << r << " of " << n;
+    }
+  }
+}
+
 // Each fast path's precondition just inside and just outside its bounds: a bound moved,
 // even where the fast path would still come out right, is a change of the proof.
 TEST(FastPathPreconditions, AtTheirEdges) {
