@@ -21,7 +21,10 @@ struct ChartBar {
   int16_t hight;
 };
 
-// Computes every bar from U and E_masshtab, in drawing order, and hands each over.
+// Computes every bar of the record u (N_max samples) at the bar scale `scale`, in drawing
+// order, and hands each over.
+void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit);
+// The bars of the record shown, U, at E_masshtab.
 void for_each_bar(const std::function<void(const ChartBar&)>& visit);
 
 // The 64 bars in drawing order as they stand and measure, their amplitudes and heights

@@ -21,6 +21,7 @@
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
+#include "chart/scene.h"
 #include "plain_trace.h"
 #include "state/numeric.h"
 #include "state/state.h"
@@ -84,6 +85,34 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
   chart_bars();
   U[4095] = std::nextafter(U[4095], 1.0f);
   expect_bars_as_integral("last sample nudged");
+  reset_program_state();
+}
+
+// The chart of any record at any scale, handed over rather than read from the record shown,
+// is the chart that record would show; the record shown and its kept amplitudes stay.
+TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
+  reset_program_state();
+  fill_test_signal();
+  const std::vector<ChartBar> shown = chart_bars();
+  std::vector<float> other(N_max);
+  for (int i = 0; i < N_max; ++i) other[i] = static_cast<float>(0.3 * std::sin(0.01 * i * i));
+  std::vector<ChartBar> given;
+  ::chart_bars(other.data(), 1200.0f, [&](const ChartBar& bar) { given.push_back(bar); });
+  const ChartScene scene = chart_scene(other.data(), 1200.0f);
+  EXPECT_EQ(chart_bars().back().volts, shown.back().volts);  // U untouched
+  std::copy(other.begin(), other.end(), &U[0]);
+  E_masshtab = 1200.0f;
+  const std::vector<ChartBar> as_shown = chart_bars();
+  const ChartScene shown_scene = chart_scene();
+  ASSERT_EQ(given.size(), as_shown.size());
+  for (size_t b = 0; b < given.size(); ++b) {
+    EXPECT_EQ(given[b].volts, as_shown[b].volts) << b;
+    EXPECT_EQ(given[b].I, as_shown[b].I) << b;
+    EXPECT_EQ(given[b].hight, as_shown[b].hight) << b;
+    EXPECT_EQ(scene.bars[b].bar.hight, shown_scene.bars[b].bar.hight) << b;
+  }
+  ASSERT_EQ(scene.trace.size(), shown_scene.trace.size());
+  for (size_t i = 0; i < scene.trace.size(); ++i) EXPECT_EQ(scene.trace[i].z, shown_scene.trace[i].z);
   reset_program_state();
 }
 
