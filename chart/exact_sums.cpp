@@ -6,6 +6,8 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
                       double* sums);
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                     double* sums);
+void interleave_avx512(const float* const* records, float* out);
+void interleave_avx2(const float* const* records, float* out);
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
                             int to, double* sums);
 int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
@@ -54,4 +56,12 @@ int add_terms_across_records(int lanes, const float* u, const double* factors, i
                              int from, int to, double* sums) {
   return lanes == 8 ? add_terms_across_avx512(u, factors, chains, from, to, sums)
                     : add_terms_across_avx2(u, factors, chains, from, to, sums);
+}
+
+void interleave_records(int lanes, const float* const* records, float* out) {
+  if (lanes == 8) {
+    interleave_avx512(records, out);
+  } else {
+    interleave_avx2(records, out);
+  }
 }

@@ -51,3 +51,7 @@ int add_terms_in_lanes(int lanes, const float* u, const double* factors, int cha
 // for record l at sums[c * lanes + l]. Any count of chains.
 int add_terms_across_records(int lanes, const float* u, const double* factors, int chains,
                              int from, int to, double* sums);
+
+// Lays `lanes` records of N_max samples (records[0] to records[lanes - 1]) side by side, as
+// add_terms_across_records takes them.
+void interleave_records(int lanes, const float* const* records, float* out);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "chart/exact_sums.h"
+#include "state/state.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
@@ -59,6 +60,20 @@ struct Lanes4 {
 }  // namespace
 
 #include "chart/exact_sums_lanes.h"
+
+// The 4 records side by side, a block of 4 samples of each at a time turned about.
+void interleave_avx2(const float* const* records, float* out) {
+  for (int i = 0; i < N_max; i += 4) {
+    __m128 r0 = _mm_loadu_ps(records[0] + i), r1 = _mm_loadu_ps(records[1] + i),
+           r2 = _mm_loadu_ps(records[2] + i), r3 = _mm_loadu_ps(records[3] + i);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    float* to = out + static_cast<long>(i) * 4;
+    _mm_storeu_ps(to, r0);
+    _mm_storeu_ps(to + 4, r1);
+    _mm_storeu_ps(to + 8, r2);
+    _mm_storeu_ps(to + 12, r3);
+  }
+}
 
 int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
                           int to, double* sums) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "chart/exact_sums.h"
+#include "state/state.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx512f")
@@ -59,6 +60,29 @@ struct Lanes8 {
 }  // namespace
 
 #include "chart/exact_sums_lanes.h"
+
+// The 8 records side by side, a block of 8 samples of each at a time turned about.
+void interleave_avx512(const float* const* records, float* out) {
+  for (int i = 0; i < N_max; i += 8) {
+    __m256 r[8], t[8], q[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(records[l] + i);
+    for (int l = 0; l < 8; l += 2) {
+      t[l] = _mm256_unpacklo_ps(r[l], r[l + 1]);
+      t[l + 1] = _mm256_unpackhi_ps(r[l], r[l + 1]);
+    }
+    for (int l = 0; l < 8; l += 4) {
+      q[l] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(1, 0, 1, 0));
+      q[l + 1] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(3, 2, 3, 2));
+      q[l + 2] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(1, 0, 1, 0));
+      q[l + 3] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    float* to = out + static_cast<long>(i) * 8;
+    for (int k = 0; k < 4; ++k) {
+      _mm256_storeu_ps(to + 8 * k, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
+      _mm256_storeu_ps(to + 8 * (k + 4), _mm256_permute2f128_ps(q[k], q[k + 4], 0x31));
+    }
+  }
+}
 
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
                             int to, double* sums) {

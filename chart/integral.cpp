@@ -227,6 +227,8 @@ void row_amplitudes_of(const float* const* records, int n, const Row* rows, int 
   }
   thread_local std::vector<float> across;
   across.resize(static_cast<size_t>(N_max) * lanes);
+  // Lanes with no record sum zeros.
+  static const std::vector<float> zeros(N_max, 0.0f);
   for (int first = 0; first < n; first += lanes) {
     const int here = std::min(lanes, n - first);
     // The mean apart only where it is exact for every record of the group; summed with the
@@ -244,12 +246,9 @@ void row_amplitudes_of(const float* const* records, int n, const Row* rows, int 
       }
       out_from = N_max / length;
     }
-    // Lanes with no record sum zeros.
-    for (int i = 0; i < N_max; ++i) {
-      for (int l = 0; l < lanes; ++l) {
-        across[static_cast<size_t>(i) * lanes + l] = l < here ? records[first + l][i] : 0.0f;
-      }
-    }
+    const float* group[8];
+    for (int l = 0; l < lanes; ++l) group[l] = l < here ? records[first + l] : zeros.data();
+    interleave_records(lanes, group, across.data());
     sweep_rows_across(across.data(), lanes, here, rows + apart, count - apart, out + first,
                       out_from);
   }

@@ -135,6 +135,24 @@ TEST(ExactSums, TermsAtTheBoundariesAcrossRecords) {
   }
 }
 
+TEST(ExactSums, RecordsLaidSideBySide) {
+  for (const int lanes : lane_widths()) {
+    std::vector<std::vector<float>> records(lanes, std::vector<float>(N_max));
+    std::vector<const float*> from;
+    for (int l = 0; l < lanes; ++l) {
+      for (int i = 0; i < N_max; ++i) records[l][i] = static_cast<float>(l * N_max + i);
+      from.push_back(records[l].data());
+    }
+    std::vector<float> across(static_cast<size_t>(N_max) * lanes);
+    interleave_records(lanes, from.data(), across.data());
+    for (int i = 0; i < N_max; ++i) {
+      for (int l = 0; l < lanes; ++l) {
+        ASSERT_EQ(across[i * lanes + l], records[l][i]) << "lanes " << lanes << ": " << i << ", " << l;
+      }
+    }
+  }
+}
+
 // The chart's factors: the cosine and sine of every row's angle, for `rows` harmonics.
 std::vector<double> chart_factors(int chains) {
   std::vector<double> factors(static_cast<size_t>(N_max) * chains);
