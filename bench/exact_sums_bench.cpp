@@ -18,7 +18,8 @@ struct Terms {
   Terms() : u(N_max), factors(static_cast<size_t>(N_max) * kChains) {
     std::mt19937 random(29);
     std::uniform_int_distribution<int> code(0, 65535);
-    for (float& sample : u) sample = acquire::recorder::volts_of(static_cast<uint16_t>(code(random)));
+    for (float& sample : u)
+      sample = acquire::recorder::volts_of(static_cast<uint16_t>(code(random)));
     for (int i = 0; i < N_max; ++i) {
       for (int c = 0; c < kChains; ++c) {
         const double x = static_cast<float>((1 << c / 2) * 2.0L * pi * i / N_max);

@@ -3,15 +3,15 @@
 // The lanes, each built for its CPU in a file of its own (exact_sums_avx512.cpp,
 // exact_sums_avx2.cpp).
 int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
-                      double* sums);
+                     double* sums);
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
-                    double* sums);
+                   double* sums);
 void interleave_avx512(const float* const* records, float* out);
 void interleave_avx2(const float* const* records, float* out);
-int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
-                            int to, double* sums);
-int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
-                          int to, double* sums);
+int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
+                            double* sums);
+int add_terms_across_avx2(const float* u, const double* factors, int chains, int from, int to,
+                          double* sums);
 
 double add_term_extended(double s, double u, double f) {
   return static_cast<double>(s + static_cast<long double>(u) * f);
@@ -46,14 +46,14 @@ int widest_exact_lanes() {
   return widest;
 }
 
-int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
-                        int from, int to, double* sums) {
+int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains, int from,
+                       int to, double* sums) {
   return lanes == 8 ? add_terms_avx512(u, factors, chains, from, to, sums)
                     : add_terms_avx2(u, factors, chains, from, to, sums);
 }
 
-int add_terms_across_records(int lanes, const float* u, const double* factors, int chains,
-                             int from, int to, double* sums) {
+int add_terms_across_records(int lanes, const float* u, const double* factors, int chains, int from,
+                             int to, double* sums) {
   return lanes == 8 ? add_terms_across_avx512(u, factors, chains, from, to, sums)
                     : add_terms_across_avx2(u, factors, chains, from, to, sums);
 }

@@ -43,14 +43,14 @@ bool exact_lanes_run(int lanes);
 
 // add_terms_plain, bit for bit, in lanes of the given width (one that exact_lanes_run);
 // gives the count of terms it formed again in extended precision.
-int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains,
-                       int from, int to, double* sums);
+int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains, int from,
+                       int to, double* sums);
 
 // The same for `lanes` records side by side, one in each lane: sample i of record l at
 // u[i * lanes + l], factors as above (the same for every record), and the sum of chain c
 // for record l at sums[c * lanes + l]. Any count of chains.
-int add_terms_across_records(int lanes, const float* u, const double* factors, int chains,
-                             int from, int to, double* sums);
+int add_terms_across_records(int lanes, const float* u, const double* factors, int chains, int from,
+                             int to, double* sums);
 
 // Lays `lanes` records of N_max samples (records[0] to records[lanes - 1]) side by side, as
 // add_terms_across_records takes them.

@@ -37,8 +37,7 @@ struct Lanes4 {
   // As in lanes of 8 (exact_sums_avx512.cpp).
   static V half_gap_times_2_53(V r) {
     const __m256i bits = _mm256_sub_epi64(_mm256_castpd_si256(r), _mm256_set1_epi64x(1));
-    return _mm256_castsi256_pd(
-        _mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
+    return _mm256_castsi256_pd(_mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
   }
   static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
   static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
@@ -75,13 +74,13 @@ void interleave_avx2(const float* const* records, float* out) {
   }
 }
 
-int add_terms_across_avx2(const float* u, const double* factors, int chains, int from,
-                          int to, double* sums) {
+int add_terms_across_avx2(const float* u, const double* factors, int chains, int from, int to,
+                          double* sums) {
   return exact_lanes::add_terms_across_any<Lanes4>(u, factors, chains, from, to, sums);
 }
 
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
-                    double* sums) {
+                   double* sums) {
   return exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
 }
 

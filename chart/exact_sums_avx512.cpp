@@ -84,13 +84,13 @@ void interleave_avx512(const float* const* records, float* out) {
   }
 }
 
-int add_terms_across_avx512(const float* u, const double* factors, int chains, int from,
-                            int to, double* sums) {
+int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
+                            double* sums) {
   return exact_lanes::add_terms_across_any<Lanes8>(u, factors, chains, from, to, sums);
 }
 
 int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
-                      double* sums) {
+                     double* sums) {
   return exact_lanes::add_terms_any<Lanes8>(u, factors, chains, from, to, sums);
 }
 

@@ -26,14 +26,14 @@ template <class L>
   const V bound = L::fma(L::abs(r), L::broadcast(kNearBoundary), u_bound);
   const V scaled = L::fma(L::abs(e), L::broadcast(0x1p53), bound);
   const auto near = L::not_less(scaled, L::half_gap_times_2_53(r));
-  if (!L::any(near)) [[likely]] return r;
+  if (!L::any(near)) [[likely]]
+    return r;
   redone += L::count(near);
   return L::redo(near, s, u, f, r);
 }
 
 template <class L, int Vectors>
-int add_terms(const float* u, const double* factors, int chains, int from, int to,
-              double* sums) {
+int add_terms(const float* u, const double* factors, int chains, int from, int to, double* sums) {
   using V = typename L::V;
   constexpr int W = L::kWidth;
   // The last vector holds the chains left over; lanes beyond them load and keep 0.
@@ -69,7 +69,7 @@ int add_terms(const float* u, const double* factors, int chains, int from, int t
 // terms formed again in extended precision.
 template <class L>
 int add_terms_any(const float* u, const double* factors, int chains, int from, int to,
-                   double* sums) {
+                  double* sums) {
   constexpr int W = L::kWidth;
   const int vectors = (chains + W - 1) / W;
   if (vectors == 1) return add_terms<L, 1>(u, factors, chains, from, to, sums);
@@ -84,8 +84,8 @@ int add_terms_any(const float* u, const double* factors, int chains, int from, i
 // Records side by side, one in each lane: sample i of record l at u[i * W + l], one factor
 // for all lanes, and chain c's sums at sums[c * W ...]. Chains first to first + G - 1.
 template <class L, int G>
-int add_terms_across(const float* u, const double* factors, int chains, int first, int from,
-                     int to, double* sums) {
+int add_terms_across(const float* u, const double* factors, int chains, int first, int from, int to,
+                     double* sums) {
   using V = typename L::V;
   constexpr int W = L::kWidth;
   V s[G];

@@ -220,7 +220,11 @@ void sweep_rows_across(const float* u, int lanes, int here, const Row* rows, int
 
 void row_amplitudes_of(const float* const* records, int n, const Row* rows, int count,
                        double* const* out) {
-  const int lanes = kFastPaths ? widest_exact_lanes() : 0;
+  row_amplitudes_in_lanes(kFastPaths ? widest_exact_lanes() : 0, records, n, rows, count, out);
+}
+
+void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
+                             int count, double* const* out) {
   if (lanes == 0) {
     for (int r = 0; r < n; ++r) row_amplitudes(records[r], rows, count, out[r]);
     return;

@@ -24,3 +24,7 @@ void row_amplitudes(const float* u, const Row* rows, int count, double* out);
 // vector lanes, the records run side by side, one in each lane.
 void row_amplitudes_of(const float* const* records, int n, const Row* rows, int count,
                        double* const* out);
+// The same in lanes of the given width (one that exact_lanes_run, chart/exact_sums.h), or
+// record by record for 0.
+void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
+                             int count, double* const* out);

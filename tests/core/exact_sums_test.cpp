@@ -39,23 +39,24 @@ struct Term {
 // c <= 1 the extended sum rounds onto m and then to the even 1 + 2^-51, where a single
 // rounding keeps s. The test's bound, kNearBoundary (|u| + |r|), is 2^-11 (1 + 2^-20) here:
 // c up to 1 + 2^-20 is redone, beyond it not.
-double below_midpoint(double c) { return 1 - c * 0x1p-11; }
+double below_midpoint(double c) {
+  return 1 - c * 0x1p-11;
+}
 
 const Term kTerms[] = {
     {"a fraction 0.999 below the midpoint", 0x1.0000000000001p0, 0x1p-53f, below_midpoint(0.999),
      true},
     {"half an extended unit below: a tie", 0x1.0000000000001p0, 0x1p-53f, below_midpoint(1), true},
-    {"within the bound's margin", 0x1.0000000000001p0, 0x1p-53f, below_midpoint(1 + 0x1p-21),
-     true},
-    {"a fraction 1.001 below the midpoint", 0x1.0000000000001p0, 0x1p-53f,
-     below_midpoint(1.001), false},
+    {"within the bound's margin", 0x1.0000000000001p0, 0x1p-53f, below_midpoint(1 + 0x1p-21), true},
+    {"a fraction 1.001 below the midpoint", 0x1.0000000000001p0, 0x1p-53f, below_midpoint(1.001),
+     false},
     {"the same, negative", -0x1.0000000000001p0, -0x1p-53f, below_midpoint(0.999), true},
     {"negative beyond the bound", -0x1.0000000000001p0, -0x1p-53f, below_midpoint(1.001), false},
     {"on the midpoint", 0x1.0000000000001p0, 0x1p-53f, 1.0, true},
     // Just below 1 the gap is 2^-53 and the bound twice as loose as needed: c <= 2.
     {"below a power of 2", 0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(1.5), true},
-    {"below a power of 2, beyond the bound", 0x1.fffffffffffffp-1, 0x1p-54f,
-     below_midpoint(2.01), false},
+    {"below a power of 2, beyond the bound", 0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(2.01),
+     false},
     {"cancelled to a small sum", 1.0, -1.0f, 1 - 0x1p-40, true},
     {"nothing added", 0.5, 0.0f, 0.75, false},
     {"a sum of 0", -0.0, 0.0f, -1.0, false},
@@ -63,7 +64,9 @@ const Term kTerms[] = {
 
 // The other lanes share the term's sample: with a factor of 0 each keeps a sum of its own,
 // which shows that no lane's sum lands in another's.
-double filler_sum(int lane) { return 0.3 + 0.01 * lane; }
+double filler_sum(int lane) {
+  return 0.3 + 0.01 * lane;
+}
 
 TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
   for (const Term& term : kTerms) {
@@ -85,7 +88,8 @@ TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
           }
           const float u[1] = {term.u};
           add_terms_plain(u, factors.data(), chains, 0, 1, plain.data());
-          const int redone = add_terms_in_lanes(lanes, u, factors.data(), chains, 0, 1, fast.data());
+          const int redone =
+              add_terms_in_lanes(lanes, u, factors.data(), chains, 0, 1, fast.data());
           const std::string where = std::string(term.name) + ", lanes " + std::to_string(lanes) +
                                     ", chains " + std::to_string(chains) + ", at " +
                                     std::to_string(at);
@@ -147,7 +151,8 @@ TEST(ExactSums, RecordsLaidSideBySide) {
     interleave_records(lanes, from.data(), across.data());
     for (int i = 0; i < N_max; ++i) {
       for (int l = 0; l < lanes; ++l) {
-        ASSERT_EQ(across[i * lanes + l], records[l][i]) << "lanes " << lanes << ": " << i << ", " << l;
+        ASSERT_EQ(across[i * lanes + l], records[l][i])
+            << "lanes " << lanes << ": " << i << ", " << l;
       }
     }
   }

@@ -19,6 +19,7 @@
 #include "app/program_state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
+#include "chart/exact_sums.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
 #include "chart/scene.h"
@@ -112,7 +113,8 @@ TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
     EXPECT_EQ(scene.bars[b].bar.hight, shown_scene.bars[b].bar.hight) << b;
   }
   ASSERT_EQ(scene.trace.size(), shown_scene.trace.size());
-  for (size_t i = 0; i < scene.trace.size(); ++i) EXPECT_EQ(scene.trace[i].z, shown_scene.trace[i].z);
+  for (size_t i = 0; i < scene.trace.size(); ++i)
+    EXPECT_EQ(scene.trace[i].z, shown_scene.trace[i].z);
   reset_program_state();
 }
 
@@ -166,20 +168,27 @@ TEST(RowAmplitudes, ManyRecordsAsEachAlone) {
   const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
                                  {8, 512},  {16, 256}, {32, 128}};
   constexpr int kWindows = 64;
-  for (int n = 1; n <= kRecords; ++n) {
-    std::vector<const float*> samples;
-    std::vector<std::vector<double>> many(n, std::vector<double>(kWindows));
-    std::vector<double*> out;
-    for (int r = 0; r < n; ++r) {
-      samples.push_back(records[r].data());
-      out.push_back(many[r].data());
-    }
-    row_amplitudes_of(samples.data(), n, rows.data(), static_cast<int>(rows.size()), out.data());
-    for (int r = 0; r < n; ++r) {
-      std::vector<double> alone(kWindows);
-      row_amplitudes_plain(records[r].data(), rows.data(), static_cast<int>(rows.size()),
-                           alone.data());
-      ASSERT_EQ(many[r], alone) << "record " << r << " of " << n;
+  std::vector<int> widths = {0};
+  for (const int lanes : {8, 4}) {
+    if (exact_lanes_run(lanes)) widths.push_back(lanes);
+  }
+  for (const int lanes : widths) {
+    for (int n = 1; n <= kRecords; ++n) {
+      std::vector<const float*> samples;
+      std::vector<std::vector<double>> many(n, std::vector<double>(kWindows));
+      std::vector<double*> out;
+      for (int r = 0; r < n; ++r) {
+        samples.push_back(records[r].data());
+        out.push_back(many[r].data());
+      }
+      row_amplitudes_in_lanes(lanes, samples.data(), n, rows.data(), static_cast<int>(rows.size()),
+                              out.data());
+      for (int r = 0; r < n; ++r) {
+        std::vector<double> alone(kWindows);
+        row_amplitudes_plain(records[r].data(), rows.data(), static_cast<int>(rows.size()),
+                             alone.data());
+        ASSERT_EQ(many[r], alone) << "record " << r << " of " << n << ", lanes " << lanes;
+      }
     }
   }
 }
