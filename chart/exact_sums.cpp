@@ -6,6 +6,8 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
                      double* sums);
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                    double* sums);
+bool mean_is_exact_avx512(const float* u);
+bool mean_is_exact_avx2(const float* u);
 void interleave_avx512(const float* const* records, float* out);
 void interleave_avx2(const float* const* records, float* out);
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
@@ -64,4 +66,8 @@ void interleave_records(int lanes, const float* const* records, float* out) {
   } else {
     interleave_avx2(records, out);
   }
+}
+
+bool mean_is_exact_in_lanes(int lanes, const float* u) {
+  return lanes == 8 ? mean_is_exact_avx512(u) : mean_is_exact_avx2(u);
 }

@@ -60,6 +60,29 @@ struct Lanes4 {
 
 #include "chart/exact_sums_lanes.h"
 
+// As in lanes of 8 (exact_sums_avx512.cpp), 8 samples at a time.
+bool mean_is_exact_avx2(const float* u) {
+  const __m256i field_mask = _mm256_set1_epi32(0xFF), magnitude = _mm256_set1_epi32(0x7FFFFFFF);
+  __m256i highest = _mm256_setzero_si256(), lowest = field_mask;
+  for (int i = 0; i < N_max; i += 8) {
+    const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + i));
+    const __m256i field = _mm256_and_si256(_mm256_srli_epi32(bits, 23), field_mask);
+    highest = _mm256_max_epu32(highest, field);
+    const __m256i zero =
+        _mm256_cmpeq_epi32(_mm256_and_si256(bits, magnitude), _mm256_setzero_si256());
+    lowest = _mm256_min_epu32(lowest, _mm256_or_si256(field, _mm256_and_si256(zero, field_mask)));
+  }
+  alignas(32) uint32_t highs[8], lows[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(highs), highest);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lows), lowest);
+  uint32_t high = 0, low = 255;
+  for (int l = 0; l < 8; ++l) {
+    high = highs[l] > high ? highs[l] : high;
+    low = lows[l] < low ? lows[l] : low;
+  }
+  return high < 255 && (low == 255 || high - low < 17);
+}
+
 // The 4 records side by side, a block of 4 samples of each at a time turned about.
 void interleave_avx2(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 4) {

@@ -10,6 +10,11 @@
 
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+// GCC 12's own AVX-512 header starts some results from an undefined register, which its
+// warnings then take for an uninitialised use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 namespace {
 
@@ -61,6 +66,22 @@ struct Lanes8 {
 
 #include "chart/exact_sums_lanes.h"
 
+// mean_is_exact, 16 samples at a time: the exponent fields' largest, and their smallest
+// among the nonzero samples (255 where all are zero).
+bool mean_is_exact_avx512(const float* u) {
+  const __m512i field_mask = _mm512_set1_epi32(0xFF), magnitude = _mm512_set1_epi32(0x7FFFFFFF);
+  __m512i highest = _mm512_setzero_si512(), lowest = field_mask;
+  for (int i = 0; i < N_max; i += 16) {
+    const __m512i bits = _mm512_loadu_si512(u + i);
+    const __m512i field = _mm512_and_si512(_mm512_srli_epi32(bits, 23), field_mask);
+    highest = _mm512_max_epu32(highest, field);
+    const __mmask16 nonzero = _mm512_test_epi32_mask(bits, magnitude);
+    lowest = _mm512_mask_min_epu32(lowest, nonzero, lowest, field);
+  }
+  const uint32_t high = _mm512_reduce_max_epu32(highest), low = _mm512_reduce_min_epu32(lowest);
+  return high < 255 && (low == 255 || high - low < 17);
+}
+
 // The 8 records side by side, a block of 8 samples of each at a time turned about.
 void interleave_avx512(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 8) {
@@ -94,4 +115,5 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
   return exact_lanes::add_terms_any<Lanes8>(u, factors, chains, from, to, sums);
 }
 
+#pragma GCC diagnostic pop
 #pragma GCC pop_options

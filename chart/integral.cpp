@@ -238,7 +238,9 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
     // The mean apart only where it is exact for every record of the group; summed with the
     // other rows its sums round to the same where it is.
     bool apart = count > 1 && rows[0].k == 0;
-    for (int l = 0; apart && l < here; ++l) apart = mean_is_exact(records[first + l]);
+    for (int l = 0; apart && l < here; ++l) {
+      apart = mean_is_exact_in_lanes(lanes, records[first + l]);
+    }
     int out_from = 0;
     if (apart) {
       const int16_t length = rows[0].length;

@@ -208,6 +208,15 @@ TEST(FastPathPreconditions, AtTheirEdges) {
   for (const auto& c : means) {
     for (int16_t i = 0; i < N_max; ++i) U[i] = i % 2 == 0 ? c.a : c.b;
     EXPECT_EQ(mean_is_exact(&U[0]), c.exact) << c.a << " and " << c.b;
+    // The lanes' own form, with the pair at every place of a vector.
+    for (const int lanes : {8, 4}) {
+      if (!exact_lanes_run(lanes)) continue;
+      for (int16_t at = 0; at < 16; ++at) {
+        for (int16_t i = 0; i < N_max; ++i) U[i] = i == at ? c.b : c.a;
+        EXPECT_EQ(mean_is_exact_in_lanes(lanes, &U[0]), c.exact)
+            << c.a << " and " << c.b << " at " << at << ", lanes " << lanes;
+      }
+    }
   }
 
   const float below_coarse = std::nextafter(0x1p-14f, 0.0f);
