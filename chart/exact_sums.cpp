@@ -32,7 +32,9 @@ void add_terms_plain(const float* u, const double* factors, int chains, int from
 }
 
 bool exact_lanes_run(int lanes) {
-  // The library asks the CPU once, and the system whether it saves the wide registers.
+  // The library asks the CPU once, and the system whether it saves the wide registers;
+  // the call to start it is needed only before constructors have run, and harmless after.
+  __builtin_cpu_init();
   switch (lanes) {
     case 8:
       return __builtin_cpu_supports("avx512f");

@@ -36,10 +36,10 @@ void add_terms_plain(const float* u, const double* factors, int chains, int from
 // One term of add_terms_plain: the sum s after adding u * f.
 double add_term_extended(double s, double u, double f);
 
-// The widths of lanes this CPU can run the exact sums in, widest first: 8 (AVX-512),
-// 4 (AVX2 with FMA); none on a CPU with neither, where the sums stay plain.
-int widest_exact_lanes();
+// Whether this CPU runs the exact sums in lanes of that width: 8 with AVX-512, 4 with AVX2
+// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain.
 bool exact_lanes_run(int lanes);
+int widest_exact_lanes();
 
 // add_terms_plain, bit for bit, in lanes of the given width (one that exact_lanes_run);
 // gives the count of terms it formed again in extended precision.
