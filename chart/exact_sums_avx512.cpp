@@ -22,7 +22,7 @@ struct Lanes8 {
   using V = __m512d;
   using Mask = __mmask8;
   static constexpr int kWidth = 8;
-  static constexpr int kGroup = 8;
+  static constexpr int kGroup = 12;
 
   static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
   static V load(const double* p) { return _mm512_loadu_pd(p); }

@@ -95,7 +95,7 @@ int add_terms_across(const float* u, const double* factors, int chains, int firs
     const V uv = L::load_floats(u + static_cast<long>(i) * W);
     const V u_bound = L::mul(L::broadcast(kNearBoundary), L::abs(uv));
     const double* f = factors + static_cast<long>(i) * chains + first;
-#pragma GCC unroll 8
+#pragma GCC unroll 16
     for (int g = 0; g < G; ++g) s[g] = add_term<L>(uv, u_bound, L::broadcast(f[g]), s[g], redone);
   }
   for (int g = 0; g < G; ++g) L::store(sums + (first + g) * W, s[g]);
