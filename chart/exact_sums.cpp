@@ -6,6 +6,8 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
                      double* sums);
 int add_terms_avx2(const float* u, const double* factors, int chains, int from, int to,
                    double* sums);
+double exact_sum_avx512(const float* u, int length);
+double exact_sum_avx2(const float* u, int length);
 bool mean_is_exact_avx512(const float* u);
 bool mean_is_exact_avx2(const float* u);
 void interleave_avx512(const float* const* records, float* out);
@@ -72,4 +74,8 @@ void interleave_records(int lanes, const float* const* records, float* out) {
 
 bool mean_is_exact_in_lanes(int lanes, const float* u) {
   return lanes == 8 ? mean_is_exact_avx512(u) : mean_is_exact_avx2(u);
+}
+
+double exact_sum_in_lanes(int lanes, const float* u, int length) {
+  return lanes == 8 ? exact_sum_avx512(u, length) : exact_sum_avx2(u, length);
 }

@@ -58,3 +58,6 @@ void interleave_records(int lanes, const float* const* records, float* out);
 
 // mean_is_exact (chart/fast_paths.h) in lanes of the given width.
 bool mean_is_exact_in_lanes(int lanes, const float* u);
+// The sum of u[0] to u[length - 1] in lanes of the given width, for samples whose every
+// partial sum is exact (those of a record that mean_is_exact): the order is then free.
+double exact_sum_in_lanes(int lanes, const float* u, int length);

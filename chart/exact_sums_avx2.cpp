@@ -83,6 +83,24 @@ bool mean_is_exact_avx2(const float* u) {
   return high < 255 && (low == 255 || high - low < 17);
 }
 
+// As in lanes of 8 (exact_sums_avx512.cpp), 16 at a time.
+double exact_sum_avx2(const float* u, int length) {
+  __m256d parts[4] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd(),
+                      _mm256_setzero_pd()};
+  int i = 0;
+  for (; i + 16 <= length; i += 16) {
+    for (int p = 0; p < 4; ++p) {
+      parts[p] = _mm256_add_pd(parts[p], _mm256_cvtps_pd(_mm_loadu_ps(u + i + 4 * p)));
+    }
+  }
+  alignas(32) double lanes[4];
+  _mm256_store_pd(lanes, _mm256_add_pd(_mm256_add_pd(parts[0], parts[1]),
+                                       _mm256_add_pd(parts[2], parts[3])));
+  double sum = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  for (; i < length; ++i) sum += u[i];
+  return sum;
+}
+
 // The 4 records side by side, a block of 4 samples of each at a time turned about.
 void interleave_avx2(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 4) {

@@ -82,6 +82,23 @@ bool mean_is_exact_avx512(const float* u) {
   return high < 255 && (low == 255 || high - low < 17);
 }
 
+// The sum of samples whose every partial sum is exact (mean_is_exact), in any order: 32 at a
+// time in four vectors.
+double exact_sum_avx512(const float* u, int length) {
+  __m512d parts[4] = {_mm512_setzero_pd(), _mm512_setzero_pd(), _mm512_setzero_pd(),
+                      _mm512_setzero_pd()};
+  int i = 0;
+  for (; i + 32 <= length; i += 32) {
+    for (int p = 0; p < 4; ++p) {
+      parts[p] = _mm512_add_pd(parts[p], _mm512_cvtps_pd(_mm256_loadu_ps(u + i + 8 * p)));
+    }
+  }
+  double sum = _mm512_reduce_add_pd(
+      _mm512_add_pd(_mm512_add_pd(parts[0], parts[1]), _mm512_add_pd(parts[2], parts[3])));
+  for (; i < length; ++i) sum += u[i];
+  return sum;
+}
+
 // The 8 records side by side, a block of 8 samples of each at a time turned about.
 void interleave_avx512(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 8) {

@@ -247,7 +247,8 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
       for (int l = 0; l < here; ++l) {
         double* mean = out[first + l];
         for (int from = 0; from < N_max; from += length) {
-          *mean++ = amplitude(exact_window_sum(records[first + l] + from, length), 0.0, length);
+          *mean++ = amplitude(exact_sum_in_lanes(lanes, records[first + l] + from, length), 0.0,
+                              length);
         }
       }
       out_from = N_max / length;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/fast_paths.h"
 #include "state/crate_modules.h"
 #include "state/state.h"
 
@@ -153,6 +154,31 @@ TEST(ExactSums, RecordsLaidSideBySide) {
       for (int l = 0; l < lanes; ++l) {
         ASSERT_EQ(across[i * lanes + l], records[l][i])
             << "lanes " << lanes << ": " << i << ", " << l;
+      }
+    }
+  }
+}
+
+// The mean's sums, exact in any order where mean_is_exact, against the sum in order: over
+// records of codes and of samples spanning 16 binades, with lengths that leave every
+// remainder of the lanes' blocks.
+TEST(ExactSums, ExactSumsInAnyOrder) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> any_code(0, 65535);
+  std::vector<std::vector<float>> records(3, std::vector<float>(N_max));
+  for (int i = 0; i < N_max; ++i) {
+    records[0][i] = acquire::recorder::volts_of(static_cast<uint16_t>(any_code(random)));
+    records[1][i] = acquire::recorder::volts_of(i % 2 == 0 ? 0 : 65535);
+    records[2][i] = (i % 3 == 0 ? 0x1.fffffep0f : 0x1p-15f) * (i % 5 == 0 ? -1.0f : 1.0f);
+  }
+  for (const std::vector<float>& u : records) {
+    ASSERT_TRUE(mean_is_exact(u.data()));
+    for (const int length : {4096, 4095, 128, 47, 31, 1}) {
+      double in_order = 0;
+      for (int i = 0; i < length; ++i) in_order += u[i];
+      for (const int lanes : lane_widths()) {
+        ASSERT_EQ(exact_sum_in_lanes(lanes, u.data(), length), in_order)
+            << "lanes " << lanes << ", length " << length;
       }
     }
   }
