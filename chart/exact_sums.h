@@ -7,21 +7,23 @@
 // carry it across (or onto) it: about one term in a thousand. The lanes test every term
 // for that and form only those again in extended precision, one lane at a time.
 //
-// The test. With u f the product, s the sum before and r = fma(u, f, s), the two extended
-// roundings move the sum by at most 2^-64 (|u f| + |r|) (each by at most half a unit in the
-// 64th bit of what it rounds). The error e = s + u f - r is formed exactly (the product
-// split in two, the sum in two, and their parts against r); r stands unless |e| comes
-// within that bound of half the gap from r to its nearer neighbour (the lower gap at a
-// power of two, and the test then stricter than needed above it). Written with the gap
-// scaled to a power of two, and with |u| for |u f| (no factor exceeds 1):
-// 2^53 |e| + kNearBoundary (|u| + |r|) < 2^53 half-gap, kNearBoundary being 2^-11 with a
-// margin for the test's own roundings. The test holds for any finite samples and factors
+// The test. With u f the product, s the sum before and r = fma(u, f, s), each extended
+// rounding moves the sum by at most half a unit in the 64th bit of what it rounds: of u f,
+// at most 2^-64 |u f|, and of the sum, 2^-64 times the power of 2 of its binade, which is
+// r's wherever the test can pass (a sum that rounds into the next binade up has a product
+// so large against r that the bound exceeds the gap). The error e = s + u f - r is formed
+// exactly (the product split in two, the sum in two, and their parts against r); r stands
+// unless |e| comes within those bounds of half the gap from r to its nearer neighbour (the
+// lower gap at a power of two, and the test then stricter than needed above it). Written
+// with the gap scaled to a power of two, and with |u| for |u f| (no factor exceeds 1):
+// 2^53 |e| + kNearBoundary (|u| + 2^binade(r)) < 2^53 half-gap, kNearBoundary being 2^-11
+// with a margin for the test's own roundings. The test holds for any finite samples and factors
 // of 0 or of magnitude from 2^-800 to 1, and sends anything not finite (infinities, NaNs)
 // to the extended form too.
 
 #include <cstdint>
 
-// 2^-11 (1 + 2^-20): the bound of the two extended roundings, 2^-64, scaled by 2^53.
+// 2^-11 (1 + 2^-20): the extended roundings' 2^-64, scaled by 2^53.
 inline constexpr double kNearBoundary = 0x1.00001p-11;
 // The most sums one call carries side by side.
 inline constexpr int kMaxChains = 16;

@@ -39,6 +39,9 @@ struct Lanes4 {
     const __m256i bits = _mm256_sub_epi64(_mm256_castpd_si256(r), _mm256_set1_epi64x(1));
     return _mm256_castsi256_pd(_mm256_and_si256(bits, _mm256_set1_epi64x(0x7FF0000000000000)));
   }
+  static V binade(V r) {
+    return _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+  }
   static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
   static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
   static int count(V m) { return __builtin_popcount(_mm256_movemask_pd(m)); }

@@ -45,6 +45,11 @@ struct Lanes8 {
     const __m512i bits = _mm512_sub_epi64(_mm512_castpd_si512(r), _mm512_set1_epi64(1));
     return _mm512_castsi512_pd(_mm512_and_si512(bits, _mm512_set1_epi64(0x7FF0000000000000)));
   }
+  // The power of 2 of r's exponent field: the largest not above |r|.
+  static V binade(V r) {
+    return _mm512_castsi512_pd(
+        _mm512_and_si512(_mm512_castpd_si512(r), _mm512_set1_epi64(0x7FF0000000000000)));
+  }
   // Unordered (a NaN) counts as not less.
   static Mask not_less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
   static bool any(Mask m) { return m != 0; }

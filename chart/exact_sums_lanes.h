@@ -23,7 +23,7 @@ template <class L>
   const V b = L::add(L::sub(s, L::sub(a, z)), L::sub(ph, z));
   // Where the test passes, a lies within a factor of 2 of r, so a - r is exact.
   const V e = L::add(L::add(L::sub(a, r), b), pl);
-  const V bound = L::fma(L::abs(r), L::broadcast(kNearBoundary), u_bound);
+  const V bound = L::fma(L::binade(r), L::broadcast(kNearBoundary), u_bound);
   const V scaled = L::fma(L::abs(e), L::broadcast(0x1p53), bound);
   const auto near = L::not_less(scaled, L::half_gap_times_2_53(r));
   if (!L::any(near)) [[likely]]

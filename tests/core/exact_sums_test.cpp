@@ -38,8 +38,8 @@ struct Term {
 // Terms whose exact sum lies a fraction c of the extended sum's half unit below the midpoint
 // m = s + 2^-53 above an odd s = 1 + 2^-52: u f = 2^-53 (1 - c 2^-11), exact in 64 bits. For
 // c <= 1 the extended sum rounds onto m and then to the even 1 + 2^-51, where a single
-// rounding keeps s. The test's bound, kNearBoundary (|u| + |r|), is 2^-11 (1 + 2^-20) here:
-// c up to 1 + 2^-20 is redone, beyond it not.
+// rounding keeps s. The test's bound, kNearBoundary (|u| + 2^binade(r)), is about
+// 2^-11 (1 + 2^-20) here: c up to 1 + 2^-20 is redone, beyond it not.
 double below_midpoint(double c) {
   return 1 - c * 0x1p-11;
 }
@@ -54,10 +54,10 @@ const Term kTerms[] = {
     {"the same, negative", -0x1.0000000000001p0, -0x1p-53f, below_midpoint(0.999), true},
     {"negative beyond the bound", -0x1.0000000000001p0, -0x1p-53f, below_midpoint(1.001), false},
     {"on the midpoint", 0x1.0000000000001p0, 0x1p-53f, 1.0, true},
-    // Just below 1 the gap is 2^-53 and the bound twice as loose as needed: c <= 2.
-    {"below a power of 2", 0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(1.5), true},
-    {"below a power of 2, beyond the bound", 0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(2.01),
-     false},
+    // Just below 1, where the gap and the extended unit are half as large.
+    {"below a power of 2", 0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(0.999), true},
+    {"below a power of 2, beyond the bound", 0x1.fffffffffffffp-1, 0x1p-54f,
+     below_midpoint(1.001), false},
     {"cancelled to a small sum", 1.0, -1.0f, 1 - 0x1p-40, true},
     {"nothing added", 0.5, 0.0f, 0.75, false},
     {"a sum of 0", -0.0, 0.0f, -1.0, false},
@@ -106,6 +106,8 @@ TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
             add_term_extended(0x1.0000000000001p0, 0x1p-53f, below_midpoint(0.999)));
   EXPECT_NE(std::fma(double{0x1p-53f}, below_midpoint(1), 0x1.0000000000001p0),
             add_term_extended(0x1.0000000000001p0, 0x1p-53f, below_midpoint(1)));
+  EXPECT_NE(std::fma(double{0x1p-54f}, below_midpoint(0.999), 0x1.fffffffffffffp-1),
+            add_term_extended(0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(0.999)));
 }
 
 // Records side by side: the term in one record's lane, the others' samples 0; chain counts
