@@ -25,8 +25,9 @@
 
 // 2^-11 (1 + 2^-20): the extended roundings' 2^-64, scaled by 2^53.
 inline constexpr double kNearBoundary = 0x1.00001p-11;
-// The most sums one call carries side by side.
+// The most sums one call carries side by side, and the widest lanes.
 inline constexpr int kMaxChains = 16;
+inline constexpr int kWidestLanes = 8;
 
 // Adds the terms of samples from to to - 1 to `chains` sums side by side: sums[c] gains
 // u[i] * factors[i * chains + c] for every i, each term in extended precision and the sum

@@ -11,7 +11,9 @@
 //   sums rounded after every term in the sweep with the other rows.
 // - The sums in vector lanes (row_amplitudes, exact_sums.h): each term by a fused
 //   multiply-add, tested for a rounding boundary near it, and only the terms near one
-//   formed in extended precision. Plain twin: add_terms_plain, every term extended.
+//   formed in extended precision; for many records at once (row_amplitudes_of) the records
+//   side by side, one in each lane. Plain twin: add_terms_plain, every term extended, and
+//   each record alone.
 // - The kept amplitudes (for_each_bar): measured again only when the record changes.
 //   Plain twin: measured at every redraw.
 // - The height estimates (trace_heights): every sample's height from a double estimate, in

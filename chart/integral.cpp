@@ -253,7 +253,7 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
       }
       out_from = N_max / length;
     }
-    const float* group[8];
+    const float* group[kWidestLanes];
     for (int l = 0; l < lanes; ++l) group[l] = l < here ? records[first + l] : zeros.data();
     interleave_records(lanes, group, across.data());
     sweep_rows_across(across.data(), lanes, here, rows + apart, count - apart, out + first,
