@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -52,5 +53,28 @@ void BM_ExactSums(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ExactSums)->Unit(benchmark::kMicrosecond)->ArgName("lanes")->Arg(0)->Arg(4)->Arg(8);
+
+// The same sums for as many records as the lanes hold, side by side (the record repeated):
+// the time of one call, and records a second.
+void BM_ExactSumsAcrossRecords(benchmark::State& state) {
+  const int lanes = static_cast<int>(state.range(0));
+  if (!exact_lanes_run(lanes)) {
+    state.SkipWithError("this CPU has no such lanes");
+    return;
+  }
+  static const Terms terms;
+  const std::vector<const float*> records(lanes, terms.u.data());
+  std::vector<float> across(static_cast<size_t>(N_max) * lanes);
+  std::vector<double> sums(static_cast<size_t>(Terms::kChains) * lanes);
+  for (auto _ : state) {
+    interleave_records(lanes, records.data(), across.data());
+    std::fill(sums.begin(), sums.end(), 0.0);
+    add_terms_across_records(lanes, across.data(), terms.factors.data(), Terms::kChains, 0,
+                             N_max, sums.data());
+    benchmark::DoNotOptimize(sums.data());
+  }
+  state.SetItemsProcessed(state.iterations() * lanes);
+}
+BENCHMARK(BM_ExactSumsAcrossRecords)->Unit(benchmark::kMicrosecond)->ArgName("lanes")->Arg(4)->Arg(8);
 
 }  // namespace
