@@ -1,5 +1,6 @@
 // Writes a run file of N records of the simulated bench (its fixed noise, so every run of
-// this is the same) for the run-table benchmark: make_run FILE N
+// this is the same) for the run-table benchmark: make_run FILE N [SHAPE], SHAPE one of the
+// simulated signal's shapes (bursts when none is named).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,9 @@
 #include "sim_crate/signal.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: make_run FILE N\n", stderr);
+  const auto shape = argc == 4 ? sim::signal_shape_named(argv[3]) : sim::SignalShape::kBursts;
+  if ((argc != 3 && argc != 4) || !shape) {
+    std::fprintf(stderr, "usage: make_run FILE N [%s]\n", sim::signal_shape_names().c_str());
     return 2;
   }
   const long count = std::atol(argv[2]);
@@ -20,7 +22,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make_run: %s\n", error.c_str());
     return 1;
   }
-  sim::Signal signal(sim::SignalChoice{sim::SignalShape::kBursts, sim::kDefaultSeed});
+  sim::Signal signal(sim::SignalChoice{*shape, sim::kDefaultSeed});
   records::Record record;
   const auto start = std::chrono::system_clock::now();
   for (long k = 0; k < count; ++k) {

@@ -59,7 +59,7 @@ bench/window_figures.sh build-bench/sdl_window/camview build-bench/bench/window_
 
 echo "== the tables of a run ==" >&2
 /usr/bin/python3 bench/run_table_bench.py build-bench/headless/camview-render build-bench/bench/make_run \
-  build-bench/run-100000.h5 >"$out/run_table.txt"
+  build-bench/run-100000-drift.h5 >"$out/run_table.txt"
 
 echo "== camview from Python ==" >&2
 if [[ -d build-bench/python/camview ]]; then
@@ -181,12 +181,12 @@ if table:
     records = table["run_table_records"]
     one, eight = table["camview_run_j1_seconds"], table["camview_run_j8_seconds"]
     peer_one, peer_eight = table["numpy_run_j1_seconds"], table["numpy_run_j8_seconds"]
-    row("5", f"run of {records:.0f} records, --bars-h5, 8 CPUs (numpy {peer_eight:.2f} s)", eight,
-        f"s = {peer_eight / eight:.2f} x as fast as numpy", ">= 2 x as fast as numpy", peer_eight / eight >= 2)
+    row("5", f"run of {records:.0f} records of drift, --bars-h5, -j8 (numpy, 8 processes: {peer_eight:.2f} s)",
+        eight, f"s = {eight / peer_eight:.2f} of numpy's time", "<= 0.4 of numpy's", eight / peer_eight <= 0.4)
     row("5", "  its peak memory", table["camview_run_j8_peak_mib"],
         f"MiB (numpy {table['numpy_run_j8_peak_mib']:.0f} MiB)", "<= 100 MiB", table["camview_run_j8_peak_mib"] <= 100)
     row("5", f"  on one CPU, reading included (numpy {peer_one:.2f} s)", records / one,
-        f"records/s = {peer_one / one:.2f} x as fast as numpy", ">= 10000 records/s", records / one >= 10000)
+        f"records/s = {peer_one / one:.2f} x as fast as numpy", ">= 40000 records/s", records / one >= 40000)
     row("5", "  8 CPUs against one", eight / one, "of the time on one", "<= 1/6 = 0.167", eight / one <= 1 / 6)
     notes.append(f"the run table on 8 CPUs from CPU {table['run_table_first_cpu']:.0f}; numpy within "
                  f"{table['numpy_vs_camview_run_j8_max_difference']:.2g} V of camview's amplitudes")

@@ -3,11 +3,13 @@
 
 Usage: run_table_bench.py CAMVIEW_RENDER MAKE_RUN RUN.h5 [RECORDS]
 
-Makes RUN.h5 (RECORDS simulated records, 100,000 by default) unless it holds them already,
+Makes RUN.h5 (RECORDS simulated records of the drift signal, 100,000 by default) unless it
+holds them already,
 then tables it whole with camview-render --bars-h5 on one CPU with -j1 and on eight CPUs
 with -j8 (taskset: the last eight CPUs the benchmark may use, and the first of those; the
 same CPUs for both programs), and has bench/numpy_amplitudes.py
-compute the same amplitudes with one process and with eight on the same CPUs. Each
+compute the same amplitudes with one process and with eight on the same CPUs, each process
+its own slice of the run and any BLAS it calls on one thread. Each
 figure is the fastest of a few runs: on a shared machine the others' load only ever adds.
 Peak memory is the largest resident size of a run (the peer's: of all its processes, as it
 counts them).
@@ -56,11 +58,12 @@ def main():
     if records_in(run_path) != count:
         if os.path.exists(run_path):
             os.unlink(run_path)
-        subprocess.run([make_run, run_path, str(count)], check=True)
+        subprocess.run([make_run, run_path, str(count), "drift"], check=True)
     cpus = sorted(os.sched_getaffinity(0))
     eight = cpus[-8:]
     one = [eight[0]]
-    peer = ["env", "-u", "OPENBLAS_CORETYPE", "-u", "OPENBLAS_L2_SIZE", "/usr/bin/python3",
+    peer = ["env", "-u", "OPENBLAS_CORETYPE", "-u", "OPENBLAS_L2_SIZE", "OPENBLAS_NUM_THREADS=1",
+            "OMP_NUM_THREADS=1", "/usr/bin/python3",
             os.path.join(HERE, "numpy_amplitudes.py"), "--run", run_path]
     print(f"run_table_records {count}")
     print(f"run_table_first_cpu {eight[0]}")

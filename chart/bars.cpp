@@ -68,8 +68,7 @@ std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
 // so a change of it shows at once.
 class Amplitudes {
  public:
-  const double* of_current_record() {
-    const float* record = &U[0];
+  const double* of(const float* record) {
     if (!kFastPaths || !valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
       bar_amplitudes(record, amplitudes_.data());
       std::memcpy(seen_.data(), record, sizeof seen_);
@@ -86,18 +85,37 @@ class Amplitudes {
 
 }  // namespace
 
-void bar_amplitudes(const float* u, double* volts) {
+namespace {
+
+const std::vector<Row>& layout_rows() {
   static const std::vector<Row> rows = rows_of(bar_layout());
+  return rows;
+}
+
+}  // namespace
+
+void bar_amplitudes(const float* u, double* volts) {
+  const std::vector<Row>& rows = layout_rows();
   row_amplitudes(u, rows.data(), static_cast<int>(rows.size()), volts);
 }
 
-void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
+void bar_amplitudes_of(const float* const* records, int n, double* const* volts) {
+  const std::vector<Row>& rows = layout_rows();
+  row_amplitudes_of(records, n, rows.data(), static_cast<int>(rows.size()), volts);
+}
+
+void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit) {
+  // One record is kept, that of the last call: the chart's redraws ask for the same one.
   static Amplitudes amplitudes;
-  const double* unscaled = amplitudes.of_current_record();
+  const double* unscaled = amplitudes.of(u);
   for (ChartBar bar : bar_layout()) {
     bar.volts = *unscaled++;
-    bar.I = static_cast<double>(E_masshtab * static_cast<long double>(bar.volts));
+    bar.I = static_cast<double>(scale * static_cast<long double>(bar.volts));
     bar.hight = bar_height(bar.I);
     visit(bar);
   }
+}
+
+void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
+  chart_bars(&U[0], E_masshtab, visit);
 }

@@ -19,7 +19,10 @@ struct ChartBar {
   int16_t hight;
 };
 
-// Computes every bar from U and E_masshtab, in drawing order, and hands each over.
+// Computes every bar of the record u (N_max samples) at the bar scale `scale`, in drawing
+// order, and hands each over.
+void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit);
+// The bars of the record shown, U, at E_masshtab.
 void for_each_bar(const std::function<void(const ChartBar&)>& visit);
 
 // The 64 bars in drawing order as they stand and measure, their amplitudes and heights
@@ -29,3 +32,6 @@ const std::vector<ChartBar>& bar_layout();
 // The amplitude in volts of every bar of the layout for the record u (N_max samples), in
 // the layout's order: the volts for_each_bar gives when U holds that record.
 void bar_amplitudes(const float* u, double* volts);
+
+// bar_amplitudes for n records at once, record r's volts to volts[r].
+void bar_amplitudes_of(const float* const* records, int n, double* const* volts);

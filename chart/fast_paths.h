@@ -9,6 +9,11 @@
 //   order where mean_is_exact, so they leave the sweep of the other rows, which then
 //   carries two chains of roundings fewer. Plain twin: row_amplitudes_plain, the mean's
 //   sums rounded after every term in the sweep with the other rows.
+// - The sums in vector lanes (row_amplitudes, exact_sums.h): each term by a fused
+//   multiply-add, tested for a rounding boundary near it, and only the terms near one
+//   formed in extended precision; for many records at once (row_amplitudes_of) the records
+//   side by side, one in each lane. Plain twin: add_terms_plain, every term extended, and
+//   each record alone.
 // - The kept amplitudes (for_each_bar): measured again only when the record changes.
 //   Plain twin: measured at every redraw.
 // - The height estimates (trace_heights): every sample's height from a double estimate, in

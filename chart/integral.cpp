@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "chart/exact_sums.h"
 #include "chart/fast_paths.h"
 #include "state/state.h"
 
@@ -87,10 +88,12 @@ constexpr Sweep sweep_for(int count, std::integer_sequence<int, R...>) {
   return found;
 }
 
-// The windows of every row summed in one sweep of the record.
+// The windows of every row summed in one sweep of the record, in vector lanes where the CPU
+// has them (exact_sums.h).
 void sweep_rows(const float* u, const Row* rows, int count, double* out) {
   const RowTable& table = table_for(rows, count);
   const Sweep run = sweep_for(count, std::make_integer_sequence<int, kMaxRows>{});
+  const int lanes = kFastPaths ? widest_exact_lanes() : 0;
   double* first_out[kMaxRows];
   int written = 0;
   for (int r = 0; r < count; ++r) {
@@ -105,7 +108,11 @@ void sweep_rows(const float* u, const Row* rows, int count, double* out) {
     for (int r = 0; r < count; ++r) {
       to = std::min(to, (from / rows[r].length + 1) * rows[r].length);
     }
-    run(u, table.factors.data(), from, to, sums);
+    if (lanes != 0) {
+      add_terms_in_lanes(lanes, u, table.factors.data(), 2 * count, from, to, sums);
+    } else {
+      run(u, table.factors.data(), from, to, sums);
+    }
     for (int r = 0; r < count; ++r) {
       if (to % rows[r].length != 0) continue;
       first_out[r][to / rows[r].length - 1] =
@@ -171,6 +178,87 @@ void row_amplitudes(const float* u, const Row* rows, int count, double* out) {
 
 void row_amplitudes_plain(const float* u, const Row* rows, int count, double* out) {
   sweep_rows(u, rows, count, out);
+}
+
+namespace {
+
+// The windows of every row for records side by side, one in each of `lanes` lanes (u
+// interleaved, as add_terms_across_records takes it): each of the first `here` records'
+// amplitudes go to its own out[l], from out_from on.
+void sweep_rows_across(const float* u, int lanes, int here, const Row* rows, int count,
+                       double* const* out, int out_from) {
+  const RowTable& table = table_for(rows, count);
+  int first_out[kMaxRows];
+  int written = out_from;
+  for (int r = 0; r < count; ++r) {
+    first_out[r] = written;
+    written += N_max / rows[r].length;
+  }
+  std::vector<double> sums(static_cast<size_t>(2 * count * lanes), 0.0);
+  int from = 0;
+  while (from < N_max) {
+    int to = N_max;
+    for (int r = 0; r < count; ++r) {
+      to = std::min(to, (from / rows[r].length + 1) * rows[r].length);
+    }
+    add_terms_across_records(lanes, u, table.factors.data(), 2 * count, from, to, sums.data());
+    for (int r = 0; r < count; ++r) {
+      if (to % rows[r].length != 0) continue;
+      double* cos_sums = &sums[static_cast<size_t>(2 * r * lanes)];
+      double* sin_sums = cos_sums + lanes;
+      for (int l = 0; l < here; ++l) {
+        out[l][first_out[r] + to / rows[r].length - 1] =
+            amplitude(cos_sums[l], sin_sums[l], rows[r].length);
+      }
+      for (int l = 0; l < lanes; ++l) cos_sums[l] = sin_sums[l] = 0;
+    }
+    from = to;
+  }
+}
+
+}  // namespace
+
+void row_amplitudes_of(const float* const* records, int n, const Row* rows, int count,
+                       double* const* out) {
+  row_amplitudes_in_lanes(kFastPaths ? widest_exact_lanes() : 0, records, n, rows, count, out);
+}
+
+void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
+                             int count, double* const* out) {
+  if (lanes == 0) {
+    for (int r = 0; r < n; ++r) row_amplitudes(records[r], rows, count, out[r]);
+    return;
+  }
+  thread_local std::vector<float> across;
+  across.resize(static_cast<size_t>(N_max) * lanes);
+  // Lanes with no record sum zeros.
+  static const std::vector<float> zeros(N_max, 0.0f);
+  for (int first = 0; first < n; first += lanes) {
+    const int here = std::min(lanes, n - first);
+    // The mean apart only where it is exact for every record of the group; summed with the
+    // other rows its sums round to the same where it is.
+    bool apart = count > 1 && rows[0].k == 0;
+    for (int l = 0; apart && l < here; ++l) {
+      apart = mean_is_exact_in_lanes(lanes, records[first + l]);
+    }
+    int out_from = 0;
+    if (apart) {
+      const int16_t length = rows[0].length;
+      for (int l = 0; l < here; ++l) {
+        double* mean = out[first + l];
+        for (int from = 0; from < N_max; from += length) {
+          *mean++ = amplitude(exact_sum_in_lanes(lanes, records[first + l] + from, length), 0.0,
+                              length);
+        }
+      }
+      out_from = N_max / length;
+    }
+    const float* group[kWidestLanes];
+    for (int l = 0; l < lanes; ++l) group[l] = l < here ? records[first + l] : zeros.data();
+    interleave_records(lanes, group, across.data());
+    sweep_rows_across(across.data(), lanes, here, rows + apart, count - apart, out + first,
+                      out_from);
+  }
 }
 
 long double integral(int16_t N1, int16_t N2, int16_t k) {

@@ -19,3 +19,12 @@ inline constexpr int kMaxRows = 8;
 // first, in order, then row 1's, and so on. Needs 1 <= count <= kMaxRows and every length
 // dividing N_max. Safe to call from several threads at once.
 void row_amplitudes(const float* u, const Row* rows, int count, double* out);
+
+// row_amplitudes for n records at once, record r's amplitudes to out[r]: where the CPU has
+// vector lanes, the records run side by side, one in each lane.
+void row_amplitudes_of(const float* const* records, int n, const Row* rows, int count,
+                       double* const* out);
+// The same in lanes of the given width (one that exact_lanes_run, chart/exact_sums.h), or
+// record by record for 0.
+void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
+                             int count, double* const* out);

@@ -27,7 +27,7 @@ void select_colour(const ChartBar& bar) {
 // The full-record bar in white, each row in its own colour; every corner of every bar is
 // projected first, together.
 void bars() {
-  const std::vector<SceneBar> all = scene_bars();
+  const std::vector<SceneBar> all = scene_bars(&U[0], E_masshtab);
   const size_t count = all.size() * kBarCorners;
   std::vector<float> x(count), y(count), z(count);
   for (size_t b = 0; b < all.size(); ++b) {

@@ -28,10 +28,10 @@ int16_t bar_colour(const ChartBar& bar) {
   return colour;
 }
 
-std::vector<SceneBar> scene_bars() {
+std::vector<SceneBar> scene_bars(const float* u, float scale) {
   std::vector<SceneBar> bars;
   bars.reserve(bar_layout().size());
-  for_each_bar([&bars](const ChartBar& bar) {
+  chart_bars(u, scale, [&bars](const ChartBar& bar) {
     SceneBar& drawn = bars.emplace_back(SceneBar{bar, bar_colour(bar), {}});
     float x[kBarCorners], y[kBarCorners], z[kBarCorners];
     bar_corners(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight, x, y, z);
@@ -41,6 +41,10 @@ std::vector<SceneBar> scene_bars() {
 }
 
 ChartScene chart_scene() {
+  return chart_scene(&U[0], E_masshtab);
+}
+
+ChartScene chart_scene(const float* u, float scale) {
   ChartScene scene;
   scene.lines = {{SceneRole::kAxis, axis_lines()},
                  {SceneRole::kArrowhead, axis_arrowheads()},
@@ -51,9 +55,8 @@ ChartScene chart_scene() {
                  {SceneRole::kTimeAxis, time_axis_lines().first(1)},
                  {SceneRole::kTimeArrowhead, time_axis_lines().subspan(1)}};
 
-  scene.bars = scene_bars();
+  scene.bars = scene_bars(u, scale);
 
-  const float* u = &U[0];
   scene.largest_magnitude = largest_magnitude(u);
   scene.trace.reserve(N_max);
   for (int i = 0; i < N_max; ++i) {

@@ -40,10 +40,12 @@ struct ChartScene {
   float largest_magnitude;          // of the record, in volts: the trace's scale
 };
 
-// The scene of U at E_masshtab.
-ChartScene chart_scene();
+// The scene of the record u (N_max samples) at the bar scale `scale`.
+ChartScene chart_scene(const float* u, float scale);
 // Its bars alone.
-std::vector<SceneBar> scene_bars();
+std::vector<SceneBar> scene_bars(const float* u, float scale);
+// The scene of the record shown, U, at E_masshtab.
+ChartScene chart_scene();
 
 // The time axis at mid-height in the front plane, then its arrowhead.
 std::span<const SceneSegment> time_axis_lines();

@@ -66,12 +66,12 @@ void heights_from_estimates(const float* u, float U_max, int16_t* z) {
 }
 
 // In passes: every height, then every point's projection.
-void project_trace(std::array<ScreenPoint, N_max>& points) {
+void project_trace(const float* u, std::array<ScreenPoint, N_max>& points) {
   std::array<int16_t, N_max> z;
   if constexpr (kFastPaths) {
-    trace_heights(&U[0], z.data());
+    trace_heights(u, z.data());
   } else {
-    trace_heights_plain(&U[0], z.data());
+    trace_heights_plain(u, z.data());
   }
   static const std::array<int16_t, N_max> xs = [] {
     std::array<int16_t, N_max> x;
@@ -86,12 +86,13 @@ void project_trace(std::array<ScreenPoint, N_max>& points) {
 // when either differs.
 class TracePoints {
  public:
-  const ScreenPoint* of_current_view() {
+  // The view is the projection's own (view/projection.h), read where it projects.
+  const ScreenPoint* of(const float* u) {
     const View now = current_view();
-    if (!kFastPaths || !valid_ || std::memcmp(&U[0], record_.data(), sizeof record_) != 0 ||
+    if (!kFastPaths || !valid_ || std::memcmp(u, record_.data(), sizeof record_) != 0 ||
         std::memcmp(&now, &view_, sizeof now) != 0) {
-      project_trace(points_);
-      std::memcpy(record_.data(), &U[0], sizeof record_);
+      project_trace(u, points_);
+      std::memcpy(record_.data(), u, sizeof record_);
       view_ = now;
       valid_ = true;
     }
@@ -143,7 +144,7 @@ void trace_heights_plain(const float* u, int16_t* z) {
 // Each point ends one line and starts the next.
 void trace() {
   static TracePoints points;
-  const ScreenPoint* through = points.of_current_view();
+  const ScreenPoint* through = points.of(&U[0]);
   setcolor(YELLOW);
   lines_through(through, N_max);
 }

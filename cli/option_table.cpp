@@ -309,7 +309,9 @@ constexpr OptionRow kRows[] = {
      "the bars of every record as HDF5: amplitude (records x 64, volts), record, read_at, "
      "and the bars' row, harmonic, first and last sample"},
     {"jobs", "N", kRender, jobs,
-     "the tables of many records on N threads (default: every CPU the program may use)", 'j'},
+     "the tables of many records on N threads (default: the CPUs the program may use, at most "
+     "8)",
+     'j'},
     {"skip-bad", nullptr, kRender, flag<&Options::skip_bad>,
      "a record that cannot be read is named and left out of the tables of many records; "
      "without it the run stops and writes nothing"},

@@ -61,7 +61,7 @@ struct Options {
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is
   // `record`), the bars as HDF5, the records picked of a run file (--record K, counted from
-  // 1, or A:B, either end open), the threads (none given: every CPU the program may use),
+  // 1, or A:B, either end open), the threads (none given: the CPUs the program may use, at most 8),
   // and whether a record that cannot be read is left out rather than stopping the run.
   std::vector<std::string> more_records;
   std::string bars_h5;

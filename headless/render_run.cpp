@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,16 @@ int usable_cpus() {
   if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
   const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
   return online > 0 ? static_cast<int>(online) : 1;
+}
+
+// The threads when none are asked for: the CPUs the program may use, at most
+// kMostDefaultJobs. The rows are taken in order, so a thread that the system sets aside
+// for other work holds up all the others: on a machine that others keep busy, every CPU
+// (15 here) took about twice the time of 8, and more threads only add memory.
+constexpr int kMostDefaultJobs = 8;
+
+int default_jobs() {
+  return std::min(usable_cpus(), kMostDefaultJobs);
 }
 
 std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
@@ -80,7 +91,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
   run_table::RunAmplitudes kept;
   if (figure != nullptr) tables.kept = &kept;
   run_table::TableSettings settings;
-  settings.jobs = options.jobs.value_or(usable_cpus());
+  settings.jobs = options.jobs.value_or(default_jobs());
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
   settings.source = source_name(options);

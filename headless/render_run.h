@@ -17,8 +17,10 @@ std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& op
                                                           const cli::Request& request,
                                                           std::string* error);
 
-// Every CPU the program may run on (taskset narrows it): the tables' threads by default.
+// Every CPU the program may run on (taskset narrows it).
 int usable_cpus();
+// The tables' threads when none are asked for: those CPUs, at most 8.
+int default_jobs();
 
 // Writes the tables the options ask for (a request for tables) and returns the exit status;
 // `name` is the program's name in its messages.

@@ -47,7 +47,7 @@ cli::Options command_options(const std::vector<std::string>& arguments) {
 }
 
 int jobs_or_every_cpu(std::optional<int> jobs) {
-  if (!jobs) return headless::usable_cpus();
+  if (!jobs) return headless::default_jobs();
   return command_options({"--jobs=" + std::to_string(*jobs)}).jobs.value_or(1);
 }
 
@@ -143,7 +143,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   options.record = inputs.front();
   options.more_records.assign(inputs.begin() + 1, inputs.end());
   run_table::TableSettings settings;
-  settings.jobs = options.jobs.value_or(headless::usable_cpus());
+  settings.jobs = options.jobs.value_or(headless::default_jobs());
   settings.skip_bad = skip_bad;
 
   std::string error;

@@ -34,6 +34,7 @@ struct Batch {
   std::vector<Tabled> records;
   std::string bars, samples;
   std::vector<RunRecord> read;  // the codes' buffers, reused
+  std::vector<std::array<float, N_max>> volts;  // and their samples in volts
   std::vector<std::string> errors;
 };
 
@@ -202,21 +203,33 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     batch.bars.clear();
     batch.samples.clear();
     records.read_some(from, to, batch.read.data(), batch.errors.data());
-    std::array<float, N_max> volts;
+    // The records read, their amplitudes all at once (side by side where the CPU can).
+    batch.volts.resize(to - from);
+    std::vector<const float*> samples;
+    std::vector<double*> amplitudes;
     for (size_t i = from; i < to; ++i) {
       Tabled& tabled = batch.records[i - from];
       const RunRecord& read = batch.read[i - from];
       tabled.error = batch.errors[i - from];
       if (!tabled.error.empty()) continue;
+      std::array<float, N_max>& volts = batch.volts[i - from];
+      for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
+      samples.push_back(volts.data());
+      amplitudes.push_back(tabled.amplitudes.data());
+    }
+    bar_amplitudes_of(samples.data(), static_cast<int>(samples.size()), amplitudes.data());
+    for (size_t i = from; i < to; ++i) {
+      Tabled& tabled = batch.records[i - from];
+      const RunRecord& read = batch.read[i - from];
+      if (!tabled.error.empty()) continue;
       tabled.info = read.info;
-      record_amplitudes(read.codes.data(), tabled.amplitudes.data());
+      const std::array<float, N_max>& volts = batch.volts[i - from];
       const int64_t number = records.number(i);
       if (outputs.bars_csv != nullptr) {
         append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds,
                         records.file_name(i));
       }
       if (outputs.samples_csv != nullptr) {
-        for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
         append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
                            with_seconds);
       }

@@ -206,8 +206,8 @@ def bars_table(source, records=None, jobs=None, skip_bad=False):
 
     ``records`` picks records of a run, counted from 1 as ``--record`` counts: ``"A:B"``,
     ``"A:"``, ``":B"``, ``K``, or ``(A, B)`` with None for an open end. ``jobs`` threads
-    (default: every CPU this process may use) with the GIL released. A record that cannot be
-    read raises ValueError (OSError for a record file that cannot be opened); with
+    (default: the CPUs this process may use, at most 8, as the command takes) with the GIL
+    released. A record that cannot be read raises ValueError (OSError for a record file that cannot be opened); with
     ``skip_bad=True`` it is left out, with a warning naming it.
     """
     columns, skipped = bars_columns(source, records, jobs, skip_bad)

@@ -19,8 +19,10 @@
 #include "app/program_state.h"
 #include "app/test_signal.h"
 #include "chart/bars.h"
+#include "chart/exact_sums.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
+#include "chart/scene.h"
 #include "plain_trace.h"
 #include "state/numeric.h"
 #include "state/state.h"
@@ -87,6 +89,35 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
   reset_program_state();
 }
 
+// The chart of any record at any scale, handed over rather than read from the record shown,
+// is the chart that record would show; the record shown and its kept amplitudes stay.
+TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
+  reset_program_state();
+  fill_test_signal();
+  const std::vector<ChartBar> shown = chart_bars();
+  std::vector<float> other(N_max);
+  for (int i = 0; i < N_max; ++i) other[i] = static_cast<float>(0.3 * std::sin(0.01 * i * i));
+  std::vector<ChartBar> given;
+  ::chart_bars(other.data(), 1200.0f, [&](const ChartBar& bar) { given.push_back(bar); });
+  const ChartScene scene = chart_scene(other.data(), 1200.0f);
+  EXPECT_EQ(chart_bars().back().volts, shown.back().volts);  // U untouched
+  std::copy(other.begin(), other.end(), &U[0]);
+  E_masshtab = 1200.0f;
+  const std::vector<ChartBar> as_shown = chart_bars();
+  const ChartScene shown_scene = chart_scene();
+  ASSERT_EQ(given.size(), as_shown.size());
+  for (size_t b = 0; b < given.size(); ++b) {
+    EXPECT_EQ(given[b].volts, as_shown[b].volts) << b;
+    EXPECT_EQ(given[b].I, as_shown[b].I) << b;
+    EXPECT_EQ(given[b].hight, as_shown[b].hight) << b;
+    EXPECT_EQ(scene.bars[b].bar.hight, shown_scene.bars[b].bar.hight) << b;
+  }
+  ASSERT_EQ(scene.trace.size(), shown_scene.trace.size());
+  for (size_t i = 0; i < scene.trace.size(); ++i)
+    EXPECT_EQ(scene.trace[i].z, shown_scene.trace[i].z);
+  reset_program_state();
+}
+
 // Any set of rows, every window against integral for it alone, through the fast path and
 // its plain twin: sets of one size that differ in their harmonics alone each get their own
 // angles.
@@ -120,6 +151,48 @@ TEST(RowAmplitudes, AnySetOfRowsAsIntegral) {
   reset_program_state();
 }
 
+// Many records at once, side by side where the CPU can, as each alone through the plain
+// twin: every count of records up to two groups of lanes and one more, the mean summed
+// apart for a group only where it is exact for all of its records.
+TEST(RowAmplitudes, ManyRecordsAsEachAlone) {
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> code(0, 65535);
+  constexpr int kRecords = 17;
+  std::vector<std::vector<float>> records(kRecords, std::vector<float>(N_max));
+  for (int r = 0; r < kRecords; ++r) {
+    for (int i = 0; i < N_max; ++i) {
+      records[r][i] = r % 5 == 3 ? (i % 2 == 0 ? 3.0f : 0x1p-45f)  // a mean that rounds
+                                 : static_cast<float>((code(random) - 2048) * 0.005L);
+    }
+  }
+  const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
+                                 {8, 512},  {16, 256}, {32, 128}};
+  constexpr int kWindows = 64;
+  std::vector<int> widths = {0};
+  for (const int lanes : {8, 4}) {
+    if (exact_lanes_run(lanes)) widths.push_back(lanes);
+  }
+  for (const int lanes : widths) {
+    for (int n = 1; n <= kRecords; ++n) {
+      std::vector<const float*> samples;
+      std::vector<std::vector<double>> many(n, std::vector<double>(kWindows));
+      std::vector<double*> out;
+      for (int r = 0; r < n; ++r) {
+        samples.push_back(records[r].data());
+        out.push_back(many[r].data());
+      }
+      row_amplitudes_in_lanes(lanes, samples.data(), n, rows.data(), static_cast<int>(rows.size()),
+                              out.data());
+      for (int r = 0; r < n; ++r) {
+        std::vector<double> alone(kWindows);
+        row_amplitudes_plain(records[r].data(), rows.data(), static_cast<int>(rows.size()),
+                             alone.data());
+        ASSERT_EQ(many[r], alone) << "record " << r << " of " << n << ", lanes " << lanes;
+      }
+    }
+  }
+}
+
 // Each fast path's precondition just inside and just outside its bounds: a bound moved,
 // even where the fast path would still come out right, is a change of the proof.
 TEST(FastPathPreconditions, AtTheirEdges) {
@@ -135,6 +208,15 @@ TEST(FastPathPreconditions, AtTheirEdges) {
   for (const auto& c : means) {
     for (int16_t i = 0; i < N_max; ++i) U[i] = i % 2 == 0 ? c.a : c.b;
     EXPECT_EQ(mean_is_exact(&U[0]), c.exact) << c.a << " and " << c.b;
+    // The lanes' own form, with the pair at every place of a vector.
+    for (const int lanes : {8, 4}) {
+      if (!exact_lanes_run(lanes)) continue;
+      for (int16_t at = 0; at < 16; ++at) {
+        for (int16_t i = 0; i < N_max; ++i) U[i] = i == at ? c.b : c.a;
+        EXPECT_EQ(mean_is_exact_in_lanes(lanes, &U[0]), c.exact)
+            << c.a << " and " << c.b << " at " << at << ", lanes " << lanes;
+      }
+    }
   }
 
   const float below_coarse = std::nextafter(0x1p-14f, 0.0f);

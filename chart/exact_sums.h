@@ -1,0 +1,66 @@
+#pragma once
+// The chart's sums in vector lanes, exact to the last bit. Each term of a row's sum is
+// formed and added in x87 extended precision and the sum stored as a double after it:
+// two roundings to 64 bits (the product, then the sum) before the rounding to 53. A fused
+// multiply-add rounds once, straight to 53 bits, and gives the same double except where the
+// exact sum lies so near a midpoint between two doubles that the extended roundings can
+// carry it across (or onto) it: about one term in a thousand. The lanes test every term
+// for that and form only those again in extended precision, one lane at a time.
+//
+// The test. With u f the product, s the sum before and r = fma(u, f, s), each extended
+// rounding moves the sum by at most half a unit in the 64th bit of what it rounds: of u f,
+// at most 2^-64 |u f|, and of the sum, 2^-64 times the power of 2 of its binade, which is
+// r's wherever the test can pass (a sum that rounds into the next binade up has a product
+// so large against r that the bound exceeds the gap). The error e = s + u f - r is formed
+// exactly (the product split in two, the sum in two, and their parts against r); r stands
+// unless |e| comes within those bounds of half the gap from r to its nearer neighbour (the
+// lower gap at a power of two, and the test then stricter than needed above it). Written
+// with the gap scaled to a power of two, and with |u| for |u f| (no factor exceeds 1):
+// 2^53 |e| + kNearBoundary (|u| + 2^binade(r)) < 2^53 half-gap, kNearBoundary being 2^-11
+// with a margin for the test's own roundings. The test holds for any finite samples and factors
+// of 0 or of magnitude from 2^-800 to 1, and sends anything not finite (infinities, NaNs)
+// to the extended form too.
+
+#include <cstdint>
+
+// 2^-11 (1 + 2^-20): the extended roundings' 2^-64, scaled by 2^53.
+inline constexpr double kNearBoundary = 0x1.00001p-11;
+// The most sums one call carries side by side, and the widest lanes.
+inline constexpr int kMaxChains = 16;
+inline constexpr int kWidestLanes = 8;
+
+// Adds the terms of samples from to to - 1 to `chains` sums side by side: sums[c] gains
+// u[i] * factors[i * chains + c] for every i, each term in extended precision and the sum
+// rounded to a double after it. Needs 1 <= chains <= kMaxChains and, in lanes, factors
+// no larger than 1 in size.
+void add_terms_plain(const float* u, const double* factors, int chains, int from, int to,
+                     double* sums);
+
+// One term of add_terms_plain: the sum s after adding u * f.
+double add_term_extended(double s, double u, double f);
+
+// Whether this CPU runs the exact sums in lanes of that width: 8 with AVX-512, 4 with AVX2
+// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain.
+bool exact_lanes_run(int lanes);
+int widest_exact_lanes();
+
+// add_terms_plain, bit for bit, in lanes of the given width (one that exact_lanes_run);
+// gives the count of terms it formed again in extended precision.
+int add_terms_in_lanes(int lanes, const float* u, const double* factors, int chains, int from,
+                       int to, double* sums);
+
+// The same for `lanes` records side by side, one in each lane: sample i of record l at
+// u[i * lanes + l], factors as above (the same for every record), and the sum of chain c
+// for record l at sums[c * lanes + l]. Any count of chains.
+int add_terms_across_records(int lanes, const float* u, const double* factors, int chains, int from,
+                             int to, double* sums);
+
+// Lays `lanes` records of N_max samples (records[0] to records[lanes - 1]) side by side, as
+// add_terms_across_records takes them.
+void interleave_records(int lanes, const float* const* records, float* out);
+
+// mean_is_exact (chart/fast_paths.h) in lanes of the given width.
+bool mean_is_exact_in_lanes(int lanes, const float* u);
+// The sum of u[0] to u[length - 1] in lanes of the given width, for samples whose every
+// partial sum is exact (those of a record that mean_is_exact): the order is then free.
+double exact_sum_in_lanes(int lanes, const float* u, int length);
