@@ -331,9 +331,18 @@ bool RunFile::open(const std::string& path, std::string* error) {
                            records::source_name(RecordSource::kSimulatedBench) + "\" nor \"" +
                            records::source_name(RecordSource::kRealCard) + "\"");
   }
+  // A sample interval is one a recorder's clock can have, as a record file's must be: the
+  // tables' times and frequencies and the monitor's dead time are worked out from it.
+  const std::optional<double> interval = number_attribute(file, kSampleInterval);
+  if (H5Aexists(file, kSampleInterval) > 0 &&
+      !(interval && *interval >= records::kShortestSampleInterval_s &&
+        *interval <= records::kLongestSampleInterval_s)) {
+    return fail(error, path + " is not a camview run: its " + kSampleInterval + " is " +
+                           attribute_found(file, kSampleInterval) +
+                           ", not a sample interval from 1 ps to 3600 s");
+  }
   facts_ = {};
   facts_.source = *parsed;
-  const std::optional<double> interval = number_attribute(file, kSampleInterval);
   facts_.sample_interval_s = interval.value_or(0);
   facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
   facts_.started_at = text_attribute(file, kStartedAt).value_or("");

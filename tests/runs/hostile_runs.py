@@ -177,6 +177,14 @@ def crafted(work):
         d.id.write_direct_chunk((0,), bomb)
     add("times-inflate-huge", "its chunk inflates to more than its 8192 bytes",
         lambda p: run_file(p, codes=times_bomb, times=False), readers=("picture", "tables"))
+    # Sample intervals no recorder's clock has, which would make the tables' times infinite.
+    for name, interval in (("interval-1e308", 1e308), ("interval-5e-324", 5e-324),
+                           ("interval-nan", float("nan")), ("interval-negative", -2.5e-7)):
+        def with_interval(path, value=interval):
+            run_file(path)
+            with h5py.File(path, "r+") as f:
+                f.attrs["sample_interval_s"] = np.float64(value)
+        add(name, "not a sample interval from 1 ps to 3600 s", with_interval)
     add("2^40-records", "declares 1099511627776 records, more than its",
         lambda p: run_file(p, n=0, times=False, codes=lambda f: (
             f.create_dataset("codes", shape=(2 ** 40, N), dtype=np.uint16, chunks=(1, N),

@@ -29,6 +29,11 @@ TEST(RunFacts, DeadTimeIsWhatNoRecordCovers) {
       {"clock set back", {10 * kMs, 4 * kMs, 6 * kMs}, kMs, {3, 3 * kMs, kMs, kMs}},
       // A record's length not known: it covers nothing, every interval is dead.
       {"no sample interval", {0, 3 * kMs, 10 * kMs}, 0, {3, 10 * kMs, 10 * kMs, 7 * kMs}},
+      // A run file may hold any 64-bit times: the sums stop at what 64 bits hold.
+      {"the clock's ends",
+       {INT64_MIN, INT64_MAX, INT64_MAX},
+       kMs,
+       {3, INT64_MAX, INT64_MAX - kMs, INT64_MAX - kMs}},
   };
   for (const auto& c : cases) {
     const runs::Gaps g = runs::gaps(c.read_at, c.record_ns);
@@ -72,6 +77,7 @@ TEST(RunFacts, RateOverTheLastSecond) {
       {"slow", {0, 60'000 * kMs, 120'000 * kMs}, 1.0 / 60},
       // Shorter than a second: over the whole run.
       {"short", {0, 100 * kMs, 200 * kMs, 250 * kMs}, 12.0},
+      {"the clock's ends", {INT64_MIN, INT64_MAX}, 1e9 / 9223372036854775807.0},
   };
   for (const auto& c : cases) {
     const auto rate = runs::rate_over_last_second(c.read_at);
