@@ -28,7 +28,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== the pictures through the plain twins of the fast paths =="
 cmake -S . -B build-plain -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_PLAIN_PATHS=ON -DCAMVIEW_WERROR=ON \
   -DCAMVIEW_TESTS=ON >/dev/null
-cmake --build build-plain -j"$jobs" --target core_tests raster_tests screen_tests camview-render png_compare
+cmake --build build-plain -j"$jobs" --target core_tests raster_tests screen_tests camview-render png_compare \
+  run_figure_writer
 ctest --test-dir build-plain --output-on-failure -j"$jobs" -L pictures
 
 echo "== fuzz the whole program for 60 s and each parser for 15 s under ASan and UBSan =="
