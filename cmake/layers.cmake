@@ -32,6 +32,9 @@ set(allowed_headless   state screen raster view chart acquire camac files record
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
+# The runs in a browser: the files read through runs/ and records/, the chart drawn as the
+# render tool draws it, the report's figures and the run's tables.
+set(allowed_serve      state files raster chart records runs report run_table headless serve)
 
 set(folders camac files raster state screen view chart acquire records runs app report run_table
-            sim_crate cli headless sdl_window port_hw)
+            sim_crate cli headless sdl_window port_hw serve)
