@@ -117,6 +117,20 @@ void LiveRuns::watch_loop() {
 }
 
 std::optional<Stream> LiveRuns::follow(const std::string& name, std::string* error) {
+  // A file that is no run is refused here with its reason, as a page of it is.
+  {
+    std::optional<HeldFile> held = folder_.open_file(name, FileKind::kRun, error);
+    if (!held) return std::nullopt;
+    const std::lock_guard files_lock(one_at_a_time());
+    runs::RunFile file;
+    if (!file.open(held->path(), error)) {
+      const std::string path = held->path();
+      for (size_t at = error->find(path); at != std::string::npos; at = error->find(path, at)) {
+        error->replace(at, path.size(), name);
+      }
+      return std::nullopt;
+    }
+  }
   std::shared_ptr<Run> run;
   {
     const std::lock_guard lock(mutex_);

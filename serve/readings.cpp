@@ -154,7 +154,7 @@ Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number
     runs::RunFile run;
     if (!run.open(path, &error)) return {422, named(error, path, name)};
     facts.count = run.count();
-    if (facts.count == 0) return {404, std::string(name) + " holds no record yet"};
+    if (facts.count == 0) return {404, std::string(name) + " holds no record yet", true};
     if (number < 0 || number > facts.count) {
       return {404, std::string(name) + " has " + std::to_string(facts.count) +
                        " records: there is no record " + std::to_string(number)};

@@ -36,6 +36,7 @@ inline constexpr int kMostScaleSteps = 16;
 struct Failure {
   int status = 0;  // 0: none
   std::string reason;
+  bool no_record_yet = false;  // the run is there, and empty
   explicit operator bool() const { return status != 0; }
 };
 

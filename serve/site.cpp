@@ -35,6 +35,7 @@ std::string page(const std::string& title, const std::string& body,
                  const std::string& attributes = "") {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width\">"
+         "<link rel=\"icon\" href=\"data:,\">"
          "<link rel=\"stylesheet\" href=\"/static/camview.css\">"
          "<script src=\"/static/camview.js\" defer></script>"
          "<title>" + escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
@@ -233,6 +234,7 @@ Reply Site::answer(const Request& request) {
   }
   if (path == "/login") {
     return html(200, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                     "<link rel=\"icon\" href=\"data:,\">"
                      "<script src=\"/login.js\" defer></script><title>camview</title></head>"
                      "<body><p id=\"status\">Checking the token…</p></body></html>\n");
   }
@@ -308,8 +310,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (part.empty()) {
     RecordFacts facts;
     const Failure failure = readings_.facts(name, FileKind::kRun, number, &facts);
-    if (failure && failure.status != 404) return error_page(failure);
-    if (failure && number > 0) return error_page(failure);
+    if (failure && (!failure.no_record_yet || number > 0)) return error_page(failure);
     const bool none = bool(failure);
     const std::string at = base + "?record=";
     const std::string shown = std::to_string(facts.number);
@@ -349,7 +350,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (part == "events") {
     std::string error;
     std::optional<Stream> stream = live_.follow(name, &error);
-    if (!stream) return text(404, error);
+    if (!stream) return text(error.find("no such") != std::string::npos ? 404 : 422, error);
     Reply reply;
     reply.type = "text/event-stream";
     reply.stream = std::move(*stream);
