@@ -27,8 +27,8 @@ namespace {
 constexpr const char* kName = "camview-serve";
 
 constexpr const char* kUsage =
-    "Usage: camview-serve [--listen [ADDR:]PORT] [--token-file FILE] [--request-time SECONDS]\n"
-    "                     RUN.h5 | FOLDER\n"
+    "Usage: camview-serve [--listen [ADDR:]PORT] [--token-file FILE] [--request-time SECONDS] "
+    "RUN.h5|FOLDER\n"
     "Serves the runs and records of FOLDER (or the one run RUN.h5), read only, to a browser:\n"
     "each run's newest record as camview-render draws it, followed live while it is written.\n"
     "\n"

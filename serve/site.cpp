@@ -248,9 +248,12 @@ Reply Site::answer(const Request& request) {
     return reply;
   }
   if (!admitted(request)) {
-    Reply refused = html(401, page("camview: 401",
-                                   "<h1>401</h1><p>This server needs its token: open the address "
-                                   "<code>/login#token=…</code> that its owner gave you.</p>"));
+    // A page of its own, which asks for nothing the token guards.
+    Reply refused = html(401, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                              "<link rel=\"icon\" href=\"data:,\"><title>camview: 401</title>"
+                              "</head><body><h1>401</h1><p>This server needs its token: open the "
+                              "address <code>/login#token=…</code> that its owner gave you.</p>"
+                              "</body></html>\n");
     refused.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"camview\"");
     return refused;
   }

@@ -147,7 +147,25 @@ async function main() {
     assert.equal(await chartDiffers(page, driftPng, {...chartBox, source: docs}), 0,
                  'the README picture shows the chart the server draws');
 
-    assert.deepEqual(complaints, [], 'the browser console');
+    // The token: handed over in the fragment, kept in a cookie no script can read; the run
+    // page then works as without one.
+    const tokenFile = path.join(work, 'token');
+    fs.writeFileSync(tokenFile, 'a-token-for-the-browser-test\n');
+    const guarded = await startServer(serveTool, ['--token-file', tokenFile, folder]);
+    try {
+      const refused = await page.goto(guarded.url + 'run/bench.h5');
+      assert.equal(refused.status(), 401, 'a page without the token');
+      await page.goto(guarded.url + 'login#token=a-token-for-the-browser-test');
+      await page.waitForFunction(() => location.pathname === '/' && document.readyState === 'complete' &&
+                                 document.querySelector('h1') !== null, {timeout: 10000});
+      assert.equal(await page.evaluate(() => document.cookie), '', 'the cookie is out of scripts\' reach');
+      await page.goto(guarded.url + 'run/bench.h5');
+      await showing(page, 'record 4012 of 4012', 4012);
+    } finally {
+      await stopServer(guarded);
+    }
+    // The 401 above is the one complaint expected.
+    assert.deepEqual(complaints.filter((text) => !text.includes('401')), [], 'the browser console');
   } finally {
     await browser.close();
     await stopServer(server);
