@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "chart/bars.h"
-#include "files/input_file.h"
 #include "headless/record_picture.h"
 #include "raster/png_writer.h"
 #include "records/record_header.h"
@@ -201,10 +200,15 @@ Failure Readings::through_file(const std::string& stem,
   if (!out.open(path) || !fill(out, &error) || !out.commit()) {
     return {500, error.empty() ? out.error() : error};
   }
-  const files::BoundedInput input = files::read_bounded(path, kLongestMade);
+  // Read by its size, which the writers have just fixed: a bound that large is not to be
+  // set aside for every picture.
+  std::ifstream made(path, std::ios::binary | std::ios::ate);
   ::unlink(path.c_str());
-  if (input.error != 0 || input.too_long) return {500, "cannot send " + stem};
-  *bytes = input.bytes;
+  const std::streamoff size = made ? std::streamoff(made.tellg()) : -1;
+  if (size < 0 || size_t(size) > kLongestMade) return {500, "cannot send " + stem};
+  bytes->assign(size_t(size), '\0');
+  made.seekg(0);
+  if (!made.read(bytes->data(), size)) return {500, "cannot send " + stem};
   return {};
 }
 
