@@ -2,6 +2,7 @@
 // is written.
 
 #include <getopt.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -139,6 +140,9 @@ struct Scratch {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A thread for each connection would each take an allocation arena of its own, which
+  // holds its memory long after: a few shared arenas keep a busy server small.
+  mallopt(M_ARENA_MAX, 2);
   int status = kExitOk;
   const std::optional<ServeOptions> options = parse(argc, argv, &status);
   if (!options) return status;
