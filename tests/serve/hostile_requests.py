@@ -20,8 +20,8 @@ REQUEST_TIME = 2  # --request-time: seconds for a request's headers, and idle
 
 
 class Server:
-    def __init__(self, tool, args):
-        self.process = subprocess.Popen([tool, "--listen", "127.0.0.1:0", "--request-time",
+    def __init__(self, tool, args, listen="127.0.0.1:0"):
+        self.process = subprocess.Popen([tool, "--listen", listen, "--request-time",
                                          str(REQUEST_TIME), *args],
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
@@ -37,15 +37,16 @@ class Server:
         return self.process.returncode, out + err
 
 
-def connect(address, source="127.0.0.1"):
+def connect(address, source=None):
     s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    s.bind((source, 0))
+    if source is not None:
+        s.bind((source, 0))
     s.settimeout(10)
     s.connect(address)
     return s
 
 
-def exchange(address, raw, source="127.0.0.1"):
+def exchange(address, raw, source=None):
     """Sends raw bytes, reads the whole answer: (status, headers, body)."""
     with connect(address, source) as s:
         try:
@@ -68,7 +69,7 @@ def exchange(address, raw, source="127.0.0.1"):
     return status, headers, body
 
 
-def get(address, target, headers=(), method="GET", source="127.0.0.1"):
+def get(address, target, headers=(), method="GET", source=None):
     raw = f"{method} {target} HTTP/1.1\r\nHost: camview\r\nConnection: close\r\n"
     raw += "".join(f"{h}\r\n" for h in headers) + "\r\n"
     return exchange(address, raw.encode("latin-1"), source)
@@ -83,6 +84,8 @@ def check(what, got, expected):
 
 
 def main():
+    if sys.argv[1] == "--in-namespace":
+        return in_namespace(*sys.argv[2:])
     serve_tool, render_tool = sys.argv[1:3]
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
@@ -264,6 +267,17 @@ def hostile(server, folder, work, serve_tool):
             server.process.kill()
             server.process.wait()
 
+    # Off the loopback address: in a network namespace of this test's own, where the
+    # address is the machine's only other one and nothing outside can reach it.
+    namespace = subprocess.run(["unshare", "--net", "/usr/bin/python3", os.path.abspath(__file__),
+                                "--in-namespace", serve_tool, folder, token_file],
+                               capture_output=True, text=True, timeout=60)
+    if namespace.returncode == 77:
+        print("(off the loopback not tried: " + namespace.stdout.strip() + ")")
+    else:
+        check("off the loopback, in a network namespace", namespace.stdout + namespace.stderr, "")
+
+
 
 def with_token(server, serve_tool, folder):
     address = server.address
@@ -296,11 +310,30 @@ def with_token(server, serve_tool, folder):
     code, said = server.stop()
     check("the token in what the server says", TOKEN.encode() in said, False)
 
-    # Off the loopback address a token is needed: the server refuses to start without one.
-    refused = subprocess.run([serve_tool, "--listen", "192.0.2.1:0", folder],
+
+OFF_LOOPBACK = "10.99.0.1"
+
+
+def in_namespace(serve_tool, folder, token_file):
+    """Run under unshare --net: the server on an address that is not the loopback."""
+    if subprocess.run(["ip", "link", "set", "lo", "up"]).returncode != 0 or subprocess.run(
+            ["ip", "addr", "add", f"{OFF_LOOPBACK}/32", "dev", "lo"]).returncode != 0:
+        print("no network namespace could be set up")
+        return 77
+    refused = subprocess.run([serve_tool, "--listen", f"{OFF_LOOPBACK}:0", folder],
                              capture_output=True, text=True, timeout=10)
     check("a server off the loopback without a token", refused.returncode, 2)
     check("... says why", "--token-file" in refused.stderr, True)
+    server = Server(serve_tool, ["--token-file", token_file, folder], listen=f"{OFF_LOOPBACK}:0")
+    try:
+        with_token(server, serve_tool, folder)
+    finally:
+        if server.process.poll() is None:
+            server.process.kill()
+            server.process.wait()
+    if failures:
+        print("\n".join(failures))
+    return 0
 
 
 if __name__ == "__main__":
