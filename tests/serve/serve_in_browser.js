@@ -13,7 +13,7 @@ if (!fs.existsSync(chromium) || !fs.existsSync(path.join(modules, 'puppeteer-cor
   console.log(`skipped: ${chromium} or puppeteer-core in ${modules} is missing`);
   process.exit(77);
 }
-const puppeteer = require(path.join(modules, 'puppeteer-core'));
+const puppeteer = require(path.resolve(modules, 'puppeteer-core'));
 
 // The pixels of the page's chart beside those of a PNG file, compared in the page itself,
 // through the same decoder: the number of pixels that differ, or -1 when the sizes do.
@@ -162,15 +162,16 @@ async function main() {
       await page.goto(guarded.url + 'run/bench.h5');
       await showing(page, 'record 4012 of 4012', 4012);
     } finally {
-      await stopServer(guarded);
+      assert.equal(await stopServer(guarded), 0, 'the guarded server ends on SIGTERM');
     }
     // The 401 above is the one complaint expected.
     assert.deepEqual(complaints.filter((text) => !text.includes('401')), [], 'the browser console');
   } finally {
     await browser.close();
-    await stopServer(server);
+    var ended = await stopServer(server);
     fs.rmSync(work, {recursive: true, force: true});
   }
+  assert.equal(ended, 0, 'the server ends on SIGTERM');
 }
 
 main().then(() => console.log('camview-serve in the browser: all checks passed'), (error) => {
