@@ -270,7 +270,10 @@ Reply Site::answer(const Request& request) {
 }
 
 Reply Site::index() {
-  std::string body = "<h1>camview runs in " + escaped(folder_.folder()) + "</h1>\n";
+  // The folder by its own name: where it lies on the machine is not the clients' business.
+  const std::string& folder = folder_.folder();
+  const std::string shown = folder == "/" ? folder : folder.substr(folder.rfind('/') + 1);
+  std::string body = "<h1>camview runs in " + escaped(shown) + "</h1>\n";
   const struct {
     FileKind kind;
     const char* title;
