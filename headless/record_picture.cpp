@@ -1,5 +1,7 @@
 #include "headless/record_picture.h"
 
+#include <stdexcept>
+
 #include "app/camview_main.h"
 #include "app/program_state.h"
 #include "app/session.h"
@@ -8,8 +10,6 @@
 #include "headless/headless_screen.h"
 #include "screen/screen_backend.h"
 #include "sim_crate/bench.h"
-
-#include <stdexcept>
 
 namespace headless {
 

@@ -4,6 +4,7 @@
 // a headless screen over its global state, so one call at a time (callers serialise).
 #include <string>
 #include <string_view>
+
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
 namespace headless {

@@ -203,17 +203,14 @@ bool HttpServer::start(int listen_fd, const Limits& limits, Handler handler, std
   state_->limits = limits;
   state_->daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL, 0, nullptr,
-      nullptr, on_request, state_.get(),
-      MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(listen_fd),
-      MHD_OPTION_CONNECTION_LIMIT, limits.connections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, limits.connection_memory,
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(limits.request_time.count()),
-      MHD_OPTION_THREAD_STACK_SIZE, size_t{1} << 20,
-      MHD_OPTION_URI_LOG_CALLBACK, on_request_line, nullptr,
-      MHD_OPTION_NOTIFY_COMPLETED, on_request_done, state_.get(),
-      MHD_OPTION_NOTIFY_CONNECTION, on_connection, state_.get(),
-      MHD_OPTION_END);
+      nullptr, on_request, state_.get(), MHD_OPTION_LISTEN_SOCKET,
+      static_cast<MHD_socket>(listen_fd), MHD_OPTION_CONNECTION_LIMIT, limits.connections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(limits.request_time.count()), MHD_OPTION_THREAD_STACK_SIZE,
+      size_t{1} << 20, MHD_OPTION_URI_LOG_CALLBACK, on_request_line, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, on_request_done, state_.get(), MHD_OPTION_NOTIFY_CONNECTION,
+      on_connection, state_.get(), MHD_OPTION_END);
   if (state_->daemon == nullptr) {
     ::close(listen_fd);
     *error = "the HTTP library could not start";

@@ -17,9 +17,9 @@ struct MHD_Connection;
 namespace serve {
 
 struct Limits {
-  unsigned connections = 256;      // at once, in all
-  unsigned per_address = 64;       // at once, from one client address
-  size_t connection_memory = 16384;  // bounds a request's line and headers together
+  unsigned connections = 256;             // at once, in all
+  unsigned per_address = 64;              // at once, from one client address
+  size_t connection_memory = 16384;       // bounds a request's line and headers together
   std::chrono::seconds request_time{10};  // from connecting to the end of the headers, and idle
 };
 

@@ -54,7 +54,8 @@ bool LiveRuns::start(std::string* error) {
   epoll_event event{};
   event.events = EPOLLIN;
   event.data.ptr = nullptr;
-  if (epoll_fd_ < 0 || wake_fd_ < 0 || ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event) != 0) {
+  if (epoll_fd_ < 0 || wake_fd_ < 0 ||
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event) != 0) {
     *error = std::string("cannot wait for changes: ") + std::strerror(errno);
     return false;
   }
@@ -185,7 +186,8 @@ std::optional<Stream> LiveRuns::follow(const std::string& name, std::string* err
         const bool first = client->seen == ~std::uint64_t{0};
         client->seen = run.generation;
         client->last_sent = Clock::now();
-        client->pending = std::string(first ? "retry: 1000\n" : "") + "data: {\"count\":" + std::to_string(run.count) +
+        client->pending = std::string(first ? "retry: 1000\n" : "") +
+                          "data: {\"count\":" + std::to_string(run.count) +
                           ",\"being_written\":" + (run.being_written ? "true" : "false") + "}\n\n";
       }
     }

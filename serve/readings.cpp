@@ -1,7 +1,5 @@
 #include "serve/readings.h"
 
-#include "serve/one_at_a_time.h"
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "run_table/run_table.h"
 #include "runs/run_file.h"
 #include "runs/run_writer.h"
+#include "serve/one_at_a_time.h"
 
 namespace serve {
 
@@ -143,8 +142,9 @@ Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number
   const std::string path = loaded->file.path();
   RecordFacts& facts = loaded->facts;
   if (kind == FileKind::kRecord) {
-    if (number > 1) return {404, std::string(name) + " is one record: there is no record " +
-                                     std::to_string(number)};
+    if (number > 1)
+      return {404,
+              std::string(name) + " is one record: there is no record " + std::to_string(number)};
     std::optional<records::Record> record = records::read_record_file(path, &error);
     if (!record) return {422, named(error, path, name)};
     loaded->record = std::move(*record);
@@ -317,7 +317,8 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
   run_table::RunAmplitudes amplitudes;
   run_table::TableOutputs outputs;
   outputs.kept = &amplitudes;
-  const run_table::TableEnd end = run_table::table_run(*records, outputs, {}, [](const std::string&) {});
+  const run_table::TableEnd end =
+      run_table::table_run(*records, outputs, {}, [](const std::string&) {});
   if (!end.error.empty()) return {422, named(end.error, path, name)};
   const std::string title = "records " + std::to_string(*range.first) + " to " +
                             std::to_string(*range.last) + " of " + std::string(name);

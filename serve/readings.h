@@ -74,8 +74,8 @@ class Readings {
                       std::string* png);
   Failure figure_svg(std::string_view name, FileKind kind, std::int64_t number, const View& view,
                      std::string* svg);
-  Failure record_file(std::string_view name, FileKind kind, std::int64_t number,
-                      std::string* text, std::string* file_name);
+  Failure record_file(std::string_view name, FileKind kind, std::int64_t number, std::string* text,
+                      std::string* file_name);
   // The time maps of the run's last `last` records.
   Failure run_figure_svg(std::string_view name, std::int64_t last, std::string* svg);
   // The bars of records first to last (from 1; 0: open at that end).
@@ -89,8 +89,9 @@ class Readings {
     RecordFacts facts;
   };
   Failure load(std::string_view name, FileKind kind, std::int64_t number, Loaded* loaded);
-  Failure through_file(const std::string& stem, const std::function<bool(files::OutputFile&,
-                       std::string*)>& fill, std::string* bytes);
+  Failure through_file(const std::string& stem,
+                       const std::function<bool(files::OutputFile&, std::string*)>& fill,
+                       std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);
 

@@ -66,6 +66,10 @@ std::optional<ServeOptions> parse(int argc, char** argv, int* status) {
                                  {"help", no_argument, nullptr, 'h'},
                                  {"version", no_argument, nullptr, kVersion},
                                  {nullptr, 0, nullptr, 0}};
+  const auto fail = [status](const std::string& why) -> std::optional<ServeOptions> {
+    *status = refuse(why);
+    return std::nullopt;
+  };
   ServeOptions options;
   bool listen_given = false, token_given = false, time_given = false;
   opterr = 0;
@@ -75,23 +79,22 @@ std::optional<ServeOptions> parse(int argc, char** argv, int* status) {
     std::string error;
     switch (code) {
       case kListen: {
-        if (std::exchange(listen_given, true)) return *status = refuse("--listen given twice"), std::nullopt;
+        if (std::exchange(listen_given, true)) return fail("--listen given twice");
         const auto address = serve::parse_listen_address(optarg, &error);
-        if (!address) return *status = refuse(error), std::nullopt;
+        if (!address) return fail(error);
         options.listen = *address;
         break;
       }
       case kToken:
-        if (std::exchange(token_given, true)) return *status = refuse("--token-file given twice"), std::nullopt;
+        if (std::exchange(token_given, true)) return fail("--token-file given twice");
         options.token_file = optarg;
         break;
       case kRequestTime: {
-        if (std::exchange(time_given, true)) return *status = refuse("--request-time given twice"), std::nullopt;
+        if (std::exchange(time_given, true)) return fail("--request-time given twice");
         char* end = nullptr;
         const long seconds = std::strtol(optarg, &end, 10);
         if (*optarg == '\0' || *end != '\0' || seconds < 1 || seconds > 300) {
-          return *status = refuse("--request-time must be a whole number of seconds from 1 to 300"),
-                 std::nullopt;
+          return fail("--request-time must be a whole number of seconds from 1 to 300");
         }
         options.request_time_s = static_cast<int>(seconds);
         break;
@@ -105,25 +108,26 @@ std::optional<ServeOptions> parse(int argc, char** argv, int* status) {
         *status = kExitOk;
         return std::nullopt;
       default: {
+        // A known long option without its value sets optopt to that option; an unknown one
+        // leaves it 0; an unknown short one sets it to its letter.
         const std::string given = argv[optind - 1];
-        return *status = refuse(optopt != 0 && code == '?' && given.rfind("--", 0) != 0
-                                    ? "unknown option -" + std::string(1, char(optopt))
-                                    : (code == ':' || given.find('=') == std::string::npos) &&
-                                              given.rfind("--", 0) == 0 && optopt != 0
-                                          ? given + " needs a value"
-                                          : "unknown option " + given),
-               std::nullopt;
+        const bool long_option = given.rfind("--", 0) == 0;
+        std::string why = "unknown option " + given;
+        if (optopt != 0 && long_option) why = given + " needs a value";
+        if (optopt != 0 && !long_option) why = "unknown option -" + std::string(1, char(optopt));
+        return fail(why);
       }
     }
   }
-  if (optind >= argc) return *status = refuse("name a run file or a folder to serve"), std::nullopt;
-  if (argc - optind > 1) return *status = refuse(std::string("one run or folder at a time: ") + argv[optind + 1] + " is one too many"), std::nullopt;
+  if (optind >= argc) return fail("name a run file or a folder to serve");
+  if (argc - optind > 1)
+    return fail(std::string("one run or folder at a time: ") + argv[optind + 1] +
+                " is one too many");
   options.served = argv[optind];
   if (!options.listen.loopback() && options.token_file.empty()) {
-    return *status = refuse("--listen " + options.listen.host +
-                            " is not the loopback address: give --token-file, or reach the "
-                            "server through an SSH tunnel"),
-           std::nullopt;
+    return fail("--listen " + options.listen.host +
+                " is not the loopback address: give --token-file, or reach the "
+                "server through an SSH tunnel");
   }
   return options;
 }
@@ -166,8 +170,10 @@ int main(int argc, char** argv) {
 
   Scratch scratch;
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/camview-serve-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return refuse("cannot make a scratch folder in " + pattern);
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/camview-serve-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    return refuse("cannot make a scratch folder in " + pattern);
   scratch.path = pattern;
 
   const int listen_fd = serve::listen_on(options->listen, &error);
@@ -182,9 +188,9 @@ int main(int argc, char** argv) {
   serve::Limits limits;
   limits.request_time = std::chrono::seconds(options->request_time_s);
   serve::HttpServer server;
-  if (!server.start(listen_fd, limits,
-                    [&site](const serve::Request& request) { return site.answer(request); },
-                    &error)) {
+  if (!server.start(
+          listen_fd, limits,
+          [&site](const serve::Request& request) { return site.answer(request); }, &error)) {
     return refuse(error);
   }
   std::printf("%s: serving %s at %s%s\n", kName,

@@ -106,8 +106,9 @@ bool ServedFolder::open(const std::string& path, std::string* error) {
     only_run_ = folder.substr(slash + 1);
     folder = slash == 0 ? "/" : folder.substr(0, slash);
     if (!served_name(only_run_, FileKind::kRun)) {
-      *error = path + ": a run is served by a name of letters, digits, '.', '_', '-' and '+' "
-                      "ending in .h5";
+      *error = path +
+               ": a run is served by a name of letters, digits, '.', '_', '-' and '+' "
+               "ending in .h5";
       return false;
     }
   } else if (!S_ISDIR(st.st_mode)) {

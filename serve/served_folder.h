@@ -36,7 +36,9 @@ class HeldFile {
   std::uint64_t size() const { return size_; }
   // Which file this is: another that took its name has another identity.
   std::string identity() const { return identity_; }
-  struct timespec modified() const { return modified_; }
+  struct timespec modified() const {
+    return modified_;
+  }
 
  private:
   int fd_ = -1;

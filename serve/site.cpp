@@ -20,12 +20,23 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -38,7 +49,8 @@ std::string page(const std::string& title, const std::string& body,
          "<link rel=\"icon\" href=\"data:,\">"
          "<link rel=\"stylesheet\" href=\"/static/camview.css\">"
          "<script src=\"/static/camview.js\" defer></script>"
-         "<title>" + escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
+         "<title>" +
+         escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
          "\n</body></html>\n";
 }
 
@@ -80,7 +92,8 @@ std::optional<std::int64_t> number_of(const char* text, std::int64_t low, std::i
   const std::string_view view(text);
   std::int64_t value = 0;
   const auto [end, failure] = std::from_chars(view.data(), view.data() + view.size(), value);
-  if (failure != std::errc() || end != view.data() + view.size() || view.empty()) return std::nullopt;
+  if (failure != std::errc() || end != view.data() + view.size() || view.empty())
+    return std::nullopt;
   if (value < low || value > high) return std::nullopt;
   return value;
 }
@@ -107,7 +120,8 @@ Failure view_of(const Request& request, View* view) {
   if (Failure f = argument(request, "x", -kMostTurns, kMostTurns, 0, &x)) return f;
   if (Failure f = argument(request, "y", -kMostTurns, kMostTurns, 0, &y)) return f;
   if (Failure f = argument(request, "z", -kMostTurns, kMostTurns, 0, &z)) return f;
-  if (Failure f = argument(request, "scale", -kMostScaleSteps, kMostScaleSteps, 0, &scale)) return f;
+  if (Failure f = argument(request, "scale", -kMostScaleSteps, kMostScaleSteps, 0, &scale))
+    return f;
   *view = {int(x), int(y), int(z), int(scale)};
   return {};
 }
@@ -137,11 +151,12 @@ std::string json_number(double value) {
 }
 
 std::string facts_json(const RecordFacts& facts) {
-  return "{\"number\":" + std::to_string(facts.number) + ",\"count\":" +
-         std::to_string(facts.count) + ",\"read_at\":" + json_text(facts.read_at) +
-         ",\"source\":" + json_text(facts.source) + ",\"sample_interval_s\":" +
-         json_number(facts.sample_interval_s) + ",\"rate_hz\":" + json_number(facts.rate_hz) +
-         ",\"dead_fraction\":" + (facts.dead_fraction < 0 ? "null" : json_number(facts.dead_fraction)) +
+  return "{\"number\":" + std::to_string(facts.number) +
+         ",\"count\":" + std::to_string(facts.count) + ",\"read_at\":" + json_text(facts.read_at) +
+         ",\"source\":" + json_text(facts.source) +
+         ",\"sample_interval_s\":" + json_number(facts.sample_interval_s) +
+         ",\"rate_hz\":" + json_number(facts.rate_hz) + ",\"dead_fraction\":" +
+         (facts.dead_fraction < 0 ? "null" : json_number(facts.dead_fraction)) +
          ",\"being_written\":" + (facts.being_written ? "true" : "false") + "}";
 }
 
@@ -233,10 +248,11 @@ Reply Site::answer(const Request& request) {
     return text(400, "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
   }
   if (path == "/login") {
-    return html(200, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                     "<link rel=\"icon\" href=\"data:,\">"
-                     "<script src=\"/login.js\" defer></script><title>camview</title></head>"
-                     "<body><p id=\"status\">Checking the token…</p></body></html>\n");
+    return html(200,
+                "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                "<link rel=\"icon\" href=\"data:,\">"
+                "<script src=\"/login.js\" defer></script><title>camview</title></head>"
+                "<body><p id=\"status\">Checking the token…</p></body></html>\n");
   }
   if (path == "/login.js") return bytes("text/javascript; charset=utf-8", kLoginScript);
   if (path == "/login/check") {
@@ -249,11 +265,12 @@ Reply Site::answer(const Request& request) {
   }
   if (!admitted(request)) {
     // A page of its own, which asks for nothing the token guards.
-    Reply refused = html(401, "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-                              "<link rel=\"icon\" href=\"data:,\"><title>camview: 401</title>"
-                              "</head><body><h1>401</h1><p>This server needs its token: open the "
-                              "address <code>/login#token=…</code> that its owner gave you.</p>"
-                              "</body></html>\n");
+    Reply refused = html(401,
+                         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                         "<link rel=\"icon\" href=\"data:,\"><title>camview: 401</title>"
+                         "</head><body><h1>401</h1><p>This server needs its token: open the "
+                         "address <code>/login#token=…</code> that its owner gave you.</p>"
+                         "</body></html>\n");
     refused.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"camview\"");
     return refused;
   }
@@ -287,8 +304,9 @@ Reply Site::index() {
       body += "<p>None yet.</p>\n";
       continue;
     }
-    body += "<table><tr><th>Name</th><th>Size</th><th>Records</th><th>First read</th>"
-            "<th>Last read</th><th>Being written</th></tr>\n";
+    body +=
+        "<table><tr><th>Name</th><th>Size</th><th>Records</th><th>First read</th>"
+        "<th>Last read</th><th>Being written</th></tr>\n";
     for (const std::string& name : names) {
       const FileSummary summary = readings_.summary(name, kind.kind);
       body += "<tr><td><a href=\"" + std::string(kind.route) + name + "\">" + name + "</a></td>" +
@@ -321,32 +339,52 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     const std::string at = base + "?record=";
     const std::string shown = std::to_string(facts.number);
     std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n";
-    body += "<nav><a id=\"first\" href=\"" + at + "1" + view.query() + "\">First</a>"
-            "<a id=\"previous\" href=\"" + at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) + view.query() + "\">Previous</a>"
-            "<a id=\"next\" href=\"" + at + std::to_string(std::min(facts.count, facts.number + 1)) + view.query() + "\">Next</a>"
-            "<a id=\"last\" href=\"" + at + std::to_string(facts.count) + view.query() + "\">Last</a>"
-            "<a id=\"newest\" href=\"" + base + (view.query().empty() ? "" : "?" + view.query().substr(1)) + "\">Follow the newest</a>"
-            "<form method=\"get\" action=\"" + base + "\"><label>Record <input id=\"number\" "
-            "type=\"number\" name=\"record\" min=\"1\" max=\"" + std::to_string(facts.count) +
-            "\" value=\"" + shown + "\"></label> <button>Show</button></form></nav>\n";
+    body += "<nav><a id=\"first\" href=\"" + at + "1" + view.query() +
+            "\">First</a>"
+            "<a id=\"previous\" href=\"" +
+            at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) + view.query() +
+            "\">Previous</a>"
+            "<a id=\"next\" href=\"" +
+            at + std::to_string(std::min(facts.count, facts.number + 1)) + view.query() +
+            "\">Next</a>"
+            "<a id=\"last\" href=\"" +
+            at + std::to_string(facts.count) + view.query() +
+            "\">Last</a>"
+            "<a id=\"newest\" href=\"" +
+            base + (view.query().empty() ? "" : "?" + view.query().substr(1)) +
+            "\">Follow the newest</a>"
+            "<form method=\"get\" action=\"" +
+            base +
+            "\"><label>Record <input id=\"number\" "
+            "type=\"number\" name=\"record\" min=\"1\" max=\"" +
+            std::to_string(facts.count) + "\" value=\"" + shown +
+            "\"></label> <button>Show</button></form></nav>\n";
     body += "<p id=\"position\">" +
-            (none ? std::string("no record yet") : "record " + shown + " of " + std::to_string(facts.count)) +
+            (none ? std::string("no record yet")
+                  : "record " + shown + " of " + std::to_string(facts.count)) +
             "</p>\n<dl><dt>Read</dt><dd id=\"read-at\">" + facts.read_at +
             "</dd><dt>Rate</dt><dd id=\"rate\">" + rate_text(facts) +
             "</dd><dt>Dead time</dt><dd id=\"dead\">" + dead_text(facts) +
             "</dd><dt>Run</dt><dd id=\"writing\">" +
             (facts.being_written ? "being written" : "not being written") + "</dd></dl>\n";
     body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
-            (none ? std::string() : " src=\"" + base + "/picture.png?record=" + shown + view.query() + "\"") + ">\n";
+            (none ? std::string()
+                  : " src=\"" + base + "/picture.png?record=" + shown + view.query() + "\"") +
+            ">\n";
     body += view_form(base, view, number) + "\n";
-    body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown + view.query() +
-            "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
-            "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
-    body += "<form method=\"get\" action=\"" + base + "/bars.csv\">The bars of records "
-            "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" name=\"last\" min=\"1\"> "
-            "<button>CSV</button> <button formaction=\"" + base + "/bars.h5\">HDF5</button></form>\n";
-    body += "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last records\"" +
-            (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
+    body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown +
+            view.query() + "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" +
+            base + "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
+    body += "<form method=\"get\" action=\"" + base +
+            "/bars.csv\">The bars of records "
+            "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" "
+            "name=\"last\" min=\"1\"> "
+            "<button>CSV</button> <button formaction=\"" +
+            base + "/bars.h5\">HDF5</button></form>\n";
+    body +=
+        "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last "
+        "records\"" +
+        (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
     const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
                                    "\" data-count=\"" + std::to_string(facts.count) +
                                    "\" data-follow=\"" + (number == 0 ? "1" : "0") +
@@ -365,34 +403,42 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   std::string body;
   if (part == "facts") {
     RecordFacts facts;
-    if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts)) return text(f.status, f.reason);
+    if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))
+      return text(f.status, f.reason);
     return bytes("application/json", facts_json(facts));
   }
   if (part == "picture.png") {
-    if (Failure f = readings_.picture_png(name, FileKind::kRun, number, view, &body)) return text(f.status, f.reason);
+    if (Failure f = readings_.picture_png(name, FileKind::kRun, number, view, &body))
+      return text(f.status, f.reason);
     return bytes("image/png", std::move(body));
   }
   if (part == "figure.svg") {
-    if (Failure f = readings_.figure_svg(name, FileKind::kRun, number, view, &body)) return text(f.status, f.reason);
+    if (Failure f = readings_.figure_svg(name, FileKind::kRun, number, view, &body))
+      return text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "record.rec") {
     std::string file_name;
-    if (Failure f = readings_.record_file(name, FileKind::kRun, number, &body, &file_name)) return text(f.status, f.reason);
+    if (Failure f = readings_.record_file(name, FileKind::kRun, number, &body, &file_name))
+      return text(f.status, f.reason);
     return bytes("text/plain; charset=utf-8", std::move(body), file_name);
   }
   if (part == "timemaps.svg") {
     std::int64_t last = 0;
-    if (Failure f = argument(request, "last", 1, kMostMaps, kDefaultMaps, &last)) return text(f.status, f.reason);
+    if (Failure f = argument(request, "last", 1, kMostMaps, kDefaultMaps, &last))
+      return text(f.status, f.reason);
     if (Failure f = readings_.run_figure_svg(name, last, &body)) return text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "bars.csv" || part == "bars.h5") {
     std::int64_t first = 0, last = 0;
-    if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first)) return text(f.status, f.reason);
-    if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last)) return text(f.status, f.reason);
+    if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first))
+      return text(f.status, f.reason);
+    if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
+      return text(f.status, f.reason);
     const bool csv = part == "bars.csv";
-    if (Failure f = readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &body)) {
+    if (Failure f =
+            readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &body)) {
       return text(f.status, f.reason);
     }
     const std::string stem = name.substr(0, name.size() - 3) + "-bars";
@@ -411,26 +457,31 @@ Reply Site::record_route(const Request& request, const std::string& name, const 
   if (part.empty()) {
     RecordFacts facts;
     if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
-    body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
+    body = "<h1>" + name +
+           "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
            facts.read_at + "</dd><dt>Source</dt><dd>" + escaped(facts.source) + "</dd></dl>\n" +
            "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\" src=\"" +
-           base + "/picture.png" + (view.query().empty() ? "" : "?" + view.query().substr(1)) + "\">\n" +
-           view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
+           base + "/picture.png" + (view.query().empty() ? "" : "?" + view.query().substr(1)) +
+           "\">\n" + view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
            (view.query().empty() ? "" : "?" + view.query().substr(1)) +
-           "\">The record's figure (SVG)</a> · <a href=\"" + base + "/record.rec\">The record (.rec)</a></p>\n";
+           "\">The record's figure (SVG)</a> · <a href=\"" + base +
+           "/record.rec\">The record (.rec)</a></p>\n";
     return html(200, page(name, body));
   }
   if (part == "picture.png") {
-    if (Failure f = readings_.picture_png(name, FileKind::kRecord, 1, view, &body)) return text(f.status, f.reason);
+    if (Failure f = readings_.picture_png(name, FileKind::kRecord, 1, view, &body))
+      return text(f.status, f.reason);
     return bytes("image/png", std::move(body));
   }
   if (part == "figure.svg") {
-    if (Failure f = readings_.figure_svg(name, FileKind::kRecord, 1, view, &body)) return text(f.status, f.reason);
+    if (Failure f = readings_.figure_svg(name, FileKind::kRecord, 1, view, &body))
+      return text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "record.rec") {
     std::string file_name;
-    if (Failure f = readings_.record_file(name, FileKind::kRecord, 1, &body, &file_name)) return text(f.status, f.reason);
+    if (Failure f = readings_.record_file(name, FileKind::kRecord, 1, &body, &file_name))
+      return text(f.status, f.reason);
     return bytes("text/plain; charset=utf-8", std::move(body), file_name);
   }
   return error_page({404, "nothing is served at " + request.raw_path()});
