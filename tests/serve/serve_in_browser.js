@@ -126,6 +126,20 @@ async function main() {
     assert.equal(await chartDiffers(page, expected(7, 'y<right><right><right>p<up>')), 0,
                  'the chart turned and scaled');
 
+    // A record file of the folder: its page shows the render tool's picture of it.
+    const kept = path.join(work, 'kept');
+    fs.mkdirSync(kept);
+    render(renderTool, ['--keys', 'r', '--keep-records', kept]);
+    const recordName = fs.readdirSync(kept).find((name) => name.endsWith('.rec'));
+    fs.copyFileSync(path.join(kept, recordName), path.join(folder, recordName));
+    await page.goto(server.url);
+    await Promise.all([page.waitForNavigation(), page.click(`a[href="/record/${recordName}"]`)]);
+    await page.waitForFunction(() => document.getElementById('chart').complete &&
+                               document.getElementById('chart').naturalWidth === 640, {timeout: 10000});
+    const recordPng = path.join(work, 'record.png');
+    render(renderTool, [path.join(folder, recordName), '--png', recordPng]);
+    assert.equal(await chartDiffers(page, recordPng), 0, 'the chart of a record file');
+
     // The README's picture of the page: made here with --write, checked otherwise; its chart
     // is what the server draws of the record it shows.
     const small = path.join(folder, 'drift.h5');
