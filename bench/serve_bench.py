@@ -44,7 +44,7 @@ def peak_memory_mib(pid):
 
 def get(address, target):
     with socket.create_connection(address, timeout=30) as s:
-        s.sendall(f"GET {target} HTTP/1.1\r\nHost: bench\r\nConnection: close\r\n\r\n".encode())
+        s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n".encode())
         answer = b""
         while chunk := s.recv(1 << 16):
             answer += chunk
@@ -63,7 +63,7 @@ class Follower(threading.Thread):
 
     def run_events(self):
         s = socket.create_connection(self.address, timeout=60)
-        s.sendall(f"GET /run/{self.run_name}/events HTTP/1.1\r\nHost: bench\r\n\r\n".encode())
+        s.sendall(f"GET /run/{self.run_name}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
         buffer = b""
         while not self.stop:
             chunk = s.recv(1 << 16)

@@ -132,7 +132,7 @@ void free_stream(void* cls) {
   delete static_cast<Stream*>(cls);
 }
 
-MHD_Result send(MHD_Connection* connection, Reply reply, bool head) {
+MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   MHD_Response* response = nullptr;
   if (reply.stream && !head) {
     response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, read_stream,
@@ -178,16 +178,16 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const 
   if (verb != MHD_HTTP_METHOD_GET && !head) {
     Reply refused = plain(405, "405 only GET and HEAD are answered here");
     refused.headers.emplace_back("Allow", "GET, HEAD");
-    return send(connection, std::move(refused), false);
+    return queue(connection, std::move(refused), false);
   }
   if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length") != nullptr ||
       MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr) {
-    return send(connection, plain(400, "400 a request here has no body"), false);
+    return queue(connection, plain(400, "400 a request here has no body"), false);
   }
   std::string raw = request != nullptr ? request->uri : "";
   const size_t query = raw.find('?');
   if (query != std::string::npos) raw.resize(query);
-  return send(connection, state->handler(Request(connection, raw, head)), head);
+  return queue(connection, state->handler(Request(connection, raw, head)), head);
 }
 
 }  // namespace

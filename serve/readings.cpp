@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "chart/bars.h"
 #include "headless/record_picture.h"

@@ -225,6 +225,34 @@ Site::Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
            std::optional<std::string> token)
     : folder_(folder), readings_(readings), live_(live), token_(std::move(token)) {}
 
+namespace {
+
+// Whether the Host a request names is this machine's loopback: a page of another site that
+// has its name resolve to 127.0.0.1 names its own, and is refused, so that a server that asks
+// no token is read by nobody but this machine's own browsers.
+bool loopback_host(std::string_view host) {
+  if (host.starts_with("[")) {
+    const size_t close = host.find(']');
+    return close != std::string_view::npos && host.substr(1, close - 1) == "::1" &&
+           (close + 1 == host.size() || host[close + 1] == ':');
+  }
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  // 127.0.0.0/8, written as four numbers.
+  if (!host.starts_with("127.")) return false;
+  int dots = 0;
+  for (const char c : host) {
+    if (c == '.') {
+      ++dots;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return dots == 3 && !host.ends_with(".") && host.find("..") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool Site::admitted(const Request& request) const {
   if (!token_) return true;
   if (const char* cookie = request.cookie(kTokenCookie)) return token_matches(*token_, cookie);
@@ -246,6 +274,12 @@ Reply Site::answer(const Request& request) {
       path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
       path.ends_with("/.") || path.ends_with("/..")) {
     return text(400, "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
+  }
+  if (!token_) {
+    const char* host = request.header("Host");
+    if (host == nullptr || !loopback_host(host)) {
+      return text(403, "403 this server answers only to its loopback address, as Host names it");
+    }
   }
   if (path == "/login") {
     return html(200,

@@ -69,8 +69,10 @@ def exchange(address, raw, source=None):
     return status, headers, body
 
 
-def get(address, target, headers=(), method="GET", source=None):
-    raw = f"{method} {target} HTTP/1.1\r\nHost: camview\r\nConnection: close\r\n"
+def get(address, target, headers=None, method="GET", source=None, host=None):
+    """A request of its own connection; Host is the server's address unless given."""
+    headers = [f"Host: {host or '%s:%d' % address}", *(headers or ())]
+    raw = f"{method} {target} HTTP/1.1\r\nConnection: close\r\n"
     raw += "".join(f"{h}\r\n" for h in headers) + "\r\n"
     return exchange(address, raw.encode("latin-1"), source)
 
@@ -183,6 +185,12 @@ def hostile(server, folder, work, serve_tool):
     check("the index, after the damaged runs", status, 200)
     check("the index names the damaged run", b"damaged.h5" in body, True)
 
+    # Another site's name for this machine (DNS rebinding), or none: refused without a token.
+    for host, status in [("evil.example:8583", 403), ("127.0.0.1.evil.example", 403),
+                         ("localhost.", 403), ("", 403), ("localhost:8583", 200),
+                         ("127.0.0.1", 200), ("[::1]:8583", 200)]:
+        check(f"Host: {host}", get(address, "/", host=host or " ")[0], status)
+
     # Only GET and HEAD, and a request has no body.
     for method in ("POST", "PUT", "DELETE", "OPTIONS", "TRACE", "PATCH", "CONNECT"):
         check(f"{method} /", get(address, "/", method=method)[0], 405)
@@ -230,7 +238,7 @@ def hostile(server, folder, work, serve_tool):
 
     # A client that sends a byte a second is dropped once its time is up, long before its
     # request is whole.
-    request = b"GET / HTTP/1.1\r\nHost: camview\r\nX-Slow: " + b"s" * 30 + b"\r\n\r\n"
+    request = b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + b"s" * 30 + b"\r\n\r\n"
     slow = connect(address)
     dropped = False
     started = time.monotonic()
