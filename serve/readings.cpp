@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #include "chart/bars.h"
 #include "headless/record_picture.h"
@@ -236,13 +237,16 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
     *png = std::move(*kept);
     return {};
   }
-  raster::Framebuffer picture;
+  // A picture is too large for a connection thread's stack.
+  const auto picture = std::make_unique<raster::Framebuffer>();
   std::string error;
-  if (!headless::record_picture(loaded.record, view.keys(), &picture, &error)) return {400, error};
+  if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
+    return {400, error};
+  }
   if (Failure failure = through_file(
           "picture.png",
           [&picture](files::OutputFile& out, std::string* why) {
-            *why = raster::write_png(out, picture, raster::kMinPngScale);
+            *why = raster::write_png(out, *picture, raster::kMinPngScale);
             return why->empty();
           },
           png)) {
@@ -264,9 +268,11 @@ Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t 
     return {};
   }
   // The figure is of the record and the view as the program holds them once it is drawn.
-  raster::Framebuffer picture;
+  const auto picture = std::make_unique<raster::Framebuffer>();
   std::string error;
-  if (!headless::record_picture(loaded.record, view.keys(), &picture, &error)) return {400, error};
+  if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
+    return {400, error};
+  }
   if (Failure failure = through_file(
           "figure.svg",
           [](files::OutputFile& out, std::string* why) {
