@@ -373,19 +373,20 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     const std::string at = base + "?record=";
     const std::string shown = std::to_string(facts.number);
     std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n";
-    body += "<nav><a id=\"first\" href=\"" + at + "1" + view.query() +
+    body += "<nav><a id=\"first\" href=\"" + at + "1" + escaped(view.query()) +
             "\">First</a>"
             "<a id=\"previous\" href=\"" +
-            at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) + view.query() +
+            at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) +
+            escaped(view.query()) +
             "\">Previous</a>"
             "<a id=\"next\" href=\"" +
-            at + std::to_string(std::min(facts.count, facts.number + 1)) + view.query() +
+            at + std::to_string(std::min(facts.count, facts.number + 1)) + escaped(view.query()) +
             "\">Next</a>"
             "<a id=\"last\" href=\"" +
-            at + std::to_string(facts.count) + view.query() +
+            at + std::to_string(facts.count) + escaped(view.query()) +
             "\">Last</a>"
             "<a id=\"newest\" href=\"" +
-            base + (view.query().empty() ? "" : "?" + view.query().substr(1)) +
+            base + (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
             "\">Follow the newest</a>"
             "<form method=\"get\" action=\"" +
             base +
@@ -401,14 +402,16 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
             "</dd><dt>Dead time</dt><dd id=\"dead\">" + dead_text(facts) +
             "</dd><dt>Run</dt><dd id=\"writing\">" +
             (facts.being_written ? "being written" : "not being written") + "</dd></dl>\n";
-    body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
-            (none ? std::string()
-                  : " src=\"" + base + "/picture.png?record=" + shown + view.query() + "\"") +
-            ">\n";
+    body +=
+        "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
+        (none ? std::string()
+              : " src=\"" + base + "/picture.png?record=" + shown + escaped(view.query()) + "\"") +
+        ">\n";
     body += view_form(base, view, number) + "\n";
     body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown +
-            view.query() + "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" +
-            base + "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
+            escaped(view.query()) +
+            "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
+            "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
     body += "<form method=\"get\" action=\"" + base +
             "/bars.csv\">The bars of records "
             "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" "
@@ -495,9 +498,10 @@ Reply Site::record_route(const Request& request, const std::string& name, const 
            "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
            facts.read_at + "</dd><dt>Source</dt><dd>" + escaped(facts.source) + "</dd></dl>\n" +
            "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\" src=\"" +
-           base + "/picture.png" + (view.query().empty() ? "" : "?" + view.query().substr(1)) +
-           "\">\n" + view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
-           (view.query().empty() ? "" : "?" + view.query().substr(1)) +
+           base + "/picture.png" +
+           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) + "\">\n" +
+           view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
+           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
            "\">The record's figure (SVG)</a> · <a href=\"" + base +
            "/record.rec\">The record (.rec)</a></p>\n";
     return html(200, page(name, body));
