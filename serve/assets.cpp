@@ -34,9 +34,15 @@ const char* const kPageScript = R"js('use strict';
 
   async function show(k) {
     const ask = ++asked;
-    const answer = await fetch(base + '/facts?record=' + k);
-    if (!answer.ok || ask !== asked) return;
-    const facts = await answer.json();
+    let facts;
+    try {
+      const answer = await fetch(base + '/facts?record=' + k);
+      if (!answer.ok || ask !== asked) return;
+      facts = await answer.json();
+    } catch {
+      // The page is being left, or the server has gone: the next event asks again.
+      return;
+    }
     if (ask !== asked) return;
     shown = facts.number;
     count = Math.max(count, facts.count);

@@ -175,6 +175,7 @@ async function main() {
       assert.equal(await page.evaluate(() => document.cookie), '', 'the cookie is out of scripts\' reach');
       await page.goto(guarded.url + 'run/bench.h5');
       await showing(page, 'record 4012 of 4012', 4012);
+      await page.goto('about:blank');
     } finally {
       assert.equal(await stopServer(guarded), 0, 'the guarded server ends on SIGTERM');
     }
