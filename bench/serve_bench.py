@@ -60,9 +60,20 @@ class Follower(threading.Thread):
         self.arrivals = []  # (count, wall time in ns)
         self.ready = threading.Event()
         self.stop = False
+        self.socket = None
+
+    def finish(self):
+        """Leaves the stream, as a closed page does."""
+        self.stop = True
+        if self.socket is not None:
+            try:
+                self.socket.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def run_events(self):
         s = socket.create_connection(self.address, timeout=60)
+        self.socket = s
         s.sendall(f"GET /run/{self.run_name}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
         buffer = b""
         while not self.stop:
@@ -147,8 +158,11 @@ def measure(render, server, address, work, records):
         clients = [Follower(address, name) for _ in range(CLIENTS)]
         for client in clients:
             client.start()
+        deadline = time.monotonic() + 30
         for client in clients:
-            client.ready.wait(30)
+            client.ready.wait(max(0, deadline - time.monotonic()))
+        if not all(client.ready.is_set() for client in clients):
+            raise SystemExit("not every client was let in: the server's bounds are too tight")
         cpu_before, wall_before = cpu_seconds(server.pid), time.perf_counter()
         followed.append(write(render, run, records))
         # The last event reaches every client before they stop.
@@ -159,13 +173,16 @@ def measure(render, server, address, work, records):
         server_cores.append((cpu_seconds(server.pid) - cpu_before) /
                             (time.perf_counter() - wall_before))
         for client in clients:
-            client.stop = True
+            client.finish()
         with h5py.File(run, "r", swmr=True) as f:
             read_at = f["read_at"][:]
         for client in clients:
             latencies += [(now - int(read_at[count - 1])) / 1e6 for count, now in client.arrivals]
         for client in clients:
             client.join(5)
+        # The server finds a client gone at its next keep-alive comment (half the request
+        # time, 5 s), and only then has that client's connection back to give to the next.
+        time.sleep(6)
     figures["writer_alone_s"] = statistics.median(alone)
     figures["writer_with_50_clients_s"] = statistics.median(followed)
     figures["writer_slowdown_percent"] = 100 * (statistics.median(followed) / statistics.median(alone) - 1)

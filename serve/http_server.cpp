@@ -135,9 +135,6 @@ void free_stream(void* cls) {
 MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   MHD_Response* response = nullptr;
   if (reply.stream && !head) {
-    // A stream is quiet for as long as nothing happens: it says something now and then
-    // itself (a comment), so the idle time-out, meant for requests, must not cut it.
-    MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, 0u);
     response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, read_stream,
                                                  new Stream(std::move(reply.stream)), free_stream);
   } else {
@@ -205,8 +202,8 @@ bool HttpServer::start(int listen_fd, const Limits& limits, Handler handler, std
   state_->handler = std::move(handler);
   state_->limits = limits;
   state_->daemon = MHD_start_daemon(
-      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC, 0, nullptr,
-      nullptr, on_request, state_.get(), MHD_OPTION_LISTEN_SOCKET,
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC,
+      0, nullptr, nullptr, on_request, state_.get(), MHD_OPTION_LISTEN_SOCKET,
       static_cast<MHD_socket>(listen_fd), MHD_OPTION_CONNECTION_LIMIT, limits.connections,
       MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,

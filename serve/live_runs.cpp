@@ -20,8 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A client hears of a run at most this often; in between only the newest count is kept.
 constexpr auto kShortestGap = std::chrono::milliseconds(250);
-// A comment this often finds a client that has gone.
-constexpr auto kKeepAlive = std::chrono::seconds(15);
 // After a change the watcher lets the writer's burst of writes settle this long, so that one
 // record's writes are read as one change.
 constexpr auto kSettle = std::chrono::milliseconds(20);
@@ -39,8 +37,9 @@ struct LiveRuns::Run {
   std::string identity;  // of the file the count is of
 };
 
-LiveRuns::LiveRuns(const ServedFolder& folder, size_t most_runs)
-    : folder_(folder), most_runs_(most_runs) {}
+LiveRuns::LiveRuns(const ServedFolder& folder, std::chrono::milliseconds keep_alive,
+                   size_t most_runs)
+    : folder_(folder), keep_alive_(keep_alive), most_runs_(most_runs) {}
 
 LiveRuns::~LiveRuns() {
   stop();
@@ -167,11 +166,11 @@ std::optional<Stream> LiveRuns::follow(const std::string& name, std::string* err
   auto client = std::make_shared<Client>();
   client->run = run;
   client->stopping = &stopping_;
-  return Stream([client](char* into, size_t size) -> size_t {
+  return Stream([client, keep_alive = keep_alive_](char* into, size_t size) -> size_t {
     if (client->pending.empty()) {
       Run& run = *client->run;
       std::unique_lock lock(run.mutex);
-      const Clock::time_point quiet_until = Clock::now() + kKeepAlive;
+      const Clock::time_point quiet_until = Clock::now() + keep_alive;
       while (!*client->stopping && run.generation == client->seen) {
         if (run.grown.wait_until(lock, quiet_until) == std::cv_status::timeout) break;
       }

@@ -5,6 +5,7 @@
 // and a stream in its condition.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -20,8 +21,11 @@ namespace serve {
 
 class LiveRuns {
  public:
-  // At most `most_runs` runs are followed at once.
-  LiveRuns(const ServedFolder& folder, size_t most_runs = 256);
+  // A quiet stream says it is still there every `keep_alive` (less than the connections'
+  // idle time-out, which would cut it otherwise). At most `most_runs` runs are followed at
+  // once.
+  LiveRuns(const ServedFolder& folder, std::chrono::milliseconds keep_alive,
+           size_t most_runs = 256);
   ~LiveRuns();
   LiveRuns(const LiveRuns&) = delete;
   LiveRuns& operator=(const LiveRuns&) = delete;
@@ -32,8 +36,8 @@ class LiveRuns {
 
   // A stream of Server-Sent Events for the run: one event at once with its records, then
   // one each time it has grown, at most four a second and always of the newest count, and a
-  // comment every 15 s so that a dead client is found. Nothing, with *error, when the run
-  // cannot be followed.
+  // comment every keep_alive while nothing happens, so that a client that has gone is found.
+  // Nothing, with *error, when the run cannot be followed.
   std::optional<Stream> follow(const std::string& name, std::string* error);
 
   struct Run;
@@ -43,6 +47,7 @@ class LiveRuns {
   void refresh(Run& run);
 
   const ServedFolder& folder_;
+  std::chrono::milliseconds keep_alive_;
   size_t most_runs_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Run>> runs_;
