@@ -29,6 +29,13 @@ struct OutsideRecord : std::runtime_error {
   throw OutsideRecord();
 }
 
+// What the ports and the screen are left selecting between calls, so that nothing points at
+// a call's own bench and screen once it has gone: any use of them is a wiring mistake.
+struct Unplugged : PortIo {
+  void out(uint16_t, uint8_t) override { throw std::logic_error("record_picture: no port"); }
+  uint8_t in(uint16_t) override { throw std::logic_error("record_picture: no port"); }
+};
+
 class BoundsThrow {
  public:
   BoundsThrow() { set_vect_bounds_handler(throw_outside_record); }
@@ -72,8 +79,13 @@ bool record_picture(const records::Record& record, std::string_view keys,
     drawn = false;
   }
   if (drawn) *picture = screen_picture();
-  // Nothing of this call lasts into the next: its screen and its bench go with it.
-  reset_program_state();
+  // The program's state stays as the drawing left it (the record's figure is made of the
+  // record and the view it holds), and the next call starts afresh; the call's screen and
+  // bench go with it, and nothing is left selecting them.
+  static Unplugged unplugged;
+  static HeadlessScreen no_keys;
+  use_port_io(unplugged);
+  use_screen(no_keys);
   return drawn;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The picture camview-render draws of one record: the record shown at start, as
 // `camview-render RECORD --keys KEYS --png` opens it, then the keys. The whole program runs on
-// a headless screen over its global state, so one call at a time (callers serialise).
+// a headless screen over its global state, so one call at a time (callers serialise); that
+// state stays as the drawing left it until the next call, for a figure of the same view.
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcairo2-dev
-              libcap-ng-dev help2man console-setup-linux libhdf5-dev libdeflate-dev
+              libcap-ng-dev help2man console-setup-linux libhdf5-dev libdeflate-dev libmicrohttpd-dev
               pybind11-dev python3-dev python3-numpy python3-pandas)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy
@@ -14,6 +14,9 @@ test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-d
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then
   packages+=("${test_packages[@]}")
+  # The browser tests of camview-serve take puppeteer-core from npm. A Node.js from elsewhere
+  # that brings its own npm is used as it is.
+  command -v npm >/dev/null || packages+=(nodejs npm)
 fi
 
 missing=()

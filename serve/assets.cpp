@@ -1,0 +1,125 @@
+#include "serve/assets.h"
+
+namespace serve {
+
+// The run page follows its run through the server's events: each says how many records the
+// run holds. A page that follows the newest record shows it; a page of one record keeps it
+// and only counts. Only the newest picture is asked for: a request overtaken by a newer one
+// is not waited for, and its answer is not shown.
+const char* const kPageScript = R"js('use strict';
+(() => {
+  const page = document.body.dataset;
+  if (!page.run) return;
+  const $ = (id) => document.getElementById(id);
+  const base = '/run/' + page.run;
+  const view = page.view || '';
+  const following = page.follow === '1';
+  let shown = Number(page.record);
+  let count = Number(page.count);
+  let asked = 0;
+  let lastMaps = 0;
+  let mapsTimer = null;
+
+  const rate = (f) => f.rate_hz > 0 ? f.rate_hz.toPrecision(3) + ' records/s' : 'not known';
+  const dead = (f) => f.dead_fraction === null ? 'not known' : (100 * f.dead_fraction).toFixed(1) + ' %';
+
+  function links() {
+    const at = (k) => base + '?record=' + k + view;
+    $('first').href = at(1);
+    $('previous').href = at(Math.max(1, shown - 1));
+    $('next').href = at(Math.min(count, shown + 1));
+    $('last').href = at(count);
+    $('number').max = String(count);
+  }
+
+  async function show(k) {
+    const ask = ++asked;
+    let facts;
+    try {
+      const answer = await fetch(base + '/facts?record=' + k);
+      if (!answer.ok || ask !== asked) return;
+      facts = await answer.json();
+    } catch {
+      // The page is being left, or the server has gone: the next event asks again.
+      return;
+    }
+    if (ask !== asked) return;
+    shown = facts.number;
+    count = Math.max(count, facts.count);
+    $('position').textContent = 'record ' + facts.number + ' of ' + count;
+    $('read-at').textContent = facts.read_at;
+    $('rate').textContent = rate(facts);
+    $('dead').textContent = dead(facts);
+    $('chart').src = base + '/picture.png?record=' + facts.number + view;
+    $('record-figure').href = base + '/figure.svg?record=' + facts.number + view;
+    $('record-file').href = base + '/record.rec?record=' + facts.number;
+    links();
+  }
+
+  function showMaps() {
+    mapsTimer = null;
+    lastMaps = Date.now();
+    $('timemaps').src = base + '/timemaps.svg?count=' + count;
+  }
+
+  function counted(newCount, writing) {
+    $('writing').textContent = writing ? 'being written' : 'not being written';
+    if (newCount === count && !following) return;
+    count = newCount;
+    if (following && count > 0 && count !== shown) {
+      show(count);
+    } else {
+      $('position').textContent = 'record ' + shown + ' of ' + count;
+      links();
+    }
+    // The time maps are heavier: at most one every two seconds.
+    if (mapsTimer === null && count > 0) {
+      mapsTimer = setTimeout(showMaps, Math.max(0, 2000 - (Date.now() - lastMaps)));
+    }
+  }
+
+  const events = new EventSource(base + '/events');
+  events.onmessage = (event) => {
+    const said = JSON.parse(event.data);
+    counted(said.count, said.being_written);
+  };
+  window.addEventListener('pagehide', () => events.close());
+})();
+)js";
+
+// The token arrives in the fragment, which the browser never sends; it goes to the server
+// once, in a header, and comes back as a cookie the page's scripts cannot read.
+const char* const kLoginScript = R"js('use strict';
+(async () => {
+  const said = new URLSearchParams(location.hash.slice(1));
+  const token = said.get('token');
+  history.replaceState(null, '', '/login');
+  const status = document.getElementById('status');
+  if (!token) {
+    status.textContent = 'Open the address with #token=... that the owner of the server gave you.';
+    return;
+  }
+  const answer = await fetch('/login/check', {headers: {'Authorization': 'Bearer ' + token}});
+  if (answer.ok) {
+    location.replace('/');
+  } else {
+    status.textContent = 'That token is not this server\'s.';
+  }
+})();
+)js";
+
+const char* const kPageStyle = R"css(body { font-family: sans-serif; margin: 1em 2em; color: #111; }
+table { border-collapse: collapse; }
+th, td { border-bottom: 1px solid #ccc; padding: 0.2em 0.8em; text-align: left; }
+td.number { text-align: right; }
+nav a, nav form { margin-right: 0.8em; display: inline-block; }
+#chart { image-rendering: pixelated; border: 1px solid #444; display: block; margin: 0.6em 0; }
+#timemaps { max-width: 100%; display: block; margin-top: 1em; }
+dl { display: grid; grid-template-columns: max-content auto; gap: 0.1em 1em; }
+dt { font-weight: bold; }
+dd { margin: 0; }
+.error { color: #a00; }
+input[type=number] { width: 6em; }
+)css";
+
+}  // namespace serve

@@ -1,0 +1,235 @@
+#include "serve/http_server.h"
+
+#include <microhttpd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace serve {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Said of every answer: nothing but this server's own scripts, styles and pictures is
+// loaded, nothing is framed, guessed at or kept.
+constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
+    {"Content-Security-Policy",
+     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+     "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Frame-Options", "DENY"},
+    {"Referrer-Policy", "no-referrer"},
+    {"Cache-Control", "no-store"},
+};
+
+// One request, from its line on: the path as sent, before the library decodes it.
+struct RequestState {
+  std::string uri;
+};
+
+// A connection, for the request-time bound: when it began waiting for a request's headers,
+// and whether a request of it is being answered.
+struct Tracked {
+  int fd = -1;
+  Clock::time_point waiting_since;
+  bool answering = false;
+  bool dropped = false;
+};
+
+}  // namespace
+
+struct HttpServer::State {
+  MHD_Daemon* daemon = nullptr;
+  Handler handler;
+  Limits limits;
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<MHD_Connection*, Tracked> connections;
+  bool stopping = false;
+  std::thread reaper;
+
+  // Drops every connection whose request has not been whole within the bound: a client
+  // that sends a byte now and then is never idle, so the library's idle time-out alone
+  // would keep it. Sleeps without end while no connection is open.
+  void reap() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      if (connections.empty()) {
+        changed.wait(lock);
+        continue;
+      }
+      changed.wait_for(lock, std::chrono::milliseconds(250));
+      const Clock::time_point now = Clock::now();
+      for (auto& [connection, tracked] : connections) {
+        if (tracked.answering || tracked.dropped) continue;
+        if (now - tracked.waiting_since < limits.request_time) continue;
+        // The library sees the connection end and closes it; until it says so (which needs
+        // this lock) the descriptor stays the connection's.
+        ::shutdown(tracked.fd, SHUT_RDWR);
+        tracked.dropped = true;
+      }
+    }
+  }
+};
+
+const char* Request::query(const char* name) const {
+  return MHD_lookup_connection_value(connection_, MHD_GET_ARGUMENT_KIND, name);
+}
+
+const char* Request::header(const char* name) const {
+  return MHD_lookup_connection_value(connection_, MHD_HEADER_KIND, name);
+}
+
+const char* Request::cookie(const char* name) const {
+  return MHD_lookup_connection_value(connection_, MHD_COOKIE_KIND, name);
+}
+
+namespace {
+
+void* on_request_line(void*, const char* uri, MHD_Connection*) {
+  return new RequestState{uri != nullptr ? uri : ""};
+}
+
+void on_request_done(void* cls, MHD_Connection* connection, void** con_cls,
+                     MHD_RequestTerminationCode) {
+  delete static_cast<RequestState*>(*con_cls);
+  *con_cls = nullptr;
+  auto* state = static_cast<HttpServer::State*>(cls);
+  const std::lock_guard lock(state->mutex);
+  if (auto found = state->connections.find(connection); found != state->connections.end()) {
+    found->second.answering = false;
+    found->second.waiting_since = Clock::now();
+  }
+}
+
+void on_connection(void* cls, MHD_Connection* connection, void**,
+                   MHD_ConnectionNotificationCode code) {
+  auto* state = static_cast<HttpServer::State*>(cls);
+  const std::lock_guard lock(state->mutex);
+  if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr) return;
+    state->connections[connection] = {info->connect_fd, Clock::now(), false, false};
+    state->changed.notify_all();
+  } else {
+    state->connections.erase(connection);
+  }
+}
+
+ssize_t read_stream(void* cls, uint64_t, char* into, size_t size) {
+  const size_t filled = (*static_cast<Stream*>(cls))(into, size);
+  return filled == 0 ? MHD_CONTENT_READER_END_OF_STREAM : static_cast<ssize_t>(filled);
+}
+
+void free_stream(void* cls) {
+  delete static_cast<Stream*>(cls);
+}
+
+MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
+  MHD_Response* response = nullptr;
+  if (reply.stream && !head) {
+    response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 16 * 1024, read_stream,
+                                                 new Stream(std::move(reply.stream)), free_stream);
+  } else {
+    response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(),
+                                               MHD_RESPMEM_MUST_COPY);
+  }
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", reply.type.c_str());
+  for (const auto& [name, value] : kSecurityHeaders) MHD_add_response_header(response, name, value);
+  for (const auto& [name, value] : reply.headers) {
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  }
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+Reply plain(int status, const std::string& text) {
+  Reply reply;
+  reply.status = status;
+  reply.type = "text/plain; charset=utf-8";
+  reply.body = text + "\n";
+  return reply;
+}
+
+MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const char* method,
+                      const char*, const char*, size_t* upload_size, void** con_cls) {
+  auto* state = static_cast<HttpServer::State*>(cls);
+  auto* request = static_cast<RequestState*>(*con_cls);
+  {
+    const std::lock_guard lock(state->mutex);
+    if (auto found = state->connections.find(connection); found != state->connections.end()) {
+      found->second.answering = true;
+    }
+  }
+  // The answer is queued at the first call, before any body is read: a body is never taken.
+  *upload_size = 0;
+  const std::string_view verb = method != nullptr ? method : "";
+  const bool head = verb == MHD_HTTP_METHOD_HEAD;
+  if (verb != MHD_HTTP_METHOD_GET && !head) {
+    Reply refused = plain(405, "405 only GET and HEAD are answered here");
+    refused.headers.emplace_back("Allow", "GET, HEAD");
+    return queue(connection, std::move(refused), false);
+  }
+  if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length") != nullptr ||
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr) {
+    return queue(connection, plain(400, "400 a request here has no body"), false);
+  }
+  std::string raw = request != nullptr ? request->uri : "";
+  const size_t query = raw.find('?');
+  if (query != std::string::npos) raw.resize(query);
+  return queue(connection, state->handler(Request(connection, raw, head)), head);
+}
+
+}  // namespace
+
+HttpServer::HttpServer() : state_(std::make_unique<State>()) {}
+
+HttpServer::~HttpServer() {
+  stop();
+}
+
+bool HttpServer::start(int listen_fd, const Limits& limits, Handler handler, std::string* error) {
+  state_->handler = std::move(handler);
+  state_->limits = limits;
+  state_->daemon = MHD_start_daemon(
+      MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC,
+      0, nullptr, nullptr, on_request, state_.get(), MHD_OPTION_LISTEN_SOCKET,
+      static_cast<MHD_socket>(listen_fd), MHD_OPTION_CONNECTION_LIMIT, limits.connections,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(limits.request_time.count()), MHD_OPTION_THREAD_STACK_SIZE,
+      size_t{1} << 20, MHD_OPTION_URI_LOG_CALLBACK, on_request_line, nullptr,
+      MHD_OPTION_NOTIFY_COMPLETED, on_request_done, state_.get(), MHD_OPTION_NOTIFY_CONNECTION,
+      on_connection, state_.get(), MHD_OPTION_END);
+  if (state_->daemon == nullptr) {
+    ::close(listen_fd);
+    *error = "the HTTP library could not start";
+    return false;
+  }
+  state_->reaper = std::thread([state = state_.get()] { state->reap(); });
+  return true;
+}
+
+void HttpServer::stop() {
+  if (state_->daemon == nullptr) return;
+  {
+    const std::lock_guard lock(state_->mutex);
+    state_->stopping = true;
+    state_->changed.notify_all();
+  }
+  state_->reaper.join();
+  MHD_stop_daemon(state_->daemon);
+  state_->daemon = nullptr;
+}
+
+}  // namespace serve

@@ -1,0 +1,76 @@
+#pragma once
+// The HTTP side of camview-serve, over libmicrohttpd: a thread for each connection, with
+// bounds on the connections (in all and from one address), on a request's line and headers
+// (the memory a connection may use), and on a request's time. Only GET and HEAD are taken;
+// every answer carries the security headers and is never kept in a cache.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct MHD_Connection;
+
+namespace serve {
+
+struct Limits {
+  unsigned connections = 256;             // at once, in all
+  unsigned per_address = 64;              // at once, from one client address
+  size_t connection_memory = 16384;       // bounds a request's line and headers together
+  std::chrono::seconds request_time{10};  // from connecting to the end of the headers, and idle
+};
+
+// What a handler is asked: the path as the client sent it (undecoded), and its query.
+class Request {
+ public:
+  Request(MHD_Connection* connection, std::string raw_path, bool head)
+      : connection_(connection), raw_path_(std::move(raw_path)), head_(head) {}
+  const std::string& raw_path() const { return raw_path_; }
+  bool head() const { return head_; }
+  // A query argument, a header or a cookie; null when absent.
+  const char* query(const char* name) const;
+  const char* header(const char* name) const;
+  const char* cookie(const char* name) const;
+
+ private:
+  MHD_Connection* connection_;
+  std::string raw_path_;
+  bool head_;
+};
+
+// Fills up to `size` bytes at `into` with the next part of a streamed answer, waiting for it
+// as long as it must; 0 ends the stream.
+using Stream = std::function<size_t(char* into, size_t size)>;
+
+struct Reply {
+  int status = 200;
+  std::string type = "text/html; charset=utf-8";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+  Stream stream;  // when set, the body is streamed and `body` is not sent
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+class HttpServer {
+ public:
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Serves on the socket `listen_fd` (bound and listening), which it takes. False, with
+  // *error, when the library cannot start.
+  bool start(int listen_fd, const Limits& limits, Handler handler, std::string* error);
+  void stop();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace serve

@@ -1,0 +1,105 @@
+#pragma once
+// Everything camview-serve reads from its files and makes of them: the facts of runs and
+// records, the chart's picture as camview-render draws it, the report figures, the tables.
+// The chart is drawn by the whole program over its global state, so one request at a time
+// goes through here; pictures already made are kept, by file, record and view.
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/output_file.h"
+#include "records/record_file.h"
+#include "serve/served_folder.h"
+
+namespace serve {
+
+// The view and the bar scale a picture is drawn with, as keys after the record is shown:
+// turns of `step_fi` about x, y and z (negative: the other way), then the scale doubled
+// (negative: halved) that many times.
+struct View {
+  int turn_x = 0, turn_y = 0, turn_z = 0;
+  int scale = 0;
+  // The key script for camview-render's --keys.
+  std::string keys() const;
+  // As query arguments ("&x=3&scale=-1"; empty for the view at start).
+  std::string query() const;
+};
+inline constexpr int kMostTurns = 126;  // a whole turn and a little
+inline constexpr int kMostScaleSteps = 16;
+
+// What a request gets back when something is wrong: the status and the reason.
+struct Failure {
+  int status = 0;  // 0: none
+  std::string reason;
+  bool no_record_yet = false;  // the run is there, and empty
+  explicit operator bool() const { return status != 0; }
+};
+
+struct FileSummary {
+  std::string name;
+  std::uint64_t size = 0;
+  std::int64_t records = 0;
+  std::string first_read, last_read;  // empty when there are none
+  bool being_written = false;
+  std::string error;  // why it cannot be read; then only the name and size hold
+};
+
+struct RecordFacts {
+  std::int64_t number = 0;  // from 1
+  std::int64_t count = 0;   // records in the run (1 for a record file)
+  std::string read_at;
+  std::string source;
+  double sample_interval_s = 0;  // 0 when not known
+  double rate_hz = 0;            // records a second over the last ten; 0 when not known
+  double dead_fraction = -1;     // of the time not recorded; below 0 when not known
+  bool being_written = false;
+};
+
+enum class Table { kBarsCsv, kBarsH5 };
+
+class Readings {
+ public:
+  // `scratch` is a private folder for the files the writers make before they are sent.
+  Readings(const ServedFolder& folder, std::string scratch);
+
+  FileSummary summary(std::string_view name, FileKind kind);
+  // Record `number` (from 1; 0: the last) of a run, or the record of a record file.
+  Failure facts(std::string_view name, FileKind kind, std::int64_t number, RecordFacts* facts);
+  Failure picture_png(std::string_view name, FileKind kind, std::int64_t number, const View& view,
+                      std::string* png);
+  Failure figure_svg(std::string_view name, FileKind kind, std::int64_t number, const View& view,
+                     std::string* svg);
+  Failure record_file(std::string_view name, FileKind kind, std::int64_t number, std::string* text,
+                      std::string* file_name);
+  // The time maps of the run's last `last` records.
+  Failure run_figure_svg(std::string_view name, std::int64_t last, std::string* svg);
+  // The bars of records first to last (from 1; 0: open at that end).
+  Failure bars(std::string_view name, std::int64_t first, std::int64_t last, Table table,
+               std::string* bytes);
+
+ private:
+  struct Loaded {
+    HeldFile file;
+    records::Record record;
+    RecordFacts facts;
+  };
+  Failure load(std::string_view name, FileKind kind, std::int64_t number, Loaded* loaded);
+  Failure through_file(const std::string& stem,
+                       const std::function<bool(files::OutputFile&, std::string*)>& fill,
+                       std::string* bytes);
+  std::optional<std::string> cached(const std::string& key);
+  void keep(const std::string& key, const std::string& bytes);
+
+  const ServedFolder& folder_;
+  std::string scratch_;
+  std::uint64_t made_ = 0;
+  std::list<std::string> order_;  // keys, oldest first
+  std::map<std::string, std::string> kept_;
+};
+
+}  // namespace serve

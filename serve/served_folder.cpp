@@ -1,0 +1,179 @@
+#include "serve/served_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace serve {
+
+namespace {
+
+constexpr size_t kLongestName = 200;
+
+bool ends_with(std::string_view name, std::string_view end) {
+  return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+}
+
+// Opens `name` in the folder, refusing every symbolic link and any way out of the folder
+// (openat2 resolves beneath it); where the system has no openat2, a plain name opened
+// without following a link at its end is as safe, since a served name has no '/'.
+int open_beneath(int folder_fd, const std::string& name) {
+  struct open_how how {};
+  how.flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, folder_fd, name.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  return ::openat(folder_fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+}  // namespace
+
+bool served_name(std::string_view name, FileKind kind) {
+  if (name.empty() || name.size() > kLongestName || name.front() == '.') return false;
+  for (const char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '_' || c == '-' || c == '+';
+    if (!plain) return false;
+  }
+  if (name.find("..") != std::string_view::npos) return false;
+  return kind == FileKind::kRun ? ends_with(name, ".h5") : ends_with(name, ".rec");
+}
+
+HeldFile::HeldFile(int fd) : fd_(fd) {
+  struct stat st {};
+  if (::fstat(fd_, &st) == 0) {
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    modified_ = st.st_mtim;
+  }
+}
+
+HeldFile::HeldFile(HeldFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      size_(other.size_),
+      identity_(std::move(other.identity_)),
+      modified_(other.modified_) {}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
+    identity_ = std::move(other.identity_);
+    modified_ = other.modified_;
+  }
+  return *this;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string HeldFile::path() const {
+  return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+ServedFolder::~ServedFolder() {
+  if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+bool ServedFolder::open(const std::string& path, std::string* error) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (!real) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string folder = real.get();
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    const size_t slash = folder.rfind('/');
+    only_run_ = folder.substr(slash + 1);
+    folder = slash == 0 ? "/" : folder.substr(0, slash);
+    if (!served_name(only_run_, FileKind::kRun)) {
+      *error = path +
+               ": a run is served by a name of letters, digits, '.', '_', '-' and '+' "
+               "ending in .h5";
+      return false;
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    *error = path + ": neither a folder nor a run file";
+    return false;
+  }
+  folder_fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) {
+    *error = folder + ": " + std::strerror(errno);
+    return false;
+  }
+  folder_ = folder;
+  return true;
+}
+
+std::vector<std::string> ServedFolder::names(FileKind kind) const {
+  std::vector<std::string> found;
+  if (!only_run_.empty()) {
+    if (kind == FileKind::kRun) found.push_back(only_run_);
+    return found;
+  }
+  // A descriptor of its own, so that listings on several threads keep their own places.
+  const int fd = ::openat(folder_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return found;
+  }
+  // A folder of very many files is listed up to a bound, so a page stays a page.
+  constexpr size_t kMostListed = 10000;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (found.size() >= kMostListed) break;
+    if (served_name(entry->d_name, kind)) found.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<HeldFile> ServedFolder::open_file(std::string_view name, FileKind kind,
+                                                std::string* error) const {
+  const char* what = kind == FileKind::kRun ? "run" : "record file";
+  if (!served_name(name, kind) || (!only_run_.empty() && name != only_run_)) {
+    *error = std::string("no such ") + what + " here";
+    return std::nullopt;
+  }
+  const int fd = open_beneath(folder_fd_, std::string(name));
+  if (fd < 0) {
+    *error = errno == ENOENT ? std::string("no such ") + what + " here"
+                             : std::string(name) + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  HeldFile held(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = std::string(name) + ": not a regular file";
+    return std::nullopt;
+  }
+  // Reading is done through the descriptor now, so the file need not stay non-blocking.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return held;
+}
+
+std::string ServedFolder::file_path(std::string_view name) const {
+  return folder_ + (folder_ == "/" ? "" : "/") + std::string(name);
+}
+
+}  // namespace serve

@@ -1,0 +1,77 @@
+#pragma once
+// The folder camview-serve serves, and the only way to its files: a name is taken only when
+// it is a plain name of a run or a record file (letters, digits, '.', '_', '-', '+', not
+// starting with '.'), and it is opened relative to the folder's descriptor so that nothing
+// beneath a symbolic link, nor above the folder, is ever reached.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace serve {
+
+enum class FileKind { kRun, kRecord };
+
+// True when `name` may name a file of that kind in the folder.
+bool served_name(std::string_view name, FileKind kind);
+
+// A file of the folder held open for reading, with the path the libraries may open it by
+// (through /proc/self/fd) for as long as this lives.
+class HeldFile {
+ public:
+  HeldFile() = default;
+  explicit HeldFile(int fd);
+  HeldFile(HeldFile&& other) noexcept;
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  ~HeldFile();
+
+  int fd() const { return fd_; }
+  std::string path() const;
+  std::uint64_t size() const { return size_; }
+  // Which file this is: another that took its name has another identity.
+  std::string identity() const { return identity_; }
+  struct timespec modified() const {
+    return modified_;
+  }
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::string identity_;
+  struct timespec modified_ {};
+};
+
+class ServedFolder {
+ public:
+  ServedFolder() = default;
+  ServedFolder(const ServedFolder&) = delete;
+  ServedFolder& operator=(const ServedFolder&) = delete;
+  ~ServedFolder();
+
+  // Serves the folder at `path`, or the one run at `path` alone. False, with *error saying why.
+  bool open(const std::string& path, std::string* error);
+
+  // The names served, runs and records, sorted.
+  std::vector<std::string> names(FileKind kind) const;
+  // Opens a served file; nothing, with *error ("no such run", the system's reason) when the
+  // name is not one served or cannot be opened beneath the folder as a regular file.
+  std::optional<HeldFile> open_file(std::string_view name, FileKind kind, std::string* error) const;
+  // Where the file lies, for watching it for changes.
+  std::string file_path(std::string_view name) const;
+  const std::string& folder() const { return folder_; }
+  // The one run served, when a run was named in place of a folder.
+  const std::string& only_run() const { return only_run_; }
+
+ private:
+  int folder_fd_ = -1;
+  std::string folder_;
+  std::string only_run_;
+};
+
+}  // namespace serve

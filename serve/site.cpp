@@ -1,0 +1,528 @@
+#include "serve/site.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "serve/assets.h"
+#include "serve/token.h"
+
+namespace serve {
+
+namespace {
+
+constexpr std::int64_t kLargestNumber = std::int64_t{1} << 40;
+constexpr std::int64_t kDefaultMaps = 200;
+constexpr std::int64_t kMostMaps = 100000;
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string page(const std::string& title, const std::string& body,
+                 const std::string& attributes = "") {
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width\">"
+         "<link rel=\"icon\" href=\"data:,\">"
+         "<link rel=\"stylesheet\" href=\"/static/camview.css\">"
+         "<script src=\"/static/camview.js\" defer></script>"
+         "<title>" +
+         escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
+         "\n</body></html>\n";
+}
+
+Reply html(int status, std::string body) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+Reply text(int status, const std::string& message) {
+  Reply reply;
+  reply.status = status;
+  reply.type = "text/plain; charset=utf-8";
+  reply.body = message + "\n";
+  return reply;
+}
+
+Reply error_page(const Failure& failure) {
+  return html(failure.status,
+              page("camview: " + std::to_string(failure.status),
+                   "<h1>" + std::to_string(failure.status) + "</h1>\n<p class=\"error\">" +
+                       escaped(failure.reason) + "</p>\n<p><a href=\"/\">The runs</a></p>"));
+}
+
+Reply bytes(std::string type, std::string body, const std::string& download = "") {
+  Reply reply;
+  reply.type = std::move(type);
+  reply.body = std::move(body);
+  if (!download.empty()) {
+    reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + download + "\"");
+  }
+  return reply;
+}
+
+// A whole number within bounds, written plainly; nothing else.
+std::optional<std::int64_t> number_of(const char* text, std::int64_t low, std::int64_t high) {
+  if (text == nullptr) return std::nullopt;
+  const std::string_view view(text);
+  std::int64_t value = 0;
+  const auto [end, failure] = std::from_chars(view.data(), view.data() + view.size(), value);
+  if (failure != std::errc() || end != view.data() + view.size() || view.empty())
+    return std::nullopt;
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+// A query argument that may be left out (then `absent`); a bad one is a Failure.
+Failure argument(const Request& request, const char* name, std::int64_t low, std::int64_t high,
+                 std::int64_t absent, std::int64_t* value) {
+  const char* given = request.query(name);
+  if (given == nullptr || *given == '\0') {
+    *value = absent;
+    return {};
+  }
+  const std::optional<std::int64_t> number = number_of(given, low, high);
+  if (!number) {
+    return {400, std::string(name) + " must be a whole number from " + std::to_string(low) +
+                     " to " + std::to_string(high)};
+  }
+  *value = *number;
+  return {};
+}
+
+Failure view_of(const Request& request, View* view) {
+  std::int64_t x = 0, y = 0, z = 0, scale = 0;
+  if (Failure f = argument(request, "x", -kMostTurns, kMostTurns, 0, &x)) return f;
+  if (Failure f = argument(request, "y", -kMostTurns, kMostTurns, 0, &y)) return f;
+  if (Failure f = argument(request, "z", -kMostTurns, kMostTurns, 0, &z)) return f;
+  if (Failure f = argument(request, "scale", -kMostScaleSteps, kMostScaleSteps, 0, &scale))
+    return f;
+  *view = {int(x), int(y), int(z), int(scale)};
+  return {};
+}
+
+std::string json_text(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", c);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+std::string facts_json(const RecordFacts& facts) {
+  return "{\"number\":" + std::to_string(facts.number) +
+         ",\"count\":" + std::to_string(facts.count) + ",\"read_at\":" + json_text(facts.read_at) +
+         ",\"source\":" + json_text(facts.source) +
+         ",\"sample_interval_s\":" + json_number(facts.sample_interval_s) +
+         ",\"rate_hz\":" + json_number(facts.rate_hz) + ",\"dead_fraction\":" +
+         (facts.dead_fraction < 0 ? "null" : json_number(facts.dead_fraction)) +
+         ",\"being_written\":" + (facts.being_written ? "true" : "false") + "}";
+}
+
+std::string rate_text(const RecordFacts& facts) {
+  if (facts.rate_hz <= 0) return "not known";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g records/s", facts.rate_hz);
+  return text;
+}
+
+std::string dead_text(const RecordFacts& facts) {
+  if (facts.dead_fraction < 0) return "not known";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f %%", 100 * facts.dead_fraction);
+  return text;
+}
+
+std::string size_text(std::uint64_t size) {
+  char text[32];
+  if (size < 10 * 1024) {
+    std::snprintf(text, sizeof text, "%llu B", static_cast<unsigned long long>(size));
+  } else if (size < 10 * 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.0f KiB", double(size) / 1024);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MiB", double(size) / (1024 * 1024));
+  }
+  return text;
+}
+
+std::vector<std::string> segments_of(const std::string& path) {
+  std::vector<std::string> segments;
+  size_t at = 1;
+  while (at <= path.size()) {
+    const size_t slash = path.find('/', at);
+    const size_t end = slash == std::string::npos ? path.size() : slash;
+    segments.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return segments;
+}
+
+// The view and scale controls and the record's number, as forms to this page.
+std::string view_form(const std::string& action, const View& view, std::int64_t number) {
+  std::string form = "<form method=\"get\" action=\"" + action + "\" id=\"view\">";
+  if (number > 0) {
+    form += "<input type=\"hidden\" name=\"record\" value=\"" + std::to_string(number) + "\">";
+  }
+  const struct {
+    const char* name;
+    const char* label;
+    int value;
+  } fields[] = {{"x", "turns about x", view.turn_x},
+                {"y", "about y", view.turn_y},
+                {"z", "about z", view.turn_z},
+                {"scale", "bar scale doubled", view.scale}};
+  for (const auto& field : fields) {
+    form += std::string("<label>") + field.label + " <input type=\"number\" name=\"" + field.name +
+            "\" value=\"" + std::to_string(field.value) + "\"></label> ";
+  }
+  return form + "<button>Draw</button></form>";
+}
+
+}  // namespace
+
+Site::Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
+           std::optional<std::string> token)
+    : folder_(folder), readings_(readings), live_(live), token_(std::move(token)) {}
+
+namespace {
+
+// Whether the Host a request names is this machine's loopback: a page of another site that
+// has its name resolve to 127.0.0.1 names its own, and is refused, so that a server that asks
+// no token is read by nobody but this machine's own browsers.
+bool loopback_host(std::string_view host) {
+  if (host.starts_with("[")) {
+    const size_t close = host.find(']');
+    return close != std::string_view::npos && host.substr(1, close - 1) == "::1" &&
+           (close + 1 == host.size() || host[close + 1] == ':');
+  }
+  host = host.substr(0, host.find(':'));
+  if (host == "localhost") return true;
+  // 127.0.0.0/8, written as four numbers.
+  if (!host.starts_with("127.")) return false;
+  int dots = 0;
+  for (const char c : host) {
+    if (c == '.') {
+      ++dots;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return dots == 3 && !host.ends_with(".") && host.find("..") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool Site::admitted(const Request& request) const {
+  if (!token_) return true;
+  if (const char* cookie = request.cookie(kTokenCookie)) return token_matches(*token_, cookie);
+  if (const char* authorization = request.header("Authorization")) {
+    const std::string_view given(authorization);
+    constexpr std::string_view kBearer = "Bearer ";
+    return given.substr(0, kBearer.size()) == kBearer &&
+           token_matches(*token_, given.substr(kBearer.size()));
+  }
+  return false;
+}
+
+Reply Site::answer(const Request& request) {
+  const std::string& path = request.raw_path();
+  // Names are plain: anything encoded, and any way of climbing or rooting a path, is refused
+  // before it is looked at.
+  if (path.empty() || path.front() != '/' || path.find('%') != std::string::npos ||
+      path.find('\\') != std::string::npos || path.find("//") != std::string::npos ||
+      path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
+      path.ends_with("/.") || path.ends_with("/..")) {
+    return text(400, "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
+  }
+  if (!token_) {
+    const char* host = request.header("Host");
+    if (host == nullptr || !loopback_host(host)) {
+      return text(403, "403 this server answers only to its loopback address, as Host names it");
+    }
+  }
+  if (path == "/login") {
+    return html(200,
+                "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                "<link rel=\"icon\" href=\"data:,\">"
+                "<script src=\"/login.js\" defer></script><title>camview</title></head>"
+                "<body><p id=\"status\">Checking the token…</p></body></html>\n");
+  }
+  if (path == "/login.js") return bytes("text/javascript; charset=utf-8", kLoginScript);
+  if (path == "/login/check") {
+    if (!token_) return text(200, "this server needs no token");
+    if (!admitted(request)) return text(401, "401 not this server's token");
+    Reply reply = text(200, "welcome");
+    reply.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + *token_ +
+                                                 "; Path=/; HttpOnly; SameSite=Strict");
+    return reply;
+  }
+  if (!admitted(request)) {
+    // A page of its own, which asks for nothing the token guards.
+    Reply refused = html(401,
+                         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                         "<link rel=\"icon\" href=\"data:,\"><title>camview: 401</title>"
+                         "</head><body><h1>401</h1><p>This server needs its token: open the "
+                         "address <code>/login#token=…</code> that its owner gave you.</p>"
+                         "</body></html>\n");
+    refused.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"camview\"");
+    return refused;
+  }
+  if (path == "/") return index();
+  if (path == "/static/camview.js") return bytes("text/javascript; charset=utf-8", kPageScript);
+  if (path == "/static/camview.css") return bytes("text/css; charset=utf-8", kPageStyle);
+  const std::vector<std::string> segments = segments_of(path);
+  if (segments.size() == 2 || segments.size() == 3) {
+    const std::string part = segments.size() == 3 ? segments[2] : "";
+    if (segments[0] == "run") return run_route(request, segments[1], part);
+    if (segments[0] == "record") return record_route(request, segments[1], part);
+  }
+  return error_page({404, "nothing is served at " + path});
+}
+
+Reply Site::index() {
+  // The folder by its own name: where it lies on the machine is not the clients' business.
+  const std::string& folder = folder_.folder();
+  const std::string shown = folder == "/" ? folder : folder.substr(folder.rfind('/') + 1);
+  std::string body = "<h1>camview runs in " + escaped(shown) + "</h1>\n";
+  const struct {
+    FileKind kind;
+    const char* title;
+    const char* route;
+  } kinds[] = {{FileKind::kRun, "Runs", "/run/"}, {FileKind::kRecord, "Records", "/record/"}};
+  for (const auto& kind : kinds) {
+    const std::vector<std::string> names = folder_.names(kind.kind);
+    if (names.empty() && kind.kind == FileKind::kRecord) continue;
+    body += std::string("<h2>") + kind.title + "</h2>\n";
+    if (names.empty()) {
+      body += "<p>None yet.</p>\n";
+      continue;
+    }
+    body +=
+        "<table><tr><th>Name</th><th>Size</th><th>Records</th><th>First read</th>"
+        "<th>Last read</th><th>Being written</th></tr>\n";
+    for (const std::string& name : names) {
+      const FileSummary summary = readings_.summary(name, kind.kind);
+      body += "<tr><td><a href=\"" + std::string(kind.route) + name + "\">" + name + "</a></td>" +
+              "<td class=\"number\">" + size_text(summary.size) + "</td>";
+      if (!summary.error.empty()) {
+        body += "<td colspan=\"4\" class=\"error\">" + escaped(summary.error) + "</td></tr>\n";
+        continue;
+      }
+      body += "<td class=\"number\">" + std::to_string(summary.records) + "</td><td>" +
+              summary.first_read + "</td><td>" + summary.last_read + "</td><td>" +
+              (summary.being_written ? "yes" : "no") + "</td></tr>\n";
+    }
+    body += "</table>\n";
+  }
+  return html(200, page("camview runs", body));
+}
+
+Reply Site::run_route(const Request& request, const std::string& name, const std::string& part) {
+  if (!served_name(name, FileKind::kRun)) return error_page({404, "no such run here"});
+  std::int64_t number = 0;
+  if (Failure f = argument(request, "record", 0, kLargestNumber, 0, &number)) return error_page(f);
+  View view;
+  if (Failure f = view_of(request, &view)) return error_page(f);
+  const std::string base = "/run/" + name;
+  if (part.empty()) {
+    RecordFacts facts;
+    const Failure failure = readings_.facts(name, FileKind::kRun, number, &facts);
+    if (failure && (!failure.no_record_yet || number > 0)) return error_page(failure);
+    const bool none = bool(failure);
+    const std::string at = base + "?record=";
+    const std::string shown = std::to_string(facts.number);
+    std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n";
+    body += "<nav><a id=\"first\" href=\"" + at + "1" + escaped(view.query()) +
+            "\">First</a>"
+            "<a id=\"previous\" href=\"" +
+            at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) +
+            escaped(view.query()) +
+            "\">Previous</a>"
+            "<a id=\"next\" href=\"" +
+            at + std::to_string(std::min(facts.count, facts.number + 1)) + escaped(view.query()) +
+            "\">Next</a>"
+            "<a id=\"last\" href=\"" +
+            at + std::to_string(facts.count) + escaped(view.query()) +
+            "\">Last</a>"
+            "<a id=\"newest\" href=\"" +
+            base + (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
+            "\">Follow the newest</a>"
+            "<form method=\"get\" action=\"" +
+            base +
+            "\"><label>Record <input id=\"number\" "
+            "type=\"number\" name=\"record\" min=\"1\" max=\"" +
+            std::to_string(facts.count) + "\" value=\"" + shown +
+            "\"></label> <button>Show</button></form></nav>\n";
+    body += "<p id=\"position\">" +
+            (none ? std::string("no record yet")
+                  : "record " + shown + " of " + std::to_string(facts.count)) +
+            "</p>\n<dl><dt>Read</dt><dd id=\"read-at\">" + facts.read_at +
+            "</dd><dt>Rate</dt><dd id=\"rate\">" + rate_text(facts) +
+            "</dd><dt>Dead time</dt><dd id=\"dead\">" + dead_text(facts) +
+            "</dd><dt>Run</dt><dd id=\"writing\">" +
+            (facts.being_written ? "being written" : "not being written") + "</dd></dl>\n";
+    body +=
+        "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
+        (none ? std::string()
+              : " src=\"" + base + "/picture.png?record=" + shown + escaped(view.query()) + "\"") +
+        ">\n";
+    body += view_form(base, view, number) + "\n";
+    body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown +
+            escaped(view.query()) +
+            "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
+            "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
+    body += "<form method=\"get\" action=\"" + base +
+            "/bars.csv\">The bars of records "
+            "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" "
+            "name=\"last\" min=\"1\"> "
+            "<button>CSV</button> <button formaction=\"" +
+            base + "/bars.h5\">HDF5</button></form>\n";
+    body +=
+        "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last "
+        "records\"" +
+        (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
+    const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
+                                   "\" data-count=\"" + std::to_string(facts.count) +
+                                   "\" data-follow=\"" + (number == 0 ? "1" : "0") +
+                                   "\" data-view=\"" + escaped(view.query()) + "\"";
+    return html(200, page(name, body, attributes));
+  }
+  if (part == "events") {
+    std::string error;
+    std::optional<Stream> stream = live_.follow(name, &error);
+    if (!stream) return text(error.find("no such") != std::string::npos ? 404 : 422, error);
+    Reply reply;
+    reply.type = "text/event-stream";
+    reply.stream = std::move(*stream);
+    return reply;
+  }
+  std::string body;
+  if (part == "facts") {
+    RecordFacts facts;
+    if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))
+      return text(f.status, f.reason);
+    return bytes("application/json", facts_json(facts));
+  }
+  if (part == "picture.png") {
+    if (Failure f = readings_.picture_png(name, FileKind::kRun, number, view, &body))
+      return text(f.status, f.reason);
+    return bytes("image/png", std::move(body));
+  }
+  if (part == "figure.svg") {
+    if (Failure f = readings_.figure_svg(name, FileKind::kRun, number, view, &body))
+      return text(f.status, f.reason);
+    return bytes("image/svg+xml", std::move(body));
+  }
+  if (part == "record.rec") {
+    std::string file_name;
+    if (Failure f = readings_.record_file(name, FileKind::kRun, number, &body, &file_name))
+      return text(f.status, f.reason);
+    return bytes("text/plain; charset=utf-8", std::move(body), file_name);
+  }
+  if (part == "timemaps.svg") {
+    std::int64_t last = 0;
+    if (Failure f = argument(request, "last", 1, kMostMaps, kDefaultMaps, &last))
+      return text(f.status, f.reason);
+    if (Failure f = readings_.run_figure_svg(name, last, &body)) return text(f.status, f.reason);
+    return bytes("image/svg+xml", std::move(body));
+  }
+  if (part == "bars.csv" || part == "bars.h5") {
+    std::int64_t first = 0, last = 0;
+    if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first))
+      return text(f.status, f.reason);
+    if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
+      return text(f.status, f.reason);
+    const bool csv = part == "bars.csv";
+    if (Failure f =
+            readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &body)) {
+      return text(f.status, f.reason);
+    }
+    const std::string stem = name.substr(0, name.size() - 3) + "-bars";
+    return bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", std::move(body),
+                 stem + (csv ? ".csv" : ".h5"));
+  }
+  return error_page({404, "nothing is served at " + request.raw_path()});
+}
+
+Reply Site::record_route(const Request& request, const std::string& name, const std::string& part) {
+  if (!served_name(name, FileKind::kRecord)) return error_page({404, "no such record file here"});
+  View view;
+  if (Failure f = view_of(request, &view)) return error_page(f);
+  const std::string base = "/record/" + name;
+  std::string body;
+  if (part.empty()) {
+    RecordFacts facts;
+    if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
+    body = "<h1>" + name +
+           "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
+           facts.read_at + "</dd><dt>Source</dt><dd>" + escaped(facts.source) + "</dd></dl>\n" +
+           "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\" src=\"" +
+           base + "/picture.png" +
+           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) + "\">\n" +
+           view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
+           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
+           "\">The record's figure (SVG)</a> · <a href=\"" + base +
+           "/record.rec\">The record (.rec)</a></p>\n";
+    return html(200, page(name, body));
+  }
+  if (part == "picture.png") {
+    if (Failure f = readings_.picture_png(name, FileKind::kRecord, 1, view, &body))
+      return text(f.status, f.reason);
+    return bytes("image/png", std::move(body));
+  }
+  if (part == "figure.svg") {
+    if (Failure f = readings_.figure_svg(name, FileKind::kRecord, 1, view, &body))
+      return text(f.status, f.reason);
+    return bytes("image/svg+xml", std::move(body));
+  }
+  if (part == "record.rec") {
+    std::string file_name;
+    if (Failure f = readings_.record_file(name, FileKind::kRecord, 1, &body, &file_name))
+      return text(f.status, f.reason);
+    return bytes("text/plain; charset=utf-8", std::move(body), file_name);
+  }
+  return error_page({404, "nothing is served at " + request.raw_path()});
+}
+
+}  // namespace serve

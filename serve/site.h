@@ -1,0 +1,45 @@
+#pragma once
+// What camview-serve answers: its routes, the token every one of them asks for when the
+// server has one, and the pages.
+//   /                                      the runs and records of the folder
+//   /run/NAME?record=K&x=&y=&z=&scale=     a run's page (no record: the newest, followed)
+//   /run/NAME/events                       its live count of records (Server-Sent Events)
+//   /run/NAME/facts?record=K               record K's facts, as JSON
+//   /run/NAME/picture.png?record=K&...     the chart as camview-render draws it
+//   /run/NAME/figure.svg?record=K&...      the record's report figure
+//   /run/NAME/record.rec?record=K          the record as a record file
+//   /run/NAME/timemaps.svg?last=M          the run's figure of its last M records
+//   /run/NAME/bars.csv|bars.h5?first=&last= the bars of a range of records
+//   /record/NAME[/picture.png|/figure.svg|/record.rec]   the same of a record file
+//   /login, /login.js, /login/check        the token's handing over
+
+#include <optional>
+#include <string>
+
+#include "serve/http_server.h"
+#include "serve/live_runs.h"
+#include "serve/readings.h"
+#include "serve/served_folder.h"
+
+namespace serve {
+
+class Site {
+ public:
+  // With a token, every route but the handing over of the token asks for it.
+  Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
+       std::optional<std::string> token);
+  Reply answer(const Request& request);
+
+ private:
+  bool admitted(const Request& request) const;
+  Reply index();
+  Reply run_route(const Request& request, const std::string& name, const std::string& part);
+  Reply record_route(const Request& request, const std::string& name, const std::string& part);
+
+  const ServedFolder& folder_;
+  Readings& readings_;
+  LiveRuns& live_;
+  std::optional<std::string> token_;
+};
+
+}  // namespace serve

@@ -1,0 +1,21 @@
+#pragma once
+// The token a server off the loopback address asks of every request: read from a file the
+// owner keeps, compared in constant time, handed to a browser in a URL's fragment (which is
+// never sent) and kept there in an HttpOnly, SameSite=Strict cookie.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace serve {
+
+inline constexpr const char* kTokenCookie = "camview_token";
+
+// The token in the file: its first line, 16 to 256 characters of letters, digits, '-', '_',
+// '.' and '~' (what a cookie and a fragment carry as they are). Nothing, with *error, else.
+std::optional<std::string> read_token_file(const std::string& path, std::string* error);
+
+// True when `given` is the token; takes the same time whatever of it matches.
+bool token_matches(std::string_view token, std::string_view given);
+
+}  // namespace serve
