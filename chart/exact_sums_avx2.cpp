@@ -8,8 +8,14 @@
 #include "chart/exact_sums.h"
 #include "state/state.h"
 
+// GCC takes the target for what follows from its own pragma; clang from an attribute laid on
+// every function that follows.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 
 namespace {
 
@@ -128,4 +134,8 @@ int add_terms_avx2(const float* u, const double* factors, int chains, int from, 
   return exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif

@@ -8,13 +8,21 @@
 #include "chart/exact_sums.h"
 #include "state/state.h"
 
+// GCC takes the target for what follows from its own pragma; clang from an attribute laid on
+// every function that follows.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 // GCC 12's own AVX-512 header starts some results from an undefined register, which its
 // warnings then take for an uninitialised use.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace {
 
@@ -138,4 +146,8 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
 }
 
 #pragma GCC diagnostic pop
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
