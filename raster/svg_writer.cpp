@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "files/markup_text.h"
 #include "files/output_file.h"
 #include "raster/framebuffer.h"
 
@@ -26,30 +27,13 @@ std::string centre(int v) {
   return std::to_string(v) + ".5";
 }
 
+// The bitmap font draws printable ASCII alone: any other byte is a blank cell, as here.
 std::string escaped_text(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out += (c >= ' ' && c <= '~') ? c : ' ';
-    }
+  std::string printable = text;
+  for (char& c : printable) {
+    if (c < ' ' || c > '~') c = ' ';
   }
-  return out;
+  return files::markup_escaped(printable);
 }
 
 void append_line(std::string& out, const DrawnItem& item) {

@@ -4,23 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/markup_text.h"
+
 namespace report {
 
 namespace {
-
-std::string escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 int channel(double value) {
   return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
@@ -52,7 +40,7 @@ std::string svg_text_elements(const std::vector<PageText>& texts) {
       out += " stroke=\"white\" stroke-width=\"2.5\" stroke-linejoin=\"round\" "
              "paint-order=\"stroke\"";
     }
-    out += " xml:space=\"preserve\">" + escaped(t.text) + "</text>\n";
+    out += " xml:space=\"preserve\">" + files::markup_escaped(t.text) + "</text>\n";
   }
   return out;
 }

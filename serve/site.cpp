@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "files/markup_text.h"
 #include "serve/assets.h"
 #include "serve/token.h"
 
@@ -16,32 +17,6 @@ constexpr std::int64_t kLargestNumber = std::int64_t{1} << 40;
 constexpr std::int64_t kDefaultMaps = 200;
 constexpr std::int64_t kMostMaps = 100000;
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string page(const std::string& title, const std::string& body,
                  const std::string& attributes = "") {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
@@ -50,7 +25,7 @@ std::string page(const std::string& title, const std::string& body,
          "<link rel=\"stylesheet\" href=\"/static/camview.css\">"
          "<script src=\"/static/camview.js\" defer></script>"
          "<title>" +
-         escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
+         files::markup_escaped(title) + "</title></head>\n<body" + attributes + ">\n" + body +
          "\n</body></html>\n";
 }
 
@@ -70,10 +45,11 @@ Reply text(int status, const std::string& message) {
 }
 
 Reply error_page(const Failure& failure) {
-  return html(failure.status,
-              page("camview: " + std::to_string(failure.status),
-                   "<h1>" + std::to_string(failure.status) + "</h1>\n<p class=\"error\">" +
-                       escaped(failure.reason) + "</p>\n<p><a href=\"/\">The runs</a></p>"));
+  return html(
+      failure.status,
+      page("camview: " + std::to_string(failure.status),
+           "<h1>" + std::to_string(failure.status) + "</h1>\n<p class=\"error\">" +
+               files::markup_escaped(failure.reason) + "</p>\n<p><a href=\"/\">The runs</a></p>"));
 }
 
 Reply bytes(std::string type, std::string body, const std::string& download = "") {
@@ -324,7 +300,7 @@ Reply Site::index() {
   // The folder by its own name: where it lies on the machine is not the clients' business.
   const std::string& folder = folder_.folder();
   const std::string shown = folder == "/" ? folder : folder.substr(folder.rfind('/') + 1);
-  std::string body = "<h1>camview runs in " + escaped(shown) + "</h1>\n";
+  std::string body = "<h1>camview runs in " + files::markup_escaped(shown) + "</h1>\n";
   const struct {
     FileKind kind;
     const char* title;
@@ -346,7 +322,8 @@ Reply Site::index() {
       body += "<tr><td><a href=\"" + std::string(kind.route) + name + "\">" + name + "</a></td>" +
               "<td class=\"number\">" + size_text(summary.size) + "</td>";
       if (!summary.error.empty()) {
-        body += "<td colspan=\"4\" class=\"error\">" + escaped(summary.error) + "</td></tr>\n";
+        body += "<td colspan=\"4\" class=\"error\">" + files::markup_escaped(summary.error) +
+                "</td></tr>\n";
         continue;
       }
       body += "<td class=\"number\">" + std::to_string(summary.records) + "</td><td>" +
@@ -373,20 +350,22 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     const std::string at = base + "?record=";
     const std::string shown = std::to_string(facts.number);
     std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n";
-    body += "<nav><a id=\"first\" href=\"" + at + "1" + escaped(view.query()) +
+    body += "<nav><a id=\"first\" href=\"" + at + "1" + files::markup_escaped(view.query()) +
             "\">First</a>"
             "<a id=\"previous\" href=\"" +
             at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) +
-            escaped(view.query()) +
+            files::markup_escaped(view.query()) +
             "\">Previous</a>"
             "<a id=\"next\" href=\"" +
-            at + std::to_string(std::min(facts.count, facts.number + 1)) + escaped(view.query()) +
+            at + std::to_string(std::min(facts.count, facts.number + 1)) +
+            files::markup_escaped(view.query()) +
             "\">Next</a>"
             "<a id=\"last\" href=\"" +
-            at + std::to_string(facts.count) + escaped(view.query()) +
+            at + std::to_string(facts.count) + files::markup_escaped(view.query()) +
             "\">Last</a>"
             "<a id=\"newest\" href=\"" +
-            base + (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
+            base +
+            (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
             "\">Follow the newest</a>"
             "<form method=\"get\" action=\"" +
             base +
@@ -402,14 +381,14 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
             "</dd><dt>Dead time</dt><dd id=\"dead\">" + dead_text(facts) +
             "</dd><dt>Run</dt><dd id=\"writing\">" +
             (facts.being_written ? "being written" : "not being written") + "</dd></dl>\n";
-    body +=
-        "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
-        (none ? std::string()
-              : " src=\"" + base + "/picture.png?record=" + shown + escaped(view.query()) + "\"") +
-        ">\n";
+    body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
+            (none ? std::string()
+                  : " src=\"" + base + "/picture.png?record=" + shown +
+                        files::markup_escaped(view.query()) + "\"") +
+            ">\n";
     body += view_form(base, view, number) + "\n";
     body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown +
-            escaped(view.query()) +
+            files::markup_escaped(view.query()) +
             "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
             "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
     body += "<form method=\"get\" action=\"" + base +
@@ -425,7 +404,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
                                    "\" data-count=\"" + std::to_string(facts.count) +
                                    "\" data-follow=\"" + (number == 0 ? "1" : "0") +
-                                   "\" data-view=\"" + escaped(view.query()) + "\"";
+                                   "\" data-view=\"" + files::markup_escaped(view.query()) + "\"";
     return html(200, page(name, body, attributes));
   }
   if (part == "events") {
@@ -496,12 +475,13 @@ Reply Site::record_route(const Request& request, const std::string& name, const 
     if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
     body = "<h1>" + name +
            "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
-           facts.read_at + "</dd><dt>Source</dt><dd>" + escaped(facts.source) + "</dd></dl>\n" +
+           facts.read_at + "</dd><dt>Source</dt><dd>" + files::markup_escaped(facts.source) +
+           "</dd></dl>\n" +
            "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\" src=\"" +
            base + "/picture.png" +
-           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) + "\">\n" +
-           view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
-           (view.query().empty() ? "" : "?" + escaped(view.query().substr(1))) +
+           (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
+           "\">\n" + view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
+           (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
            "\">The record's figure (SVG)</a> · <a href=\"" + base +
            "/record.rec\">The record (.rec)</a></p>\n";
     return html(200, page(name, body));
