@@ -226,15 +226,18 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
   }
 }
 
-Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t number,
-                              const View& view, std::string* png) {
+Failure Readings::drawn(
+    std::string_view name, FileKind kind, std::int64_t number, const View& view,
+    const std::string& stem,
+    const std::function<bool(files::OutputFile&, const raster::Framebuffer&, std::string*)>& fill,
+    std::string* bytes) {
   const std::lock_guard lock(one_at_a_time());
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
-  const std::string key = "png " + loaded.file.identity() + " " + std::string(name) + " " +
+  const std::string key = stem + " " + loaded.file.identity() + " " + std::string(name) + " " +
                           std::to_string(loaded.facts.number) + " " + view.keys();
   if (std::optional<std::string> kept = cached(key)) {
-    *png = std::move(*kept);
+    *bytes = std::move(*kept);
     return {};
   }
   // A picture is too large for a connection thread's stack.
@@ -244,45 +247,34 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
     return {400, error};
   }
   if (Failure failure = through_file(
-          "picture.png",
-          [&picture](files::OutputFile& out, std::string* why) {
-            *why = raster::write_png(out, *picture, raster::kMinPngScale);
-            return why->empty();
-          },
-          png)) {
+          stem, [&](files::OutputFile& out, std::string* why) { return fill(out, *picture, why); },
+          bytes)) {
     return failure;
   }
-  keep(key, *png);
+  keep(key, *bytes);
   return {};
+}
+
+Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t number,
+                              const View& view, std::string* png) {
+  return drawn(
+      name, kind, number, view, "picture.png",
+      [](files::OutputFile& out, const raster::Framebuffer& picture, std::string* why) {
+        *why = raster::write_png(out, picture, raster::kMinPngScale);
+        return why->empty();
+      },
+      png);
 }
 
 Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t number,
                              const View& view, std::string* svg) {
-  const std::lock_guard lock(one_at_a_time());
-  Loaded loaded;
-  if (Failure failure = load(name, kind, number, &loaded)) return failure;
-  const std::string key = "figure " + loaded.file.identity() + " " + std::string(name) + " " +
-                          std::to_string(loaded.facts.number) + " " + view.keys();
-  if (std::optional<std::string> kept = cached(key)) {
-    *svg = std::move(*kept);
-    return {};
-  }
   // The figure is of the record and the view as the program holds them once it is drawn.
-  const auto picture = std::make_unique<raster::Framebuffer>();
-  std::string error;
-  if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
-    return {400, error};
-  }
-  if (Failure failure = through_file(
-          "figure.svg",
-          [](files::OutputFile& out, std::string* why) {
-            return report::write_figure(out, report::FigureFormat::kSvg, 0, why);
-          },
-          svg)) {
-    return failure;
-  }
-  keep(key, *svg);
-  return {};
+  return drawn(
+      name, kind, number, view, "figure.svg",
+      [](files::OutputFile& out, const raster::Framebuffer&, std::string* why) {
+        return report::write_figure(out, report::FigureFormat::kSvg, 0, why);
+      },
+      svg);
 }
 
 Failure Readings::record_file(std::string_view name, FileKind kind, std::int64_t number,
@@ -326,9 +318,9 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
       run_table::table_run(*records, outputs, {}, [](const std::string&) {});
   if (!end.error.empty()) return {422, named(end.error, path, name)};
   // The figure's title names the records it shows, by their numbers in the run.
-  const report::RunAmplitudes run{std::string(name),          bar_layout(),
-                                  amplitudes.volts,           amplitudes.read_at,
-                                  amplitudes.numbers,         amplitudes.sample_interval_s,
+  const report::RunAmplitudes run{std::string(name),  bar_layout(),
+                                  amplitudes.volts,   amplitudes.read_at,
+                                  amplitudes.numbers, amplitudes.sample_interval_s,
                                   amplitudes.note};
   if (Failure failure = through_file(
           "run.svg",

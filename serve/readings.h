@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "files/output_file.h"
+#include "raster/framebuffer.h"
 #include "records/record_file.h"
 #include "serve/served_folder.h"
 
@@ -92,6 +93,14 @@ class Readings {
   Failure through_file(const std::string& stem,
                        const std::function<bool(files::OutputFile&, std::string*)>& fill,
                        std::string* bytes);
+  // The record drawn in the view as the render tool draws it, then written into a file
+  // called `stem` by `fill` (from the picture, or from the program's state it leaves), the
+  // bytes kept for the next asker of the same.
+  Failure drawn(
+      std::string_view name, FileKind kind, std::int64_t number, const View& view,
+      const std::string& stem,
+      const std::function<bool(files::OutputFile&, const raster::Framebuffer&, std::string*)>& fill,
+      std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);
 
