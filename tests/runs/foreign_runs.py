@@ -17,32 +17,10 @@ import sys
 import tempfile
 import zlib
 
-SKIP = 77
-try:
-    import h5py
-    import numpy as np
-except ImportError as missing:
-    print(f"SKIP: {missing}")
-    sys.exit(SKIP)
+from crafted_runs import N, check, codes_of, failures, h5py, np, shuffled
 
-N = 4096
 # More than one block of 1,024 times, so that a reader moves on to the next.
 RECORDS = 1100
-failures = []
-
-
-def check(name, condition):
-    if not condition:
-        failures.append(name)
-        print(f"FAILED: {name}")
-
-
-def codes_of(n):
-    k = np.arange(n, dtype=np.int64)[:, None]
-    i = np.arange(N, dtype=np.int64)[None, :]
-    return ((k * 31 + i * 7 + (i * i) % 13) % 4096).astype(np.uint16)
-
-
 CODES = codes_of(RECORDS)
 TIMES = 1798000000000000000 + np.arange(RECORDS, dtype=np.int64) * 1000123
 
@@ -73,10 +51,6 @@ def write_run(path, attrs=None, codes=None, times=None):
         (times or (lambda f: f.create_dataset("read_at", data=TIMES, chunks=(1024,),
                                              maxshape=(None,))))(f)
         f["read_at"].attrs.update({"unit": "ns", "epoch": "1970-01-01T00:00:00Z"})
-
-
-def shuffled(record):
-    return np.ascontiguousarray(record, dtype="<u2").view(np.uint8).reshape(N, 2).T.tobytes()
 
 
 def direct(f):

@@ -17,32 +17,10 @@ import sys
 import tempfile
 import zlib
 
-SKIP = 77
-try:
-    import h5py
-    import numpy as np
-except ImportError as missing:
-    print(f"SKIP: {missing}")
-    sys.exit(SKIP)
+from crafted_runs import N, check, codes_of, failures, h5py, np, shuffled
 
-N = 4096
 # No honest refusal comes near it; the library's retries took hours.
 BOUND_S = 60
-failures = []
-
-
-def check(name, condition):
-    if not condition:
-        failures.append(name)
-        print(f"FAILED: {name}")
-
-
-def codes_of(n):
-    k = np.arange(n, dtype=np.int64)[:, None]
-    i = np.arange(N, dtype=np.int64)[None, :]
-    return ((k * 31 + i * 7 + (i * i) % 13) % 4096).astype(np.uint16)
-
-
 ATTRS = {"format": "camview run", "format_version": 1, "source": "simulated bench",
          "crate": np.int16(0), "recorder_station": np.int16(17), "trigger_station": np.int16(11),
          "samples": np.int16(4096), "volts_per_code": np.float32(0.005),
@@ -64,12 +42,6 @@ def run_file(path, n=4, codes=None, times=True):
                                    chunks=(1024,), maxshape=(None,))
         read_at.attrs.update({"unit": "ns", "epoch": "1970-01-01T00:00:00Z"})
     f.close()
-
-
-def shuffled(codes):
-    """One record's bytes as the shuffle filter lays them out."""
-    raw = np.ascontiguousarray(codes, dtype="<u2").view(np.uint8).reshape(N, 2)
-    return raw.T.tobytes()
 
 
 def direct_chunks(n, chunk_of):
