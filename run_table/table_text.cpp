@@ -69,7 +69,12 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds, const std::string& file) {
   std::array<BarRow, kBarsPerRecord> rows;
   bar_rows(number, info, amplitudes, with_seconds, rows.data());
-  const std::string tail = file.empty() ? "" : "," + csv_cell(file);
+  // Appended, not "," + cell: GCC 12's optimiser takes the latter for an overlapping copy.
+  std::string tail;
+  if (!file.empty()) {
+    tail = ',';
+    tail += csv_cell(file);
+  }
   for (const BarRow& row : rows) {
     out += bar_row_text(row, with_seconds);
     out += tail;
