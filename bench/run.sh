@@ -8,7 +8,8 @@
 #   the tables of a run of 100,000 records beside the numpy peer tabling the same run
 #   (bench/run_table_bench.py; the run is made once, in build-bench/),
 #   camview from Python: its tables beside the render tool's, on Dask beside a numpy+h5py
-#   peer, and its import (bench/python_bench.py).
+#   peer, and its import (bench/python_bench.py),
+#   camview-serve with 50 clients following a run that c writes (bench/serve_bench.py).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ jobs=$(nproc)
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIEW_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe \
-  make_run >/dev/null
+  make_run camview-serve >/dev/null
 # The Python module, where pybind11 is found (install-deps.sh brings it).
 cmake --build build-bench -j"$jobs" --target camview_python_module >/dev/null 2>&1 ||
   echo "(no Python module: its figures are not measured)" >&2
@@ -66,6 +67,10 @@ if [[ -d build-bench/python/camview ]]; then
   env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE /usr/bin/python3 bench/python_bench.py build-bench \
     >"$out/python.txt" 2>"$out/python.err" || echo "(Python figures not measured)" >&2
 fi
+
+echo "== camview-serve ==" >&2
+/usr/bin/python3 bench/serve_bench.py build-bench >"$out/serve.txt" 2>"$out/serve.err" ||
+  echo "(camview-serve figures not measured)" >&2
 
 /usr/bin/python3 - "$out" "$cpu" <<'PY'
 import json, os, platform, sys
@@ -203,4 +208,9 @@ if [[ -s $out/python.txt ]]; then
   echo
   echo "camview from Python (bench/python_bench.py):"
   sed -n '/^$/,$p' "$out/python.txt" | sed '/^$/d'
+fi
+if [[ -s $out/serve.txt ]]; then
+  echo
+  echo "camview-serve (bench/serve_bench.py):"
+  cat "$out/serve.txt"
 fi
