@@ -285,7 +285,9 @@ constexpr OptionRow kRows[] = {
     {"scale", "N", kRender, scale, "PNG enlargement, nearest-neighbour (1 to 16, default 1)"},
     {"svg", "FILE", kRender, file<&Options::svg>, "the screen as SVG lines and text"},
     {"trace", "FILE", kRender, file<&Options::trace>, "every drawing call, one per line"},
-    {"csv", "FILE", kRender, file<&Options::csv>, "the samples as CSV: index, code, volts"},
+    {"csv", "FILE", kRender, file<&Options::csv>,
+     "the samples as CSV: index, code, volts (over many records, after each one's number and, "
+     "for record files, with its file's name last)"},
     {"bars-csv", "FILE", kRender, file<&Options::bars_csv>,
      "the 64 bars as CSV: row, harmonic, first and last sample, amplitude in volts, height "
      "in pixels"},
@@ -307,7 +309,8 @@ constexpr OptionRow kRows[] = {
      "every port access of the crate interface, one per line"},
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
      "the bars of every record as HDF5: amplitude (records x 64, volts), record, read_at, "
-     "and the bars' row, harmonic, first and last sample"},
+     "and the bars' row, harmonic, first and last sample; for record files, file (each one's "
+     "file name)"},
     {"jobs", "N", kRender, jobs,
      "the tables of many records on N threads (default: the CPUs the program may use, at most "
      "8)",

@@ -79,7 +79,8 @@ bool BarsH5::fail(const char* what, std::string* error) {
   return false;
 }
 
-bool BarsH5::create(const std::string& path, const std::string& name, std::string* error) {
+bool BarsH5::create(const std::string& path, const std::string& name, bool with_files,
+                    std::string* error) {
   name_ = name;
   runs::quiet_hdf5();
   file_ = runs::file_handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
@@ -96,6 +97,9 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
               (record_ = growing(file, "record", H5T_STD_I64LE, 0)) &&
               (read_at_ = growing(file, "read_at", H5T_STD_I64LE, 0)) &&
               (interval_ = growing(file, "sample_interval_s", H5T_IEEE_F64LE, 0));
+  if (made && with_files) {
+    made = (text_ = runs::string_type()) && (file_name_ = growing(file, "file", text_.get(), 0));
+  }
   made = made && write_fixed(file, "row", row) && write_fixed(file, "harmonic", harmonic) &&
          write_fixed(file, "first_sample", first) && write_fixed(file, "last_sample", last) &&
          runs::write_string_attribute(file, "format", "camview run bars, format 1") &&
@@ -106,7 +110,7 @@ bool BarsH5::create(const std::string& path, const std::string& name, std::strin
 }
 
 bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplitudes,
-                    std::string* error) {
+                    const std::string& file, std::string* error) {
   if (written_ == 0 && numbers_.empty()) {
     first_number_ = number;
     first_interval_ = info.sample_interval_s;
@@ -119,23 +123,29 @@ bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplit
       std::chrono::duration_cast<std::chrono::nanoseconds>(info.read_at.time_since_epoch())
           .count());
   intervals_.push_back(info.sample_interval_s);
+  if (file_name_) files_.push_back(file);
   return numbers_.size() < kBlock || flush(error);
 }
 
 bool BarsH5::flush(std::string* error) {
   const hsize_t rows = numbers_.size();
   if (rows == 0) return true;
+  // The library takes variable-length strings as their pointers.
+  std::vector<const char*> files;
+  for (const std::string& file : files_) files.push_back(file.c_str());
   const bool ok =
       file_ &&
       extend(amplitude_.get(), H5T_NATIVE_DOUBLE, written_, rows, kBars, amplitudes_.data()) &&
       extend(record_.get(), H5T_NATIVE_INT64, written_, rows, 0, numbers_.data()) &&
       extend(read_at_.get(), H5T_NATIVE_INT64, written_, rows, 0, times_.data()) &&
-      extend(interval_.get(), H5T_NATIVE_DOUBLE, written_, rows, 0, intervals_.data());
+      extend(interval_.get(), H5T_NATIVE_DOUBLE, written_, rows, 0, intervals_.data()) &&
+      (!file_name_ || extend(file_name_.get(), text_.get(), written_, rows, 0, files.data()));
   written_ += rows;
   amplitudes_.clear();
   numbers_.clear();
   times_.clear();
   intervals_.clear();
+  files_.clear();
   return ok || fail("HDF5 cannot write to it", error);
 }
 
@@ -161,7 +171,9 @@ bool BarsH5::close(std::string* error) {
   bool ok = flush(error);
   if (ok) ok = describe(error);
   if (ok && H5Fflush(file_.get(), H5F_SCOPE_LOCAL) < 0) ok = fail("HDF5 cannot write to it", error);
-  for (H5Handle* set : {&amplitude_, &record_, &read_at_, &interval_}) set->reset();
+  for (H5Handle* set : {&amplitude_, &record_, &read_at_, &interval_, &file_name_, &text_}) {
+    set->reset();
+  }
   if (!file_.reset() && ok) {
     *error = "cannot write " + name_ + ": HDF5 cannot close it: " + runs::hdf5_failure();
     ok = false;

@@ -5,6 +5,8 @@
 //   record             N int64, the record column of the CSV table
 //   read_at            N int64, nanoseconds since 1970-01-01 UTC (attribute "unit")
 //   sample_interval_s  N float64, 0 where not known
+//   file               N variable-length UTF-8 strings, each record's file name without its
+//                      folder; only when the records are files
 //   row, harmonic, first_sample, last_sample   64 int16 each: the bars
 // and, on the file, where its records came from: "source" (the run file's or the folder's
 // name), "first_record" and "last_record" (the numbers tabled), "program_version" (of the
@@ -28,11 +30,14 @@ class BarsH5 {
   ~BarsH5();
 
   // Makes the file at `path` (replacing what is there: a temporary that takes the name
-  // `name` when whole) and writes the bars; false with *error saying why.
-  bool create(const std::string& path, const std::string& name, std::string* error);
+  // `name` when whole) and writes the bars; false with *error saying why. With `with_files`,
+  // each record appended names its file.
+  bool create(const std::string& path, const std::string& name, bool with_files,
+              std::string* error);
   // Where the records come from, for the file's "source" attribute; before close().
   void set_source(const std::string& source) { source_ = source; }
-  bool append(int64_t number, const RecordInfo& info, const double* amplitudes, std::string* error);
+  bool append(int64_t number, const RecordInfo& info, const double* amplitudes,
+              const std::string& file, std::string* error);
   // Writes what is held back and closes the file.
   bool close(std::string* error);
 
@@ -51,10 +56,12 @@ class BarsH5 {
   std::string first_note_;
   // The file is declared first so that it closes last, once the datasets have.
   runs::H5Handle file_;
-  runs::H5Handle amplitude_, record_, read_at_, interval_;
+  runs::H5Handle amplitude_, record_, read_at_, interval_, file_name_;
+  runs::H5Handle text_;  // the type of the file names
   uint64_t written_ = 0;
   std::vector<double> amplitudes_, intervals_;
   std::vector<int64_t> numbers_, times_;
+  std::vector<std::string> files_;
 };
 
 }  // namespace run_table

@@ -32,7 +32,8 @@ std::string read_time_text(const std::string& path) {
   return {};
 }
 
-// "a-2" before "a-10": runs of digits compare by their value.
+// "a-2" before "a-10": runs of digits compare by their value; other bytes as unsigned, so
+// that UTF-8 names sort by their characters' code points.
 bool natural_less(std::string_view a, std::string_view b) {
   const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
   size_t i = 0, j = 0;
@@ -49,7 +50,7 @@ bool natural_less(std::string_view a, std::string_view b) {
       i = ei;
       j = ej;
     } else {
-      if (a[i] != b[j]) return a[i] < b[j];
+      if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
       ++i;
       ++j;
     }

@@ -140,11 +140,13 @@ std::vector<PlannedTable> plan_tables(const RecordSequence& records, const Table
   if (outputs.samples_csv != nullptr) {
     rows.clear();
     append_sample_rows(rows, from, first.info, first.codes.data(), volts.data(),
-                       facts.with_seconds);
+                       facts.with_seconds, records.file_name(0));
     planned.push_back({outputs.samples_csv, table_bytes(samples_head(facts).size(), rows.size(),
                                                         N_max, n, from, to)});
   }
-  if (outputs.bars_h5 != nullptr) planned.push_back({outputs.bars_h5, bars_h5_bytes(n)});
+  if (outputs.bars_h5 != nullptr) {
+    planned.push_back({outputs.bars_h5, bars_h5_bytes(n, records.file_name(0).size())});
+  }
   return planned;
 }
 
@@ -172,7 +174,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   size_t refused_at = 0;
   if (outputs.bars_h5 != nullptr) {
     h5.emplace();
-    if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), &error)) {
+    if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), facts.with_files,
+                    &error)) {
       return {error};
     }
     h5->set_source(settings.source);
@@ -231,7 +234,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
       }
       if (outputs.samples_csv != nullptr) {
         append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
-                           with_seconds);
+                           with_seconds, records.file_name(i));
       }
     }
   };
@@ -254,7 +257,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         skipped(why);
         continue;
       }
-      if (h5 && !h5->append(records.number(i), tabled.info, tabled.amplitudes.data(), &error)) {
+      if (h5 && !h5->append(records.number(i), tabled.info, tabled.amplitudes.data(),
+                            records.file_name(i), &error)) {
         return false;
       }
       if (outputs.bar_rows) {

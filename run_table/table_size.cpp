@@ -26,10 +26,13 @@ uint64_t table_bytes(uint64_t head, uint64_t first_rows, uint64_t rows_per_recor
   return head + records * (first_rows + rows_per_record * static_cast<uint64_t>(wider));
 }
 
-uint64_t bars_h5_bytes(uint64_t records) {
+uint64_t bars_h5_bytes(uint64_t records, uint64_t file_name) {
   constexpr uint64_t kPerRecord = 64 * 8 + 3 * 8;
   constexpr uint64_t kLayout = 64 * 1024;  // the bars' columns, the library's own records
-  return kLayout + records * kPerRecord;
+  // A variable-length string is its bytes in a heap, with the heap's header of it, and the
+  // dataset's reference to it.
+  constexpr uint64_t kPerString = 16 + 16;
+  return kLayout + records * (kPerRecord + (file_name > 0 ? file_name + kPerString : 0));
 }
 
 std::string size_text(uint64_t bytes) {

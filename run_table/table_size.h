@@ -15,8 +15,9 @@ namespace run_table {
 // row widened by the digits later record numbers add, and the head.
 uint64_t table_bytes(uint64_t head, uint64_t first_rows, uint64_t rows_per_record,
                      uint64_t records, int64_t first_number, int64_t last_number);
-// The bars' HDF5 file: 64 amplitudes, a number, a time and an interval a record.
-uint64_t bars_h5_bytes(uint64_t records);
+// The bars' HDF5 file: 64 amplitudes, a number, a time and an interval a record, and for
+// record files a name of about `file_name` bytes (0: none).
+uint64_t bars_h5_bytes(uint64_t records, uint64_t file_name = 0);
 
 // "9.7 GB", "120 MB", "35 kB", "512 bytes": decimal units, three figures at most.
 std::string size_text(uint64_t bytes);

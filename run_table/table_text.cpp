@@ -31,6 +31,19 @@ std::string csv_cell(const std::string& text) {
   return out + "\"";
 }
 
+// The last cell of each of a record's rows: its file's name, where the records are files.
+std::string file_tail(const std::string& file) {
+  // Appended, not "," + cell: GCC 12's optimiser takes the latter for an overlapping copy.
+  std::string tail;
+  if (!file.empty()) {
+    tail = ',';
+    tail += csv_cell(file);
+  }
+  return tail;
+}
+
+constexpr const char* kFileFact = "# file: the record file's name, in its folder\n";
+
 }  // namespace
 
 std::string bars_head(const TableFacts& table) {
@@ -43,7 +56,7 @@ std::string bars_head(const TableFacts& table) {
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
-  if (table.with_files) out += "# file: the record file's name, in its folder\n";
+  if (table.with_files) out += kFileFact;
   if (with_seconds) {
     out +=
         "# time_s: the window's first sample, seconds after the record's first; "
@@ -55,8 +68,12 @@ std::string bars_head(const TableFacts& table) {
 
 std::string samples_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
-  std::string out = with_seconds ? "record,index,code,volts,time_s\n" : "record,index,code,volts\n";
+  std::string out = "record,index,code,volts";
+  if (with_seconds) out += ",time_s";
+  if (table.with_files) out += ",file";
+  out += '\n';
   out += facts("run samples", table);
+  if (table.with_files) out += kFileFact;
   if (with_seconds) {
     out +=
         "# time_s: seconds from the record's first sample; empty where a record's sample "
@@ -69,12 +86,7 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds, const std::string& file) {
   std::array<BarRow, kBarsPerRecord> rows;
   bar_rows(number, info, amplitudes, with_seconds, rows.data());
-  // Appended, not "," + cell: GCC 12's optimiser takes the latter for an overlapping copy.
-  std::string tail;
-  if (!file.empty()) {
-    tail = ',';
-    tail += csv_cell(file);
-  }
+  const std::string tail = file_tail(file);
   for (const BarRow& row : rows) {
     out += bar_row_text(row, with_seconds);
     out += tail;
@@ -83,13 +95,16 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
 }
 
 void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info,
-                        const uint16_t* codes, const float* volts, bool with_seconds) {
+                        const uint16_t* codes, const float* volts, bool with_seconds,
+                        const std::string& file) {
   const std::string lead = std::to_string(number) + ',';
+  const std::string tail = file_tail(file);
   const double interval = info.sample_interval_s;
   for (int16_t i = 0; i < N_max; ++i) {
     out += lead;
     out += report::sample_cells(i, &codes[i], volts[i], with_seconds ? interval : 0);
     if (with_seconds && interval <= 0) out += ',';
+    out += tail;
     out += '\n';
   }
 }

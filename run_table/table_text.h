@@ -2,7 +2,8 @@
 // The tables of a run as CSV, laid out as the tables of one record are: the column names
 // on the first line, then "# name: value" facts, then one row per record and bar (or per
 // record and sample). Each row holds the cells of the one-record table, bit for bit, after
-// the record's number (and, for the bars, its time).
+// the record's number (and, for the bars, its time), and, for record files, before the
+// file's name.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ struct TableFacts {
   size_t records = 0;
   bool with_seconds = false;
   std::string source, note;
-  bool with_files = false;  // record files: the bars table ends in each one's file name
+  bool with_files = false;  // record files: each table's rows end in the record's file name
 };
 std::string bars_head(const TableFacts& facts);
 std::string samples_head(const TableFacts& facts);
@@ -29,8 +30,9 @@ std::string samples_head(const TableFacts& facts);
 // ends each row as a CSV cell.
 void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds, const std::string& file = {});
-// The N_max rows of one record.
+// The N_max rows of one record; with a file name, as the bars' rows.
 void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info,
-                        const uint16_t* codes, const float* volts, bool with_seconds);
+                        const uint16_t* codes, const float* volts, bool with_seconds,
+                        const std::string& file = {});
 
 }  // namespace run_table

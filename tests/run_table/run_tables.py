@@ -5,7 +5,8 @@ A run of 1,000 records is taken by the render tool with c and --keep-records. It
 tabled as CSV and HDF5, and every record's rows must equal, bit for bit, what the render
 tool writes for that record alone; a run file of the same records, in each layout a run file
 may have, must give the same table. Then: one thread and several give the same bytes; a bad record stops
-the run with nothing written, or is named and left out with --skip-bad; Ctrl+C leaves no
+the run with nothing written, or is named and left out with --skip-bad; the tables of record
+files name each record's file, those of a run file none; Ctrl+C leaves no
 table behind; the progress bar shows on a terminal only; --report draws the run's figure;
 the simulated drift moves the run's largest amplitudes from row to row as its seed predicts.
 
@@ -96,7 +97,8 @@ def tables_equal_own(tool, workdir, folder):
     check("each record's rows name its file",
           (files["nunique"] == 1).all() and sorted(files["first"]) == sorted(os.listdir(folder)))
     samples = pd.read_csv(samples_path, comment="#", float_precision="round_trip")
-    check(f"sample columns {list(samples.columns)}", list(samples.columns) == ["record", "index", "code", "volts"])
+    check(f"sample columns {list(samples.columns)}",
+          list(samples.columns) == ["record", "index", "code", "volts", "file"])
     with h5py.File(h5_path, "r") as f:
         amplitude = f["amplitude"][:]
         numbers, read_at = f["record"][:], f["read_at"][:]
@@ -185,6 +187,69 @@ def run_file(tool, workdir, folder, first):
     beyond = run(tool, run_path, "--record", f"10:{RECORDS + 1}", "--bars-h5", h5_path)
     check(f"a range beyond the run refused: {beyond.stderr}",
           beyond.returncode == 2 and f"has {RECORDS} records" in beyond.stderr)
+
+
+def named_files(tool, workdir, folder):
+    """Folder tables name each record's file, in the order tabled, as CSV quotes a cell and as
+    HDF5 strings; a record left out leaves its name out; a run file's tables name none."""
+    named = os.path.join(workdir, "named")
+    os.mkdir(named)
+    # Five records, read a second apart but for the last two, of one millisecond, which go
+    # by name (UTF-8 by its code points: "b" before "ü"). The fourth is cut short, its
+    # header still placing it there.
+    names = ["plain.rec", "a comma, here.rec", 'a "quote".rec', "broken.rec", "ünï µs.rec"]
+    seconds = [1, 2, 3, 4, 4]
+    for name, second, source in zip(names, seconds, sorted(os.listdir(folder))):
+        with open(os.path.join(folder, source)) as f:
+            lines = f.readlines()
+        lines = [f"# read: 2027-01-01T00:00:0{second}.000Z\n" if line.startswith("# read: ")
+                 else line for line in lines]
+        with open(os.path.join(named, name), "w") as f:
+            f.writelines(lines[:20] if name == "broken.rec" else lines)
+    good = [(number, name) for number, name in enumerate(names, 1) if name != "broken.rec"]
+
+    def tabled(source, *more):
+        out = [os.path.join(workdir, f"named.{ext}") for ext in ("bars.csv", "samples.csv", "h5")]
+        done = run(tool, source, *more, "--bars-csv", out[0], "--csv", out[1], "--bars-h5", out[2])
+        check(f"{os.path.basename(source)} tabled {more}: {done.stderr}", done.returncode == 0)
+        return done, out
+
+    done, (bars_path, samples_path, h5_path) = tabled(named, "--skip-bad")
+    check(f"the cut record left out: {done.stderr!r}", "broken.rec" in done.stderr)
+    for path, rows in ((bars_path, 64), (samples_path, 4096)):
+        table = pd.read_csv(path, comment="#")
+        name = os.path.basename(path)
+        check(f"{name}: file last", table.columns[-1] == "file")
+        check(f"{name}: its head says what file is", read_fact(path, "file") != "")
+        per_record = table.groupby("record", sort=False)["file"].agg(["unique", "size"])
+        check(f"{name}: each record's rows name its own file: {per_record}",
+              [(r, list(u)) for r, u in per_record["unique"].items()] ==
+              [(r, [n]) for r, n in good] and (per_record["size"] == rows).all())
+    with open(bars_path, encoding="utf-8") as f:
+        quoted = f.read()
+    check("the names quoted as CSV quotes a cell",
+          ',"a comma, here.rec"\n' in quoted and ',"a ""quote"".rec"\n' in quoted and
+          ",plain.rec\n" in quoted)
+    with h5py.File(h5_path) as f:
+        files = f["file"]
+        kind = h5py.check_string_dtype(files.dtype)
+        check(f"HDF5 file: variable-length UTF-8, chunked and extendible: {kind} {files.chunks}",
+              kind is not None and kind.encoding == "utf-8" and kind.length is None and
+              files.chunks is not None and files.maxshape == (None,))
+        check(f"HDF5 file: each record's name, in order: {files.asstr()[:]}",
+              list(zip(f["record"][:].tolist(), files.asstr()[:])) == good)
+
+    # A run file of the same records: no names, neither column nor dataset.
+    os.unlink(os.path.join(named, "broken.rec"))
+    run_path = os.path.join(workdir, "named-run.h5")
+    write_run(run_path, folder_records(named))
+    _, (bars_path, samples_path, h5_path) = tabled(run_path)
+    for path in (bars_path, samples_path):
+        table = pd.read_csv(path, comment="#")
+        check(f"a run's {os.path.basename(path)} has no file column: {list(table.columns)}",
+              "file" not in table.columns and read_fact(path, "file") == "")
+    with h5py.File(h5_path) as f:
+        check(f"a run's HDF5 table has no file dataset: {list(f)}", "file" not in f)
 
 
 def run_figure(tool, workdir, folder):
@@ -367,6 +432,7 @@ def main():
         first = tables_equal_own(tool, workdir, folder)
         same_bytes_on_any_threads(tool, workdir, folder, first)
         run_file(tool, workdir, folder, first)
+        named_files(tool, workdir, folder)
         run_figure(tool, workdir, folder)
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
