@@ -43,6 +43,14 @@ struct Tracked {
 
 }  // namespace
 
+Reply plain_text(int status, const std::string& text) {
+  Reply reply;
+  reply.status = status;
+  reply.type = "text/plain; charset=utf-8";
+  reply.body = text + "\n";
+  return reply;
+}
+
 struct HttpServer::State {
   MHD_Daemon* daemon = nullptr;
   Handler handler;
@@ -153,14 +161,6 @@ MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   return queued;
 }
 
-Reply plain(int status, const std::string& text) {
-  Reply reply;
-  reply.status = status;
-  reply.type = "text/plain; charset=utf-8";
-  reply.body = text + "\n";
-  return reply;
-}
-
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const char* method,
                       const char*, const char*, size_t* upload_size, void** con_cls) {
   auto* state = static_cast<HttpServer::State*>(cls);
@@ -176,13 +176,13 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const 
   const std::string_view verb = method != nullptr ? method : "";
   const bool head = verb == MHD_HTTP_METHOD_HEAD;
   if (verb != MHD_HTTP_METHOD_GET && !head) {
-    Reply refused = plain(405, "405 only GET and HEAD are answered here");
+    Reply refused = plain_text(405, "405 only GET and HEAD are answered here");
     refused.headers.emplace_back("Allow", "GET, HEAD");
     return queue(connection, std::move(refused), false);
   }
   if (MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length") != nullptr ||
       MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr) {
-    return queue(connection, plain(400, "400 a request here has no body"), false);
+    return queue(connection, plain_text(400, "400 a request here has no body"), false);
   }
   std::string raw = request != nullptr ? request->uri : "";
   const size_t query = raw.find('?');

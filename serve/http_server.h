@@ -53,6 +53,9 @@ struct Reply {
   Stream stream;  // when set, the body is streamed and `body` is not sent
 };
 
+// A short answer in plain text, ended with a line break.
+Reply plain_text(int status, const std::string& text);
+
 using Handler = std::function<Reply(const Request&)>;
 
 class HttpServer {

@@ -36,14 +36,6 @@ Reply html(int status, std::string body) {
   return reply;
 }
 
-Reply text(int status, const std::string& message) {
-  Reply reply;
-  reply.status = status;
-  reply.type = "text/plain; charset=utf-8";
-  reply.body = message + "\n";
-  return reply;
-}
-
 Reply error_page(const Failure& failure) {
   return html(
       failure.status,
@@ -249,12 +241,14 @@ Reply Site::answer(const Request& request) {
       path.find('\\') != std::string::npos || path.find("//") != std::string::npos ||
       path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
       path.ends_with("/.") || path.ends_with("/..")) {
-    return text(400, "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
+    return plain_text(400,
+                      "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
   }
   if (!token_) {
     const char* host = request.header("Host");
     if (host == nullptr || !loopback_host(host)) {
-      return text(403, "403 this server answers only to its loopback address, as Host names it");
+      return plain_text(403,
+                        "403 this server answers only to its loopback address, as Host names it");
     }
   }
   if (path == "/login") {
@@ -266,9 +260,9 @@ Reply Site::answer(const Request& request) {
   }
   if (path == "/login.js") return bytes("text/javascript; charset=utf-8", kLoginScript);
   if (path == "/login/check") {
-    if (!token_) return text(200, "this server needs no token");
-    if (!admitted(request)) return text(401, "401 not this server's token");
-    Reply reply = text(200, "welcome");
+    if (!token_) return plain_text(200, "this server needs no token");
+    if (!admitted(request)) return plain_text(401, "401 not this server's token");
+    Reply reply = plain_text(200, "welcome");
     reply.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + *token_ +
                                                  "; Path=/; HttpOnly; SameSite=Strict");
     return reply;
@@ -410,7 +404,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (part == "events") {
     std::string error;
     std::optional<Stream> stream = live_.follow(name, &error);
-    if (!stream) return text(error.find("no such") != std::string::npos ? 404 : 422, error);
+    if (!stream) return plain_text(error.find("no such") != std::string::npos ? 404 : 422, error);
     Reply reply;
     reply.type = "text/event-stream";
     reply.stream = std::move(*stream);
@@ -420,42 +414,43 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (part == "facts") {
     RecordFacts facts;
     if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("application/json", facts_json(facts));
   }
   if (part == "picture.png") {
     if (Failure f = readings_.picture_png(name, FileKind::kRun, number, view, &body))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("image/png", std::move(body));
   }
   if (part == "figure.svg") {
     if (Failure f = readings_.figure_svg(name, FileKind::kRun, number, view, &body))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "record.rec") {
     std::string file_name;
     if (Failure f = readings_.record_file(name, FileKind::kRun, number, &body, &file_name))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("text/plain; charset=utf-8", std::move(body), file_name);
   }
   if (part == "timemaps.svg") {
     std::int64_t last = 0;
     if (Failure f = argument(request, "last", 1, kMostMaps, kDefaultMaps, &last))
-      return text(f.status, f.reason);
-    if (Failure f = readings_.run_figure_svg(name, last, &body)) return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
+    if (Failure f = readings_.run_figure_svg(name, last, &body))
+      return plain_text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "bars.csv" || part == "bars.h5") {
     std::int64_t first = 0, last = 0;
     if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     const bool csv = part == "bars.csv";
     if (Failure f =
             readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &body)) {
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     }
     const std::string stem = name.substr(0, name.size() - 3) + "-bars";
     return bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", std::move(body),
@@ -488,18 +483,18 @@ Reply Site::record_route(const Request& request, const std::string& name, const 
   }
   if (part == "picture.png") {
     if (Failure f = readings_.picture_png(name, FileKind::kRecord, 1, view, &body))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("image/png", std::move(body));
   }
   if (part == "figure.svg") {
     if (Failure f = readings_.figure_svg(name, FileKind::kRecord, 1, view, &body))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("image/svg+xml", std::move(body));
   }
   if (part == "record.rec") {
     std::string file_name;
     if (Failure f = readings_.record_file(name, FileKind::kRecord, 1, &body, &file_name))
-      return text(f.status, f.reason);
+      return plain_text(f.status, f.reason);
     return bytes("text/plain; charset=utf-8", std::move(body), file_name);
   }
   return error_page({404, "nothing is served at " + request.raw_path()});
