@@ -30,7 +30,10 @@ struct RunFile::Handles {
   // A writer's: its records' chunks are packed here and written as they are stored.
   std::unique_ptr<RecordPacker> packer;
 
-  // The records' times, read a block at a time: of records 0 .. times.size() - 1.
+  // The times of one block of records, the last one a read needed: records
+  // times_first .. times_first + times.size() - 1. A reader keeps no more than that, however
+  // long the run.
+  std::int64_t times_first = 0;
   std::vector<std::int64_t> times;
   // The records counted when last looked: a read within them needs no look again.
   std::int64_t counted = 0;
