@@ -37,6 +37,8 @@ class CrateLink {
   virtual bool clear(int16_t crate) = 0;
   virtual bool set_inhibit(int16_t crate, bool on) = 0;
 
+  // True for a link that runs a whole list at its far end (run_list is its own).
+  virtual bool takes_lists() const { return false; }
   // The cycles of `list` in order, with its waits, in one call. Unless the link takes whole
   // lists (a link over a network, where a cycle costs a round trip), it runs them here one by
   // one (camac::run_cycles).
