@@ -70,3 +70,15 @@ def test_a_worker_killed_mid_computation_changes_nothing(campaign, client):
     got = pd.concat(client.gather(parts), ignore_index=True)
     pd.testing.assert_frame_equal(got, expected_rows(runs, tables), check_exact=True)
     assert pid not in client.run(os.getpid).values()
+
+
+def test_the_runs_are_opened_by_the_workers_alone(campaign, client, monkeypatch):
+    runs, tables = campaign
+
+    def opened_here(path):
+        raise AssertionError(f"{path} was opened where the plan is made")
+
+    monkeypatch.setattr(camview, "Run", opened_here)
+    table = camview.dask.bars_table(runs, records_per_partition=3)
+    got = table.compute().reset_index(drop=True)
+    pd.testing.assert_frame_equal(got, expected_rows(runs, tables), check_exact=True)
