@@ -84,7 +84,6 @@ std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& op
   return run_table::record_files(inputs, error);
 }
 
-// The run's or the folder's own name, for the figure's title and the tables' facts.
 std::string source_name(const cli::Options& options, const run_table::RecordSequence& records) {
   if (!options.more_records.empty()) {
     return records.names_runs() ? "the runs given" : "the record files given";

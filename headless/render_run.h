@@ -17,6 +17,9 @@ std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& op
                                                           const cli::Request& request,
                                                           std::string* error);
 
+// The run's or the folder's own name, for the figure's title and the tables' facts.
+std::string source_name(const cli::Options& options, const run_table::RecordSequence& records);
+
 // Every CPU the program may run on (taskset narrows it).
 int usable_cpus();
 // The tables' threads when none are asked for: those CPUs, at most 8.

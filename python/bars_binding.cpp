@@ -140,6 +140,8 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   std::string refused_file = options.record;  // the file a refusal names
   bool with_seconds = false;
   const char* file_column = nullptr;  // the column that names each record's file
+  std::string source;
+  run_table::RunRecord first;
   {
     // Everything that calls the library, closing the runs included, without the GIL: another
     // thread may hold the library's lock while it waits for the GIL (h5py does).
@@ -151,6 +153,9 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
         options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
+      source = headless::source_name(options, *records);
+      std::string unread;
+      if (!records->read(0, &first, &unread)) first = {};
       run_table::TableFacts facts;
       facts.files_are_runs = records->names_runs();
       file_column = run_table::file_column(facts);
@@ -190,7 +195,12 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   // Record files and the records of several runs end their rows with the file's name, as the
   // CSV does.
   if (!columns.file.empty()) out[file_column] = py::array(py::cast(columns.file));
-  return py::make_tuple(out, skipped);
+  // As the CSV's head says them: the source, and the first record's interval and note.
+  py::dict facts;
+  facts["source"] = source;
+  if (first.info.sample_interval_s > 0) facts["sample_interval_s"] = first.info.sample_interval_s;
+  if (!first.info.note.empty()) facts["note"] = first.info.note;
+  return py::make_tuple(out, skipped, facts);
 }
 
 // Codes in volts, as every record is shown and tabled: 32-bit floats.
