@@ -142,6 +142,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   const char* file_column = nullptr;  // the column that names each record's file
   std::string source;
   run_table::RunRecord first;
+  run_table::Unopened unopened;
   {
     // Everything that calls the library, closing the runs included, without the GIL: another
     // thread may hold the library's lock while it waits for the GIL (h5py does).
@@ -150,7 +151,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     settings.jobs = options.jobs.value_or(headless::default_jobs());
     settings.skip_bad = skip_bad;
     std::unique_ptr<run_table::RecordSequence> records = headless::tabled_records(
-        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error);
+        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error, &unopened);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
       source = headless::source_name(options, *records);
@@ -178,6 +179,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     }
   }
   if (end.error == run_table::kTableStopped) throw py::error_already_set();
+  if (!unopened.file.empty()) raise_failure(end.error, unopened.system_error, unopened.file);
   if (!end.error.empty()) raise_refused(end.error, refused_file);
 
   py::dict out;
