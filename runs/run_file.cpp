@@ -385,6 +385,27 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       ::close(fd);
       return false;
     }
+    // Records are added while others read only to a file of HDF5's newer layout; h5py and
+    // the library write an older one unless asked for the latest.
+    H5F_info2_t layout{};
+    if (H5Fget_info2(h_->file.get(), &layout) >= 0 && layout.super.version < 3) {
+      ::close(fd);
+      return fail(error, "cannot append to " + path + ": its superblock is of version " +
+                             std::to_string(layout.super.version) +
+                             ", and records are added only to a file of version 3 or later "
+                             "(HDF5 1.10's latest format, h5py's libver=\"latest\"): copy it "
+                             "into one with h5repack -L, or begin a new run");
+    }
+    // The writer's open reads what a reader reads only as it needs it: a damaged index is
+    // refused here, before anything is written, as a reader would refuse its records.
+    for (const auto& [dataset, storage, name] :
+         {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
+          std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
+      if (const std::string why = check_index(dataset, *storage); !why.empty()) {
+        ::close(fd);
+        return fail(error, "cannot append to " + path + ": its \"" + name + "\": " + why);
+      }
+    }
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
@@ -418,6 +439,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   H5Pset_file_locking(access.get(), false, true);
+  // The writer's open reads the file's metadata as a reader's does, and gives up as soon.
+  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
 
   if (exists) {
     // A writer that died left the file marked as being written: clear the mark, as HDF5's
