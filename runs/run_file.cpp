@@ -346,7 +346,18 @@ bool RunFile::open(const std::string& path, std::string* error) {
   facts_.sample_interval_s = interval.value_or(0);
   facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
   facts_.started_at = text_attribute(file, kStartedAt).value_or("");
-  facts_.notes.note = text_attribute(file, kNote).value_or("");
+  // A note within the bound every note has, whichever program wrote it.
+  const std::optional<std::string> note = text_attribute(file, kNote);
+  if (H5Aexists(file, kNote) > 0) {
+    const std::string longer = note ? records::note_too_long(note->size()) : "";
+    if (!note || !longer.empty()) {
+      return fail(error, path + " is not a camview run: its \"" + kNote + "\" is " +
+                             (note ? std::string("too long: ") + longer
+                                   : attribute_found(file, kNote) + ", not a text of at most " +
+                                         std::to_string(records::kLongestNote) + " bytes"));
+    }
+  }
+  facts_.notes.note = note.value_or("");
   facts_.notes.sim_signal = text_attribute(file, kSimSignal).value_or("");
   const std::optional<double> seed = number_attribute(file, kSimSeed);
   if (seed && *seed >= 0 && *seed <= UINT32_MAX && *seed == std::floor(*seed)) {
