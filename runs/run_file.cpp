@@ -269,22 +269,32 @@ bool RunFile::open(const std::string& path, std::string* error) {
   }
   if (!looks_like_hdf5(path)) return fail(error, path + " is not a camview run: not an HDF5 file");
   h_ = std::make_unique<Handles>();
-  // A reader takes no lock: it reads alongside the writer, which may be this program.
-  const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  H5Pset_file_locking(access.get(), false, true);
-  // A reader beside a writer may find metadata the writer is changing, and reads it again:
-  // a few times within a fraction of a second, not the library's hundred over hours, so that
-  // a damaged file is refused at once.
-  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
   // A run file may name no code of this machine's to load: no filter plugins.
   H5PLset_loading_state(0);
-  // A run being written, or whose writer died, opens only for reading alongside its
-  // writer; a file of an older layout than that mode needs opens plainly.
-  h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
-  h_->swmr_read = bool(h_->file);
-  if (!h_->file) {
-    H5Eclear2(H5E_DEFAULT);
-    h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
+  // The library shares a file among all that open it in one program, and refuses an opening
+  // whose file locking differs from the first one's. A reader opens with the library's own
+  // locking, as other readers in the program (h5py's File) do unless told otherwise, and
+  // without locking where the file is open so already: by this program's own writer, which
+  // locks the run itself.
+  for (const bool library_locking : {true, false}) {
+    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (!library_locking) H5Pset_file_locking(access.get(), false, true);
+    // A reader beside a writer may find metadata the writer is changing, and reads it again:
+    // a few times within a fraction of a second, not the library's hundred over hours, so
+    // that a damaged file is refused at once.
+    H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
+    // A run being written, or whose writer died, opens only for reading alongside its
+    // writer; a file of an older layout than that mode needs, or one that the program has
+    // open plainly, opens plainly.
+    h_->file =
+        file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
+    h_->swmr_read = bool(h_->file);
+    if (!h_->file) {
+      H5Eclear2(H5E_DEFAULT);
+      h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
+    }
+    if (h_->file) break;
+    if (library_locking) H5Eclear2(H5E_DEFAULT);
   }
   if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
 
