@@ -183,8 +183,14 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     out["frequency_hz"] = as_array(std::move(columns.frequency_hz));
   }
   // Record files end their rows with the file's name, as the CSV does.
-  if (!columns.file.empty()) out["file"] = py::array(py::cast(columns.file));
-  return py::make_tuple(out, skipped);
+  if (!columns.file.empty()) {
+    py::list names;
+    for (const std::string& name : columns.file) names.append(file_name_text(name));
+    out["file"] = py::array(names);
+  }
+  py::list left_out;
+  for (const std::string& why : skipped) left_out.append(message_text(why));
+  return py::make_tuple(out, left_out);
 }
 
 // Codes in volts, as every record is shown and tabled: 32-bit floats.
