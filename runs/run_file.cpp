@@ -259,11 +259,12 @@ bool RunFile::open_datasets(std::string* error) {
   return true;
 }
 
-bool RunFile::open(const std::string& path, std::string* error) {
+bool RunFile::open(const std::string& path, std::string* error, const std::string& name) {
   std::string ignored;
   close(&ignored);
   quiet_hdf5();
   path_ = path;
+  name_ = name.empty() ? std::filesystem::path(path).filename().string() : name;
   if (::access(path.c_str(), R_OK) != 0) {
     return fail(error, "cannot read " + path + ": " + std::strerror(errno));
   }
@@ -382,6 +383,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   close(&ignored);
   quiet_hdf5();
   path_ = path;
+  name_ = std::filesystem::path(path).filename().string();
   struct stat status {};
   const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (exists && existing == Existing::kRefuse) {
@@ -430,6 +432,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
+    name_ = std::filesystem::path(path).filename().string();
     lock_fd_ = fd;
     if (found.source != source) {
       return fail(error, "cannot append to " + path + ": its records are from the " +
@@ -679,14 +682,29 @@ bool RunFile::close(std::string* error) {
 
 bool RunFile::read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
                          std::string* error) {
-  const std::int64_t n = count();
-  if (!is_open() || first < 0 || first > n || most < 0) {
+  if (!is_open()) {
+    *error = path_ + " is not open: there are no times";
+    return false;
+  }
+  const std::lock_guard held(h_->lock);
+  const std::int64_t n = count_locked();
+  if (first < 0 || first > n || most < 0) {
     *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
              std::to_string(first + 1);
     return false;
   }
   if (first == n || most == 0) return true;
   const hsize_t start = hsize_t(first), size = hsize_t(std::min(n - first, most));
+  // Through the library, once their chunks are known to unpack within their size (a writer's
+  // own are what it wrote, some of them still in the library's cache).
+  if (std::string stored =
+          h_->writing ? std::string()
+                      : check_rows(h_->read_at.get(), h_->times_storage, start, start + size,
+                                   file_size());
+      !stored.empty()) {
+    *error = "cannot read the read times of " + path_ + ": " + stored;
+    return false;
+  }
   const std::size_t before = times->size();
   times->resize(before + std::size_t(size));
   const H5Handle space(H5Dget_space(h_->read_at.get()), H5Sclose);
