@@ -46,7 +46,7 @@ SDL_Rect to_rect(const sdl_window::Area& area) {
 // What the status strip says now: the record, then the key loop and the run on show.
 std::vector<std::string> strip_lines() {
   return {sdl_window::status_text(record_info, E_masshtab), monitor_place_line(),
-          monitor_facts_line()};
+          monitor_facts_line(), monitor_outcome_line()};
 }
 
 // Holds a surface's pixels still while they are painted.

@@ -1,8 +1,9 @@
 #pragma once
-// Three lines below the picture, where the window has room for them (the window opens with
+// Four lines below the picture, where the window has room for them (the window opens with
 // that room): where the record came from and when it was read, the bar scale in volts a
 // pixel of height and the time between samples when it is known; then the key loop and the
-// run on show (app/run_monitor.h); then how the run's records were taken. It lies outside
+// run on show (app/run_monitor.h); then how the run's records were taken; then how the last
+// command ended (why "c" stopped, a failure's words), until the next begins. It lies outside
 // the 640 x 480 picture, which stays as the program drew it, and takes nothing from the
 // picture's enlargement.
 
@@ -18,7 +19,7 @@ namespace sdl_window {
 // "simulated bench 2026-12-22T14:39:37.125Z   bars 8.333 mV/pixel   10 us/sample"
 std::string status_text(const RecordInfo& info, float bar_scale);
 
-inline constexpr int kStripLines = 3;
+inline constexpr int kStripLines = 4;
 
 // Where the strip lies in a window of this size with the picture at `picture`: below it,
 // as wide, its text as large as the picture's. Empty (zero height) when the picture is

@@ -91,7 +91,7 @@ step=0
 # The window's size (WIDTHxHEIGHT): the picture is expected at the largest whole scale that
 # fits (here always 1), centred on black together with the status strip under it where there
 # is room for both; the window opens at the picture's size and the strip's.
-readonly default_frame=640x516
+readonly default_frame=640x526
 frame=$default_frame
 
 # picture_place: "LEFT TOP" of the picture in a window of the frame's size.
@@ -99,7 +99,7 @@ picture_place() {
   local w=${frame%x*} h=${frame#*x}
   local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
   local top=$(((h - 480 * scale) / 2))
-  ((h >= 516 * scale)) && top=$(((h - 516 * scale) / 2))
+  ((h >= 526 * scale)) && top=$(((h - 526 * scale) / 2))
   echo "$(((w - 640 * scale) / 2)) $top"
 }
 # masked_strip SHOT OUT: the shot with the band under the picture blacked out, where the
@@ -163,7 +163,7 @@ expect_strip() {
   local deadline=$((SECONDS + 40)) difference="no screenshot"
   while ((SECONDS < deadline)); do
     if import -window "$window" "png:$shot" 2>/dev/null &&
-      convert "$shot" -crop 640x36+0+480 +repage "$strip" 2>/dev/null; then
+      convert "$shot" -crop 640x46+0+480 +repage "$strip" 2>/dev/null; then
       difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
       if [[ ${difference%% *} == 0 ]]; then
         echo "ok   the strip shows: $2 | ${3:-}"

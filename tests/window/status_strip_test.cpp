@@ -48,10 +48,10 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
     Area expected;
   } cases[] = {
       {640, 480, {0, 480, 640, 0}},       // the picture's own size: no room
-      {640, 515, {0, 497, 640, 0}},       // one row short: the picture alone, centred
-      {640, 516, {0, 480, 640, 36}},      // the window's own size: just room
-      {1300, 1100, {10, 994, 1280, 72}},  // the text as large as the picture's, both centred
-      {1280, 1031, {0, 995, 1280, 0}},    // one row short at twice the size
+      {640, 525, {0, 502, 640, 0}},       // one row short: the picture alone, centred
+      {640, 526, {0, 480, 640, 46}},      // the window's own size: just room
+      {1300, 1100, {10, 984, 1280, 92}},  // the text as large as the picture's, both centred
+      {1280, 1051, {0, 1005, 1280, 0}},   // one row short at twice the size
       {320, 800, {0, 520, 320, 0}},       // a shrunk picture
   };
   for (const auto& c : cases) {
@@ -61,11 +61,11 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
 }
 
 TEST(PaintStrip, LinesOfGlyphsAtTheStripsScaleCutAtItsEnd) {
-  // A strip two cells wide at twice the size, inside a larger surface: its lines 4, 14 and
-  // 24 pixels down, the second one empty.
-  const int pitch_pixels = 40, rows = 80;
+  // A strip two cells wide at twice the size, inside a larger surface: its lines 4, 14, 24
+  // and 34 pixels down, the second and the fourth empty.
+  const int pitch_pixels = 40, rows = 100;
   std::vector<uint32_t> pixels(pitch_pixels * rows, 7);
-  const Area strip{3, 2, 32, 72};
+  const Area strip{3, 2, 32, 92};
   sdl_window::paint_strip({"A!x", "", "Bq"}, strip, 1, 0, reinterpret_cast<uint8_t*>(pixels.data()),
                           pitch_pixels * 4);
   const char* const lines[] = {"A!", "  ", "Bq"};
