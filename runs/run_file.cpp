@@ -259,32 +259,43 @@ bool RunFile::open_datasets(std::string* error) {
   return true;
 }
 
-bool RunFile::open(const std::string& path, std::string* error) {
+bool RunFile::open(const std::string& path, std::string* error, const std::string& name) {
   std::string ignored;
   close(&ignored);
   quiet_hdf5();
   path_ = path;
+  name_ = name.empty() ? std::filesystem::path(path).filename().string() : name;
   if (::access(path.c_str(), R_OK) != 0) {
     return fail(error, "cannot read " + path + ": " + std::strerror(errno));
   }
   if (!looks_like_hdf5(path)) return fail(error, path + " is not a camview run: not an HDF5 file");
   h_ = std::make_unique<Handles>();
-  // A reader takes no lock: it reads alongside the writer, which may be this program.
-  const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  H5Pset_file_locking(access.get(), false, true);
-  // A reader beside a writer may find metadata the writer is changing, and reads it again:
-  // a few times within a fraction of a second, not the library's hundred over hours, so that
-  // a damaged file is refused at once.
-  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
   // A run file may name no code of this machine's to load: no filter plugins.
   H5PLset_loading_state(0);
-  // A run being written, or whose writer died, opens only for reading alongside its
-  // writer; a file of an older layout than that mode needs opens plainly.
-  h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
-  h_->swmr_read = bool(h_->file);
-  if (!h_->file) {
-    H5Eclear2(H5E_DEFAULT);
-    h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
+  // The library shares a file among all that open it in one program, and refuses an opening
+  // whose file locking differs from the first one's. A reader opens with the library's own
+  // locking, as other readers in the program (h5py's File) do unless told otherwise, and
+  // without locking where the file is open so already: by this program's own writer, which
+  // locks the run itself.
+  for (const bool library_locking : {true, false}) {
+    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (!library_locking) H5Pset_file_locking(access.get(), false, true);
+    // A reader beside a writer may find metadata the writer is changing, and reads it again:
+    // a few times within a fraction of a second, not the library's hundred over hours, so
+    // that a damaged file is refused at once.
+    H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
+    // A run being written, or whose writer died, opens only for reading alongside its
+    // writer; a file of an older layout than that mode needs, or one that the program has
+    // open plainly, opens plainly.
+    h_->file =
+        file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
+    h_->swmr_read = bool(h_->file);
+    if (!h_->file) {
+      H5Eclear2(H5E_DEFAULT);
+      h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
+    }
+    if (h_->file) break;
+    if (library_locking) H5Eclear2(H5E_DEFAULT);
   }
   if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
 
@@ -361,6 +372,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   close(&ignored);
   quiet_hdf5();
   path_ = path;
+  name_ = std::filesystem::path(path).filename().string();
   struct stat status {};
   const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (exists && existing == Existing::kRefuse) {
@@ -388,6 +400,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
+    name_ = std::filesystem::path(path).filename().string();
     lock_fd_ = fd;
     if (found.source != source) {
       return fail(error, "cannot append to " + path + ": its records are from the " +
@@ -635,14 +648,29 @@ bool RunFile::close(std::string* error) {
 
 bool RunFile::read_times(std::int64_t first, std::int64_t most, std::vector<std::int64_t>* times,
                          std::string* error) {
-  const std::int64_t n = count();
-  if (!is_open() || first < 0 || first > n || most < 0) {
+  if (!is_open()) {
+    *error = path_ + " is not open: there are no times";
+    return false;
+  }
+  const std::lock_guard held(h_->lock);
+  const std::int64_t n = count_locked();
+  if (first < 0 || first > n || most < 0) {
     *error = path_ + " has " + std::to_string(n) + " records: there is no record " +
              std::to_string(first + 1);
     return false;
   }
   if (first == n || most == 0) return true;
   const hsize_t start = hsize_t(first), size = hsize_t(std::min(n - first, most));
+  // Through the library, once their chunks are known to unpack within their size (a writer's
+  // own are what it wrote, some of them still in the library's cache).
+  if (std::string stored =
+          h_->writing ? std::string()
+                      : check_rows(h_->read_at.get(), h_->times_storage, start, start + size,
+                                   file_size());
+      !stored.empty()) {
+    *error = "cannot read the read times of " + path_ + ": " + stored;
+    return false;
+  }
   const std::size_t before = times->size();
   times->resize(before + std::size_t(size));
   const H5Handle space(H5Dget_space(h_->read_at.get()), H5Sclose);

@@ -26,7 +26,10 @@ struct RunFile::Handles {
   bool chunk_a_record = false;
   int fd = -1;  // the library's own file, for its size
 
-  // The records' times, read a block at a time: of records 0 .. times.size() - 1.
+  // The times of one block of records, the last one a read needed: records
+  // times_first .. times_first + times.size() - 1. A reader keeps no more than that, however
+  // long the run.
+  std::int64_t times_first = 0;
   std::vector<std::int64_t> times;
   // The records counted when last looked: a read within them needs no look again.
   std::int64_t counted = 0;
