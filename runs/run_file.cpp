@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <tuple>
@@ -28,11 +29,11 @@ namespace runs {
 
 namespace {
 
-// Chosen by measuring 300 records of the simulated bench: with the shuffle, which puts the
-// codes' high bytes (all 0 to 15) together, deflate level 1 makes a record 3.85 KB of its
-// 8 KB in 130 us, within 1% of level 9's size at 57% of its time; without it, 4.5 KB.
-constexpr unsigned kDeflateLevel = 1;
-constexpr bool kShuffle = true;
+// Chosen by measuring 3,000 records of the simulated bench: with the shuffle, which puts the
+// codes' high bytes (all 0 to 15) together, libdeflate's level 2 makes a record 3.86 KB of
+// its 8 KB in 35 us, the size zlib's level 1 makes in 80 us; its level 1 is 5 % larger for
+// 8 us less, its level 9 1 % smaller for 19 us more. Without the shuffle, 4.5 KB.
+constexpr int kDeflateLevel = 2;
 // read_at's chunk: 8 KiB of times.
 constexpr hsize_t kReadAtChunk = 1024;
 // A record is on the disk this long after it was added, at the latest.
@@ -428,6 +429,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
 
   h_ = std::make_unique<Handles>();
   h_->writing = true;
+  h_->packer = std::make_unique<RecordPacker>(kDeflateLevel);
+  if (!h_->packer->ready()) return fail(error, "cannot write " + path + ": out of memory");
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   H5Pset_file_locking(access.get(), false, true);
@@ -511,8 +514,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     const H5Handle codes_space(H5Screate_simple(2, codes_dims, codes_max), H5Sclose);
     const H5Handle codes_layout(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
     H5Pset_chunk(codes_layout.get(), 2, codes_chunk);
-    if (kShuffle) H5Pset_shuffle(codes_layout.get());
-    H5Pset_deflate(codes_layout.get(), kDeflateLevel);
+    H5Pset_shuffle(codes_layout.get());  // as RecordPacker packs the chunks
+    H5Pset_deflate(codes_layout.get(), unsigned(kDeflateLevel));
     if (ok) {
       h_->codes = H5Handle(H5Dcreate2(file, kCodes, H5T_STD_U16LE, codes_space.get(), H5P_DEFAULT,
                                       codes_layout.get(), H5P_DEFAULT),
@@ -577,18 +580,23 @@ bool RunFile::append(const records::Record& record, std::string* error) {
   if (const int why = disk_sync_->failure()) return stop(std::strerror(why));
   // The codes go first and are flushed on their own, and only then the time that makes the
   // record count: a failure in between leaves a run of the records before.
-  const hsize_t rows[2] = {n + 1, hsize_t(N_max)}, start[2] = {n, 0}, size[2] = {1, hsize_t(N_max)};
+  // The record's chunk is packed here, as the dataset's filters would pack it, and written
+  // as stored: the library's own deflate sets up and frees zlib's state for every chunk.
+  const hsize_t rows[2] = {n + 1, hsize_t(N_max)}, start[2] = {n, 0};
+  const std::span<const unsigned char> chunk = h_->packer->pack(record.codes.data());
+  if (chunk.empty()) return stop("its codes could not be compressed");
   if (H5Dset_extent(h_->codes.get(), rows) < 0) return stop(hdf5_failure());
-  {
-    const H5Handle space(H5Dget_space(h_->codes.get()), H5Sclose);
-    const H5Handle row(H5Screate_simple(2, size, nullptr), H5Sclose);
-    if (H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, start, nullptr, size, nullptr) < 0 ||
-        H5Dwrite(h_->codes.get(), H5T_NATIVE_UINT16, row.get(), space.get(), H5P_DEFAULT,
-                 record.codes.data()) < 0 ||
-        H5Dflush(h_->codes.get()) < 0) {
-      return stop(hdf5_failure());
-    }
+  if (H5Dwrite_chunk(h_->codes.get(), H5P_DEFAULT, 0, start, chunk.size(), chunk.data()) < 0) {
+    // The failed write took the chunk's space from the library's end of the file without
+    // reaching the file; written again to nowhere, the library's end of what it wrote meets
+    // that space, and its close need not lengthen the file to it (which a detached file
+    // refuses, and a close that fails crashes the program's exit).
+    const std::string why = hdf5_failure();
+    detach_file(h_->file.get());
+    H5Dwrite_chunk(h_->codes.get(), H5P_DEFAULT, 0, start, chunk.size(), chunk.data());
+    return stop(why);
   }
+  if (H5Dflush(h_->codes.get()) < 0) return stop(hdf5_failure());
   const hsize_t times = n + 1, one = 1;
   const std::int64_t nanoseconds =
       std::chrono::duration_cast<std::chrono::nanoseconds>(record.info.read_at.time_since_epoch())
