@@ -49,3 +49,12 @@ def made(tmp_path_factory):
     render("--keys", "c", "--records", 6, "--keep-records", folder, "--sim-signal", "moving-burst",
            cwd=root)
     return {"root": root, "timed": timed, "untimed": untimed, "folder": folder}
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """In CI (CI=true) a test that skipped fails the session: everything the tests need is
+    installed there, so a skip is a test that never ran."""
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if os.environ.get("CI") == "true" and reporter is not None and reporter.stats.get("skipped"):
+        reporter.write_line("skipped in CI, where nothing may skip", red=True)
+        session.exitstatus = pytest.ExitCode.TESTS_FAILED
