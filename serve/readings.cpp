@@ -234,7 +234,7 @@ Failure Readings::drawn(
   const std::lock_guard lock(one_at_a_time());
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
-  const std::string key = stem + " " + loaded.file.identity() + " " + std::string(name) + " " +
+  const std::string key = stem + " " + loaded.file.version() + " " + std::string(name) + " " +
                           std::to_string(loaded.facts.number) + " " + view.keys();
   if (std::optional<std::string> kept = cached(key)) {
     *bytes = std::move(*kept);
@@ -302,7 +302,7 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
     count = run.count();
   }
   if (count == 0) return {404, std::string(name) + " holds no record yet"};
-  const std::string key = "run figure " + held->identity() + " " + std::string(name) + " " +
+  const std::string key = "run figure " + held->version() + " " + std::string(name) + " " +
                           std::to_string(count) + " " + std::to_string(last);
   if (std::optional<std::string> kept = cached(key)) {
     *svg = std::move(*kept);
