@@ -23,7 +23,7 @@ void monitor_typed_number(const std::string& digits);
 
 // "rotation about X   run.h5   record 7 of 20   following"
 std::string monitor_place_line();
-// "c: 312 records in 12.5 s   25.0/s   dead 12.3 %, largest gap 21.0 ms"
+// "c: 312 records in 12.5 s   25 records/s   dead 12.3 %, largest gap 21.0 ms"
 std::string monitor_facts_line();
 
 // Forgets everything, as at start-up.

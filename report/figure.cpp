@@ -285,7 +285,7 @@ void draw_figure(cairo_t* cr, const ChartScene& scene, const Layout& l) {
 
 }  // namespace
 
-bool write_figure(files::OutputFile& out, FigureFormat format, double width_pt,
+bool write_figure(files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error) {
   const ChartScene scene = chart_scene();
   const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);

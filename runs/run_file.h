@@ -43,6 +43,9 @@ enum class Existing {
 
 // True when the file begins with HDF5's signature, as a run file does.
 bool looks_like_hdf5(const std::string& path);
+// True when the HDF5 file says it is a file of another kind than a run (its "format" names
+// another): a table of bars beside runs, say.
+bool is_other_format(const std::string& path);
 
 class RunFile {
  public:
@@ -52,8 +55,10 @@ class RunFile {
   ~RunFile();  // closes, as close() does
 
   // Opens a run to read. False, with *error saying why, for a file that cannot be read or
-  // that is not a run of this format.
-  bool open(const std::string& path, std::string* error);
+  // that is not a run of this format. The records read name the run as `name` (a program
+  // that opens it through another path, a descriptor's, knows it by its own name); by
+  // default as the path's file name.
+  bool open(const std::string& path, std::string* error, const std::string& name = {});
   // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
   // with *error saying why, when the file cannot be made or may not be added to.
   // A run begun here keeps `notes`; one added to keeps its own.
@@ -63,6 +68,8 @@ class RunFile {
   bool is_open() const;
   bool writing() const;
   const std::string& path() const { return path_; }
+  // The run's file name without its folder, as its records name it.
+  const std::string& name() const { return name_; }
   const RunFacts& facts() const { return facts_; }
 
   // The records in the run; for a run another program is writing, as many as it has added
@@ -99,7 +106,7 @@ class RunFile {
   bool open_datasets(std::string* error);
   std::int64_t count_locked();
   std::uint64_t file_size() const;
-  bool index_to(std::int64_t k, std::int64_t count, std::string* why);
+  bool time_of(std::int64_t k, std::int64_t count, std::int64_t* nanoseconds, std::string* why);
   struct Fetched;
   bool fetch(std::int64_t k, records::Record* record, Fetched* fetched);
   bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
@@ -107,6 +114,7 @@ class RunFile {
 
   std::unique_ptr<Handles> h_;
   std::string path_;
+  std::string name_;
   RunFacts facts_;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through

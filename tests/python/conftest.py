@@ -38,8 +38,8 @@ def read_bars_csv(path):
 
 @pytest.fixture(scope="session")
 def made(tmp_path_factory):
-    """Runs of the simulated bench, with and without a sample interval, a long one, and a
-    folder of record files."""
+    """Runs of the simulated bench, with and without a sample interval, one of more than a
+    block of times, and a folder of record files."""
     root = tmp_path_factory.mktemp("made")
     timed, untimed, folder = root / "timed.h5", root / "untimed.h5", root / "records"
     folder.mkdir()
@@ -48,12 +48,20 @@ def made(tmp_path_factory):
     render("--run", untimed, "--keys", "c", "--records", 5, "--sim-signal", "chirp")
     render("--keys", "c", "--records", 6, "--keep-records", folder, "--sim-signal", "moving-burst",
            cwd=root)
-    # Longer than the tables' check for Ctrl+C (every 256th record) and than a block of 1,024
-    # times.
-    long = root / "long.h5"
-    render("--run", long, "--keys", "c", "--records", 1030, "--sample-interval", "1us",
+    # More records than a block of 1,024 times.
+    blocks = root / "blocks.h5"
+    render("--run", blocks, "--keys", "c", "--records", 1030, "--sample-interval", "1us",
            "--sim-signal", "chirp")
-    return {"root": root, "timed": timed, "untimed": untimed, "folder": folder, "long": long}
+    return {"root": root, "timed": timed, "untimed": untimed, "folder": folder, "blocks": blocks}
+
+
+@pytest.fixture(scope="session")
+def long_run(tmp_path_factory):
+    """A run of more records than the tables take in one batch (256)."""
+    path = tmp_path_factory.mktemp("long") / "long.h5"
+    render("--run", path, "--keys", "c", "--records", 300, "--sample-interval", "1us",
+           "--sim-seed", 3)
+    return path
 
 
 def pytest_sessionfinish(session, exitstatus):
