@@ -245,13 +245,9 @@ Failure Readings::drawn(
     std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
-<<<<<<< HEAD
-  const std::string key = stem + " " + loaded.file.version() + " " + std::string(name) + " " +
-=======
   // Keyed on what changes with the file's contents: a run or record rewritten in place
   // keeps its inode, not its size and times.
   const std::string key = stem + " " + loaded.file.contents() + " " + std::string(name) + " " +
->>>>>>> main
                           std::to_string(loaded.facts.number) + " " + view.keys();
   if (std::optional<std::string> kept = cached(key)) {
     *bytes = std::move(*kept);
@@ -316,11 +312,7 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
   const std::string path = run->path();
   const std::int64_t count = run->count();
   if (count == 0) return {404, std::string(name) + " holds no record yet"};
-<<<<<<< HEAD
-  const std::string key = "run figure " + held->version() + " " + std::string(name) + " " +
-=======
   const std::string key = "run figure " + opened.held.contents() + " " + std::string(name) + " " +
->>>>>>> main
                           std::to_string(count) + " " + std::to_string(last);
   if (std::optional<std::string> kept = cached(key)) {
     *svg = std::move(*kept);

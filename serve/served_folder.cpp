@@ -86,11 +86,6 @@ HeldFile::~HeldFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::string HeldFile::version() const {
-  return identity_ + ":" + std::to_string(size_) + ":" + std::to_string(modified_.tv_sec) + "." +
-         std::to_string(modified_.tv_nsec);
-}
-
 std::string HeldFile::path() const {
   return "/proc/self/fd/" + std::to_string(fd_);
 }

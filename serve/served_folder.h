@@ -42,9 +42,6 @@ class HeldFile {
   struct timespec modified() const {
     return modified_;
   }
-  // Which file this is and as it is now: the identity, its size and when it was last written,
-  // for what is kept of it (a file written over in place keeps its identity).
-  std::string version() const;
 
  private:
   int fd_ = -1;
