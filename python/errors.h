@@ -14,6 +14,13 @@ namespace camview_python {
                                  const std::string& file);
 [[noreturn]] void raise_value_error(const std::string& message);
 
+// A message of the program's as Python's text: a byte that is not UTF-8 (from a file's
+// name, or a text another program wrote) as \xNN.
+pybind11::str message_text(const std::string& message);
+// A file's name as os.fsdecode gives it: its undecodable bytes escaped, so that
+// os.fsencode gives them back.
+pybind11::str file_name_text(const std::string& name);
+
 // OSError with the errno of the system call that failed on `file`, or ValueError where none
 // did (0: the file was read, and what it holds refused).
 [[noreturn]] void raise_failure(const std::string& message, int system_error,
