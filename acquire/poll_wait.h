@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "screen/screen_state.h"
+
 namespace acquire {
 
 enum class Poll { kAnswered, kNotYet, kNoAnswer };
@@ -18,7 +20,7 @@ inline constexpr std::chrono::milliseconds kNoticeDelay{200};
 
 class WaitClock {
  public:
-  WaitClock(int32_t limit_ms, const char* notice);
+  WaitClock(ScreenState& s, int32_t limit_ms, const char* notice);
   ~WaitClock();
   WaitClock(const WaitClock&) = delete;
   WaitClock& operator=(const WaitClock&) = delete;
@@ -29,6 +31,7 @@ class WaitClock {
   bool stop(WaitEnd* end);
 
  private:
+  ScreenState& s_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::milliseconds limit_;
   const char* notice_;
@@ -38,8 +41,8 @@ class WaitClock {
 // Calls poll() until it answers or cannot, taking Esc and watching the clock between
 // polls. While the wait lasts longer than kNoticeDelay, `notice` is shown in the window.
 template <typename PollFn>
-WaitEnd poll_until(PollFn poll, int32_t limit_ms, const char* notice) {
-  WaitClock clock(limit_ms, notice);
+WaitEnd poll_until(ScreenState& s, PollFn poll, int32_t limit_ms, const char* notice) {
+  WaitClock clock(s, limit_ms, notice);
   for (;;) {
     switch (poll()) {
       case Poll::kAnswered:

@@ -29,33 +29,30 @@ constexpr const char* kNoAnswer = "No answer from the crate";
 constexpr const char* kAbandoned = "Readout abandoned";
 constexpr const char* kWrongLimits = "\nWrong limits!";
 
-int32_t wait_limit_override = -1;
-int given_up = 0;
-
-int32_t limit_or_override(int32_t limit_ms) {
-  return wait_limit_override >= 0 ? wait_limit_override : limit_ms;
+int32_t limit_or_override(const State& s, int32_t limit_ms) {
+  return s.readout_wait_limit_ms >= 0 ? s.readout_wait_limit_ms : limit_ms;
 }
 
-void clear_records() {
+void clear_records(State& s) {
   for (int16_t j = 0; j < N_max; ++j) {
-    U[j] = 0.0f;
-    datas[j] = 0;
+    s.U[j] = 0.0f;
+    s.datas[j] = 0;
   }
-  record_info = {};
+  s.record_info = {};
 }
 
 // The run's own messages are lines of their own; "\nWrong limits!" is the system's text, as
 // it has always been written.
-int16_t give_up(const char* message) {
+int16_t give_up(ScreenState& s, const char* message) {
   if (message == kWrongLimits) {
-    console_write(message);
+    console_write(s, message);
   } else {
-    console_line(message);
+    console_line(s, message);
   }
   // Esc is the user's choice, not a failure of the readout.
-  if (message != kAbandoned) ++given_up;
+  if (message != kAbandoned) ++s.readouts_given_up;
   // Part of a record may have been read already: a run that gives up leaves none.
-  clear_records();
+  clear_records(s);
   return 0;
 }
 
@@ -107,9 +104,10 @@ Failure failure_of(WaitEnd end, const char* time_limit_message) {
 
 // Station 11 reads 1 once the recorder is armed and 0 again when the trigger has come:
 // only a 0 right after a 1 is the trigger, a 0 before it is the idle state.
-Failure wait_for_trigger() {
+Failure wait_for_trigger(ScreenState& s) {
   uint16_t prev_data = 0;
   const WaitEnd end = acquire::poll_until(
+      s,
       [&prev_data] {
         const std::optional<uint16_t> data = read_word(trigger::kStation, trigger::kWord);
         if (!data) return Poll::kNoAnswer;
@@ -117,24 +115,25 @@ Failure wait_for_trigger() {
         prev_data = *data;
         return Poll::kNotYet;
       },
-      limit_or_override(kTriggerWaitLimitMs),
+      limit_or_override(s, kTriggerWaitLimitMs),
       "Waiting for the trigger from station 11 - Esc abandons");
   return failure_of(end, "No trigger from station 11");
 }
 
-Failure wait_for_lam() {
+Failure wait_for_lam(ScreenState& s) {
   const WaitEnd end = acquire::poll_until(
+      s,
       [] {
         const std::optional<int16_t> LXQ = recorder_naf(recorder::kData, kTestLamFunction);
         if (!LXQ) return Poll::kNoAnswer;
         return (*LXQ & camac::kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
       },
-      limit_or_override(kLamWaitLimitMs), "Waiting for the LAM from station 17 - Esc abandons");
+      limit_or_override(s, kLamWaitLimitMs), "Waiting for the LAM from station 17 - Esc abandons");
   return failure_of(end, "No LAM from station 17");
 }
 
-// The fixed command sequence, up to the record's codes in `datas`.
-Failure take_record() {
+// The fixed command sequence, up to the record's codes in `s.datas`.
+Failure take_record(ScreenState& s) {
   if (!recorder_naf(recorder::kData, kClearLamFunction) ||
       !write_recorder({{recorder::kLimits, recorder::kLimitsWord}})) {
     return kNoAnswer;
@@ -153,9 +152,9 @@ Failure take_record() {
     return kNoAnswer;
   }
 
-  if (const Failure failure = wait_for_trigger()) return failure;
+  if (const Failure failure = wait_for_trigger(s)) return failure;
   if (!write_recorder({{recorder::kStart, recorder::kStartWord}})) return kNoAnswer;
-  if (const Failure failure = wait_for_lam()) return failure;
+  if (const Failure failure = wait_for_lam(s)) return failure;
   if (!write_recorder({{recorder::kCommand, recorder::kStop}, {recorder::kAddress, 0}})) {
     return kNoAnswer;
   }
@@ -163,34 +162,34 @@ Failure take_record() {
   for (int16_t i = 0; i < N_max; ++i) {
     const std::optional<uint16_t> code = read_word(recorder::kStation, recorder::kData);
     if (!code) return kNoAnswer;
-    datas[i] = *code;
+    s.datas[i] = *code;
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-void convert_to_volts() {
-  for (int16_t i = 0; i < N_max; ++i) U[i] = recorder::volts_of(datas[i]);
+void convert_to_volts(State& s) {
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = recorder::volts_of(s.datas[i]);
 }
 
-int readouts_given_up() {
-  return given_up;
+int readouts_given_up(const State& s) {
+  return s.readouts_given_up;
 }
 
-void clear_readouts_given_up() {
-  given_up = 0;
+void clear_readouts_given_up(State& s) {
+  s.readouts_given_up = 0;
 }
 
-void set_readout_wait_limit_ms(int32_t ms) {
-  wait_limit_override = ms < 0 ? -1 : ms;
+void set_readout_wait_limit_ms(State& s, int32_t ms) {
+  s.readout_wait_limit_ms = ms < 0 ? -1 : ms;
 }
 
-int16_t read_data() {
-  clear_records();
-  if (const Failure failure = take_record()) return give_up(*failure);
-  convert_to_volts();
-  record_info = {readout_source, std::chrono::system_clock::now(), readout_sample_interval_s};
-  record_info.note = readout_note;
+int16_t read_data(ScreenState& s) {
+  clear_records(s);
+  if (const Failure failure = take_record(s)) return give_up(s, *failure);
+  convert_to_volts(s);
+  s.record_info = {s.readout_source, std::chrono::system_clock::now(), s.readout_sample_interval_s};
+  s.record_info.note = s.readout_note;
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "acquire/read_data.h"
+#include "app/program_state.h"
 #include "app/run_monitor.h"
 #include "app/save.h"
 #include "app/session.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-void say(const std::string& line) {
-  console_line(line.c_str());
+void say(ProgramState& s, const std::string& line) {
+  console_line(s, line.c_str());
 }
 
 std::string records_counted(std::int64_t count) {
@@ -27,55 +28,55 @@ std::string records_counted(std::int64_t count) {
 
 // Takes the key that stops the run, the whole of an extended key, so that it acts no
 // further.
-void take_stopping_key() {
-  if (getch() == 0 && kbhit()) getch();
+void take_stopping_key(ProgramState& s) {
+  if (getch(s) == 0 && kbhit(s)) getch(s);
 }
 
-Kept keep_in_folder(bool announce) {
-  const std::string& folder = session().keep_dir;
+Kept keep_in_folder(ProgramState& s, bool announce) {
+  const std::string& folder = s.session.keep_dir;
   if (folder.empty()) return Kept::kYes;
-  const std::optional<records::Record> record = records::shown_record();
+  const std::optional<records::Record> record = records::shown_record(s);
   if (!record) return Kept::kYes;
   const records::KeepResult kept = records::keep_record(folder, *record);
   if (kept.path.empty()) {
-    say("The record was not kept: " + kept.error);
-    note_failed_save();
+    say(s, "The record was not kept: " + kept.error);
+    note_failed_save(s);
     return Kept::kNo;
   }
   if (!kept.error.empty()) {
-    say("Kept " + kept.path + "; but " + kept.error);
-    note_failed_save();
+    say(s, "Kept " + kept.path + "; but " + kept.error);
+    note_failed_save(s);
     return Kept::kNotSynced;
   }
-  if (announce) say("Kept " + kept.path);
+  if (announce) say(s, "Kept " + kept.path);
   return Kept::kYes;
 }
 
 }  // namespace
 
-Kept keep_readout(bool announce) {
+Kept keep_readout(ProgramState& s, bool announce) {
   // The run takes the record even when the folder could not.
-  const Kept kept = keep_in_folder(announce);
-  if (!add_readout_to_run(announce) && kept == Kept::kYes) return Kept::kRunStopped;
+  const Kept kept = keep_in_folder(s, announce);
+  if (!add_readout_to_run(s, announce) && kept == Kept::kYes) return Kept::kRunStopped;
   return kept;
 }
 
-void save_shown_command() {
-  if (session().save_dir.empty()) {
-    say("Nothing saved: no folder to save in");
+void save_shown_command(ProgramState& s) {
+  if (s.session.save_dir.empty()) {
+    say(s, "Nothing saved: no folder to save in");
     return;
   }
   const records::SaveResult result =
-      records::save_shown(session().save_dir, std::chrono::system_clock::now());
-  if (!result.complete) note_failed_save();
-  say(result.message);
+      records::save_shown(s, s.session.save_dir, std::chrono::system_clock::now());
+  if (!result.complete) note_failed_save(s);
+  say(s, result.message);
 }
 
-void continuous_acquisition() {
-  const std::int64_t bound = session().record_bound;
-  const std::chrono::nanoseconds duration(session().duration_bound_ns);
+void continuous_acquisition(ProgramState& s) {
+  const std::int64_t bound = s.session.record_bound;
+  const std::chrono::nanoseconds duration(s.session.duration_bound_ns);
   const auto started = std::chrono::steady_clock::now();
-  monitor_continuous_begin();
+  monitor_continuous_begin(s.monitor, s.readout_sample_interval_s, s.session.run_file);
   std::int64_t count = 0;
   std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
   const auto stopped = [&count, &lost]() {
@@ -86,38 +87,39 @@ void continuous_acquisition() {
   // A run the keyboard ends by running out of keys (the render tool's script, with no
   // bound) says how many records it took all the same.
   struct SaidWhenCutShort {
+    ProgramState& program;
     const decltype(stopped)& said;
     ~SaidWhenCutShort() {
-      if (std::uncaught_exceptions() > 0) say(said());
+      if (std::uncaught_exceptions() > 0) say(program, said());
     }
-  } cut_short{stopped};
+  } cut_short{s, stopped};
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left.
-    if (read_data() == 0) {
-      leave_run_position();
-      redraw();
+    if (read_data(s) == 0) {
+      leave_run_position(s);
+      redraw(s);
       break;
     }
     ++count;
-    const Kept kept = keep_readout(false);
+    const Kept kept = keep_readout(s, false);
     if (kept == Kept::kNo) lost = 1;
-    monitor_continuous_record(record_info.read_at);
-    redraw();
+    monitor_continuous_record(s.monitor, s.record_info.read_at);
+    redraw(s);
     // A disk that cannot sync a folder may lose the next record too.
-    if (kept != Kept::kYes || take_escape()) break;
+    if (kept != Kept::kYes || take_escape(s)) break;
     if (bound > 0 && count >= bound) break;
     if (duration.count() > 0 && std::chrono::steady_clock::now() - started >= duration) break;
     // A scripted run ends by its bound: there is nobody to tell how to stop it.
-    if ((bound > 0 || duration.count() > 0) && !session().keys_stop_bounded_run) continue;
-    if (kbhit()) {
-      take_stopping_key();
+    if ((bound > 0 || duration.count() > 0) && !s.session.keys_stop_bounded_run) continue;
+    if (kbhit(s)) {
+      take_stopping_key(s);
       break;
     }
     wait_notice(
-        ("Continuous acquisition: " + records_counted(count) + " - a key stops it, Esc at once")
-            .c_str());
+        s, ("Continuous acquisition: " + records_counted(count) + " - a key stops it, Esc at once")
+               .c_str());
   }
-  wait_notice("");
-  monitor_continuous_end();
-  say(stopped());
+  wait_notice(s, "");
+  monitor_continuous_end(s.monitor);
+  say(s, stopped());
 }

@@ -5,7 +5,7 @@
 namespace camac {
 namespace {
 
-bool timed_out = false;
+thread_local bool timed_out = false;
 
 uint8_t low_byte(int v) {
   return static_cast<uint8_t>(v & 0xFF);

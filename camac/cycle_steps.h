@@ -8,8 +8,9 @@
 
 namespace camac {
 
-// The port selected with use_port_io; before that, one that throws at every access.
-extern PortIo* selected_port_io;
+// The port the calling thread selected with use_port_io; before that, one that throws at
+// every access.
+extern thread_local PortIo* selected_port_io;
 
 // Inline, as every byte of every cycle passes here.
 inline void port_out(uint16_t port, uint8_t value) {

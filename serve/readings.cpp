@@ -213,12 +213,14 @@ Failure Readings::through_file(const std::string& stem,
 }
 
 std::optional<std::string> Readings::cached(const std::string& key) {
+  const std::lock_guard lock(kept_lock_);
   const auto found = kept_.find(key);
   if (found == kept_.end()) return std::nullopt;
   return found->second;
 }
 
 void Readings::keep(const std::string& key, const std::string& bytes) {
+  const std::lock_guard lock(kept_lock_);
   if (kept_.emplace(key, bytes).second) order_.push_back(key);
   while (order_.size() > kMostKept) {
     kept_.erase(order_.front());
@@ -226,12 +228,11 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
   }
 }
 
-Failure Readings::drawn(
-    std::string_view name, FileKind kind, std::int64_t number, const View& view,
-    const std::string& stem,
-    const std::function<bool(files::OutputFile&, const raster::Framebuffer&, std::string*)>& fill,
-    std::string* bytes) {
-  const std::lock_guard lock(one_at_a_time());
+Failure Readings::drawn(std::string_view name, FileKind kind, std::int64_t number, const View& view,
+                        const std::string& stem,
+                        const std::function<bool(files::OutputFile&, const headless::RecordPicture&,
+                                                 std::string*)>& fill,
+                        std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
   const std::string key = stem + " " + loaded.file.identity() + " " + std::string(name) + " " +
@@ -240,14 +241,11 @@ Failure Readings::drawn(
     *bytes = std::move(*kept);
     return {};
   }
-  // A picture is too large for a connection thread's stack.
-  const auto picture = std::make_unique<raster::Framebuffer>();
+  headless::RecordPicture picture;
   std::string error;
-  if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
-    return {400, error};
-  }
+  if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
   if (Failure failure = through_file(
-          stem, [&](files::OutputFile& out, std::string* why) { return fill(out, *picture, why); },
+          stem, [&](files::OutputFile& out, std::string* why) { return fill(out, picture, why); },
           bytes)) {
     return failure;
   }
@@ -259,8 +257,8 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
                               const View& view, std::string* png) {
   return drawn(
       name, kind, number, view, "picture.png",
-      [](files::OutputFile& out, const raster::Framebuffer& picture, std::string* why) {
-        *why = raster::write_png(out, picture, raster::kMinPngScale);
+      [](files::OutputFile& out, const headless::RecordPicture& drawn, std::string* why) {
+        *why = raster::write_png(out, drawn.picture(), raster::kMinPngScale);
         return why->empty();
       },
       png);
@@ -268,11 +266,11 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
 
 Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t number,
                              const View& view, std::string* svg) {
-  // The figure is of the record and the view as the program holds them once it is drawn.
+  // The figure is of the record and the view as the drawing leaves them.
   return drawn(
       name, kind, number, view, "figure.svg",
-      [](files::OutputFile& out, const raster::Framebuffer&, std::string* why) {
-        return report::write_figure(out, report::FigureFormat::kSvg, 0, why);
+      [](files::OutputFile& out, const headless::RecordPicture& drawn, std::string* why) {
+        return report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, why);
       },
       svg);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // Everything camview-serve reads from its files and makes of them: the facts of runs and
 // records, the chart's picture as camview-render draws it, the report figures, the tables.
-// The chart is drawn by the whole program over its global state, so one request at a time
-// goes through here; pictures already made are kept, by file, record and view.
+// The chart is drawn by the whole program over a state value of each request's own, so
+// pictures are drawn many at once; pictures already made are kept, by file, record and view.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/output_file.h"
+#include "headless/record_picture.h"
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
 #include "serve/served_folder.h"
@@ -93,20 +96,22 @@ class Readings {
   Failure through_file(const std::string& stem,
                        const std::function<bool(files::OutputFile&, std::string*)>& fill,
                        std::string* bytes);
-  // The record drawn in the view as the render tool draws it, then written into a file
-  // called `stem` by `fill` (from the picture, or from the program's state it leaves), the
-  // bytes kept for the next asker of the same.
-  Failure drawn(
-      std::string_view name, FileKind kind, std::int64_t number, const View& view,
-      const std::string& stem,
-      const std::function<bool(files::OutputFile&, const raster::Framebuffer&, std::string*)>& fill,
-      std::string* bytes);
+  // The record drawn in the view as the render tool draws it, in a state of its own, then
+  // written into a file called `stem` by `fill` (from the picture, or from the record and view
+  // the drawing leaves), the bytes kept for the next asker of the same. Many at once: the
+  // drawing shares nothing, and the kept bytes have a lock of their own.
+  Failure drawn(std::string_view name, FileKind kind, std::int64_t number, const View& view,
+                const std::string& stem,
+                const std::function<bool(files::OutputFile&, const headless::RecordPicture&,
+                                         std::string*)>& fill,
+                std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);
 
   const ServedFolder& folder_;
   std::string scratch_;
-  std::uint64_t made_ = 0;
+  std::atomic<std::uint64_t> made_ = 0;
+  std::mutex kept_lock_;          // order_ and kept_
   std::list<std::string> order_;  // keys, oldest first
   std::map<std::string, std::string> kept_;
 };
