@@ -147,12 +147,12 @@ std::string monitor_facts_line(const RunMonitor& monitor) {
                                : double(g.elapsed_ns) * 1e-9;
   line.append(" in ").append(duration_text(elapsed_s));
   if (const auto rate = runs::rate_over_last_second(monitor.times)) {
-    line.append("   ").append(printed(*rate >= 1 ? "%.4g/s" : "%.3g/s", *rate));
+    line.append("   ").append(runs::rate_text(*rate));
   }
   if (g.records < 2) return line;
   if (monitor.record_ns > 0) {
     if (const auto dead = runs::dead_fraction(g)) {
-      line.append("   dead ").append(printed("%.3g %%", *dead * 100)).append(",");
+      line.append("   dead ").append(runs::dead_text(*dead)).append(",");
     }
     line.append(" largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
   } else {

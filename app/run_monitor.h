@@ -57,5 +57,5 @@ void monitor_run_shown(RunMonitor& m, const RunPlace& place, runs::RunFile& run)
 std::string monitor_place_line(KeyMode mode, const RunPlace& place, bool following,
                                const SessionOptions& session, const RecordInfo& shown,
                                const std::string& typed);
-// "c: 312 records in 12.5 s   25.0/s   dead 12.3 %, largest gap 21.0 ms"
+// "c: 312 records in 12.5 s   25 records/s   dead 12.3 %, largest gap 21.0 ms"
 std::string monitor_facts_line(const RunMonitor& m);

@@ -6,10 +6,21 @@
 
 #include "camac/port_io.h"
 
+class CrateLink;
+
 namespace camac {
 
-// The port the calling thread selected with use_port_io; before that, one that throws at
-// every access.
+// What the driver's calls go through, each the calling thread's own: a picture drawn on a
+// thread of its own drives its own simulated bench.
+// The link chosen with use_crate_link; null while the interface card is the link, the
+// driver's calls then running the steps below over the selected port.
+extern thread_local CrateLink* selected_link;
+// The crate selected last (the card's crate register as the driver last wrote it).
+extern thread_local int16_t selected_crate;
+// The ready wait of the last call that ran cycles gave up (cam_timed_out).
+extern thread_local bool timed_out;
+
+// The port selected with use_port_io; before that, one that throws at every access.
 extern thread_local PortIo* selected_port_io;
 
 // Inline, as every byte of every cycle passes here.
@@ -38,6 +49,10 @@ uint16_t fetch_read_data();
 uint8_t fetch_read_data_low();
 // The response register, keeping the bits that mean something.
 int16_t fetch_response();
+
+// Initialise or Clear of the selected crate; the inhibit changed in its controller's status.
+void crate_command(uint8_t command);
+void change_inhibit(bool on);
 
 // One cycle with a 16-bit word whose direction follows from F, on an address not yet
 // latched. Invalid F: returns 0 and touches no register.

@@ -179,10 +179,6 @@ bool OutputFile::open_temporary(const struct stat* replaced) {
   return true;
 }
 
-bool OutputFile::write(std::string_view bytes) {
-  return write(bytes.data(), bytes.size());
-}
-
 bool OutputFile::write(const void* bytes, size_t size) {
   if (!ok() || stream_ == nullptr) return false;
   if (size == 0) return true;

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/byte_sink.h"
+
 namespace files {
 
 enum class Replace {
@@ -23,7 +25,7 @@ enum class Replace {
   kNever,    // an existing file of that name is kept, and the commit fails with EEXIST
 };
 
-class OutputFile {
+class OutputFile final : public ByteSink {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
@@ -34,8 +36,8 @@ class OutputFile {
   // False, with error() saying why, when the temporary file cannot be made.
   bool open(const std::string& path, Replace replace = Replace::kAllowed);
   // False once any write has failed; later writes do nothing.
-  bool write(std::string_view bytes);
-  bool write(const void* bytes, size_t size);
+  bool write(const void* bytes, size_t size) override;
+  using ByteSink::write;
   // Flushes and syncs what was written, so that commit() has only the rename left: several
   // files are finished first and committed together once all of them could be. False,
   // with error() saying why, when any write or this step failed.
@@ -49,15 +51,14 @@ class OutputFile {
   // succeeded).
   bool in_place() const { return in_place_; }
 
-  bool ok() const { return error_.empty(); }
   // "cannot write PATH: <the system's reason>" ("standard output" for "-"), "cannot sync the
   // folder of PATH: ..." when only that failed, or empty.
-  const std::string& error() const { return error_; }
+  const std::string& error() const override { return error_; }
   // The errno of the failure, or 0.
   int error_number() const { return error_number_; }
-  const std::string& path() const { return path_; }
+  const std::string& path() const override { return path_; }
   // The temporary file while one is open, else empty.
-  const std::string& temporary_path() const { return temp_path_; }
+  const std::string& temporary_path() const override { return temp_path_; }
 
  private:
   bool fail(int errno_value);

@@ -123,16 +123,6 @@ struct Columns {
   }
 };
 
-// Why the records named cannot be tabled, as the exception that fits: OSError for a file
-// this process cannot read, ValueError for what a file holds.
-[[noreturn]] void refuse(const std::string& message, const cli::Options& options,
-                         const run_table::RecordSequence* records, size_t refused_at) {
-  if (records != nullptr && !run_table::is_run_file(options.record)) {
-    raise_refused(message, records->name(refused_at));
-  }
-  raise_refused(message, options.record);
-}
-
 py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std::string> range,
                        std::optional<int> jobs, bool skip_bad) {
   if (inputs.empty()) raise_value_error("no run file, record file or folder is named");
@@ -142,20 +132,21 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   cli::Options options = command_options(arguments);
   options.record = inputs.front();
   options.more_records.assign(inputs.begin() + 1, inputs.end());
-  run_table::TableSettings settings;
-  settings.jobs = options.jobs.value_or(headless::default_jobs());
-  settings.skip_bad = skip_bad;
 
-  std::string error;
   Columns columns;
   std::vector<std::string> skipped;
-  std::unique_ptr<run_table::RecordSequence> records;
   run_table::TableEnd end;
+  std::string refused_file = options.record;  // the file a refusal names
   bool with_seconds = false;
   {
+    // Everything that calls the library, closing the runs included, without the GIL: another
+    // thread may hold the library's lock while it waits for the GIL (h5py does).
     const py::gil_scoped_release released;
-    records = headless::tabled_records(
-        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &error);
+    run_table::TableSettings settings;  // which asks the library whether it takes threads
+    settings.jobs = options.jobs.value_or(headless::default_jobs());
+    settings.skip_bad = skip_bad;
+    std::unique_ptr<run_table::RecordSequence> records = headless::tabled_records(
+        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
       columns.reserve(records->size() * kBars);
@@ -170,11 +161,14 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
       };
       end = run_table::table_run(*records, outputs, settings,
                                  [&](const std::string& why) { skipped.push_back(why); });
+      // A record file that cannot be read is named itself; a run by its own name.
+      if (end.record_refused && !run_table::is_run_file(options.record)) {
+        refused_file = records->name(end.refused_at);
+      }
     }
   }
-  if (!records) refuse(error, options, nullptr, 0);
   if (end.error == run_table::kTableStopped) throw py::error_already_set();
-  if (!end.error.empty()) refuse(end.error, options, records.get(), end.refused_at);
+  if (!end.error.empty()) raise_refused(end.error, refused_file);
 
   py::dict out;
   out["record"] = as_array(std::move(columns.record));

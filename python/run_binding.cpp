@@ -34,12 +34,20 @@ class Run {
     if (!opened) raise_refused(error, path);
   }
 
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+  // Python deletes it holding the GIL; closing calls the library, whose lock another thread
+  // may hold while it waits for the GIL (h5py does).
+  ~Run() {
+    const py::gil_scoped_release released;
+    close_now();
+  }
+
   const std::string& path() const { return path_; }
   bool closed() const { return !file_.is_open(); }
   void close() {
-    const std::lock_guard held(lock_);
-    std::string ignored;
-    file_.close(&ignored);
+    const py::gil_scoped_release released;
+    close_now();
   }
   int64_t length() {
     open_or_raise();
@@ -55,8 +63,10 @@ class Run {
   }
 
   // The records at these places (from 0, each below len), as rows of codes.
-  py::array_t<uint16_t> read_codes(const std::vector<int64_t>& places) {
+  py::array_t<uint16_t> read_codes(
+      const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& wanted) {
     open_or_raise();
+    const std::vector<int64_t> places(wanted.data(), wanted.data() + wanted.size());
     py::array_t<uint16_t> out({static_cast<py::ssize_t>(places.size()), py::ssize_t{N_max}});
     uint16_t* rows = out.mutable_data();
     for (const int64_t k : places) {
@@ -127,6 +137,11 @@ class Run {
   }
 
  private:
+  void close_now() {
+    const std::lock_guard held(lock_);
+    std::string ignored;
+    file_.close(&ignored);
+  }
   void open_or_raise() const {
     if (!file_.is_open()) raise_value_error("the run " + path_ + " is closed");
   }

@@ -15,7 +15,7 @@ namespace {
 // libpng reports failures by longjmp; everything that runs between the setjmp and a failure
 // holds only trivially destructible locals, so jumping out of it is safe.
 struct Sink {
-  files::OutputFile* out;
+  files::ByteSink* out;
   char message[256];
 };
 
@@ -82,7 +82,7 @@ bool encode(Sink* sink, const Framebuffer& fb, int scale, png_bytep row) {
 
 }  // namespace
 
-std::string write_png(files::OutputFile& out, const Framebuffer& fb, int scale) {
+std::string write_png(files::ByteSink& out, const Framebuffer& fb, int scale) {
   if (std::string problem = scale_problem(scale); !problem.empty()) return problem;
   std::vector<png_byte> row(static_cast<size_t>(kWidth) * scale);
   Sink sink{&out, {}};

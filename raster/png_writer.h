@@ -14,7 +14,7 @@ inline constexpr int kMaxPngScale = 16;
 // Writes the picture to `out` as an 8-bit palette PNG, every pixel enlarged to a
 // scale x scale block (scale 1 to 16); the caller commits `out`. Empty on success, else
 // the reason.
-std::string write_png(files::OutputFile& out, const Framebuffer& fb, int scale);
+std::string write_png(files::ByteSink& out, const Framebuffer& fb, int scale);
 
 // The whole file: written to a temporary file beside `path` that takes its name only when
 // complete, so a failure leaves the file that was there as it was. Empty on success, else

@@ -79,7 +79,7 @@ std::string svg_document(const DisplayList& items) {
   return out;
 }
 
-std::string write_svg(files::OutputFile& out, const DisplayList& items) {
+std::string write_svg(files::ByteSink& out, const DisplayList& items) {
   if (out.write(svg_document(items))) return {};
   return out.ok() ? "cannot write " + out.path() + ": the file is not open" : out.error();
 }

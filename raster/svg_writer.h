@@ -6,7 +6,7 @@
 #include "raster/display_list.h"
 
 namespace files {
-class OutputFile;
+class ByteSink;
 }
 
 namespace raster {
@@ -19,6 +19,6 @@ std::string svg_document(const DisplayList& items);
 
 // Writes svg_document(items) to `out`; the caller commits it. Empty on success, else the
 // reason.
-std::string write_svg(files::OutputFile& out, const DisplayList& items);
+std::string write_svg(files::ByteSink& out, const DisplayList& items);
 
 }  // namespace raster

@@ -286,7 +286,7 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 
 }  // namespace
 
-bool write_figure(const State& s, files::OutputFile& out, FigureFormat format, double width_pt,
+bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error) {
   const ChartScene scene = chart_scene(s);
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);

@@ -37,7 +37,7 @@ Ink ink_of(const std::function<void(cairo_t*)>& draw) {
 namespace {
 
 cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<files::OutputFile*>(closure);
+  auto* out = static_cast<files::ByteSink*>(closure);
   return out->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
@@ -47,7 +47,7 @@ cairo_status_t hold(void* closure, const unsigned char* data, unsigned int lengt
   return CAIRO_STATUS_SUCCESS;
 }
 
-Surface page_surface(FigureFormat format, files::OutputFile& out, std::string* svg, double width,
+Surface page_surface(FigureFormat format, files::ByteSink& out, std::string* svg, double width,
                      double height) {
   if (format == FigureFormat::kPdf) {
     Surface surface(cairo_pdf_surface_create_for_stream(write_to, &out, width, height));
@@ -69,7 +69,7 @@ void release_fonts() {
   FcFini();
 }
 
-bool draw_page(files::OutputFile& out, FigureFormat format, double width, double height,
+bool draw_page(files::ByteSink& out, FigureFormat format, double width, double height,
                const std::function<void(cairo_t*)>& draw, std::string* error) {
   std::string svg;
   std::vector<PageText> texts;
@@ -106,7 +106,7 @@ bool draw_page(files::OutputFile& out, FigureFormat format, double width, double
 
 }  // namespace
 
-bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
+bool write_page(files::ByteSink& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
   // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
   // the same size in pixels however a viewer rounds it. The width is rounded down, so that

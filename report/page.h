@@ -26,7 +26,7 @@ Ink ink_of(const std::function<void(cairo_t*)>& draw);
 // A page of the given size in points, on white, drawn by `draw` and written into `out`,
 // which is open and is left for the caller to commit. False, with *error saying why, when
 // cairo or a write failed. The fonts cairo and fontconfig loaded are let go afterwards.
-bool write_page(files::OutputFile& out, FigureFormat format, double width, double height,
+bool write_page(files::ByteSink& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error);
 
 }  // namespace report

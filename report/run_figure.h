@@ -50,7 +50,7 @@ inline constexpr int kMostRunColumns = 560;
 
 // Writes the figure into `out`, which is open and is left for the caller to commit. False,
 // with *error saying why, when the input does not fit together, or cairo or a write failed.
-bool write_run_figure(files::OutputFile& out, FigureFormat format, const RunAmplitudes& run,
+bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplitudes& run,
                       const RunFigureChoice& choice, std::string* error);
 
 }  // namespace report

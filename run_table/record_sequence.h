@@ -11,6 +11,10 @@
 
 #include "state/state.h"
 
+namespace runs {
+class RunFile;
+}
+
 namespace run_table {
 
 struct RunRecord {
@@ -61,5 +65,8 @@ bool is_run_file(const std::string& path);
 // *error, for a file that is no run or a range outside it.
 std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
                                             std::string* error);
+// The same of a run already open, which a program keeps open beside this.
+std::unique_ptr<RecordSequence> run_records(std::shared_ptr<runs::RunFile> run,
+                                            const RecordRange& range, std::string* error);
 
 }  // namespace run_table

@@ -9,7 +9,7 @@ namespace {
 // it knows the layout, and reads each record's chunk apart from the library's lock.
 class RunRecords final : public RecordSequence {
  public:
-  RunRecords(std::unique_ptr<runs::RunFile> run, int64_t first, int64_t end)
+  RunRecords(std::shared_ptr<runs::RunFile> run, int64_t first, int64_t end)
       : run_(std::move(run)), first_(first), end_(end) {}
   size_t size() const override { return static_cast<size_t>(end_ - first_); }
   int64_t number(size_t i) const override { return first_ + static_cast<int64_t>(i) + 1; }
@@ -34,7 +34,7 @@ class RunRecords final : public RecordSequence {
   }
 
  private:
-  std::unique_ptr<runs::RunFile> run_;
+  std::shared_ptr<runs::RunFile> run_;
   int64_t first_, end_;
 };
 
@@ -46,12 +46,17 @@ bool is_run_file(const std::string& path) {
 
 std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
                                             std::string* error) {
-  auto run = std::make_unique<runs::RunFile>();
+  auto run = std::make_shared<runs::RunFile>();
   if (!run->open(path, error)) return nullptr;
+  return run_records(std::move(run), range, error);
+}
+
+std::unique_ptr<RecordSequence> run_records(std::shared_ptr<runs::RunFile> run,
+                                            const RecordRange& range, std::string* error) {
   const int64_t count = run->count();
   const int64_t first = range.first.value_or(1), last = range.last.value_or(count);
   if (first < 1 || last > count || first > last) {
-    *error = path + " has " + std::to_string(count) + " records: there are no records " +
+    *error = run->path() + " has " + std::to_string(count) + " records: there are no records " +
              std::to_string(first) + " to " + std::to_string(last);
     return nullptr;
   }

@@ -63,7 +63,7 @@ class Spool {
   }
   // Writes what it holds to `out`; false, with *error, when the spool failed (the output's
   // own failures are the output's).
-  bool copy_to(files::OutputFile& out, std::string* error) {
+  bool copy_to(files::ByteSink& out, std::string* error) {
     if (error_ == 0 && (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)) {
       error_ = errno;
     }

@@ -28,9 +28,9 @@ struct RunAmplitudes {
 
 // The tables asked for; null for those that are not. Nothing is committed here.
 struct TableOutputs {
-  files::OutputFile* bars_csv = nullptr;
-  files::OutputFile* samples_csv = nullptr;
-  files::OutputFile* bars_h5 = nullptr;  // HDF5 fills its temporary file by name
+  files::ByteSink* bars_csv = nullptr;
+  files::ByteSink* samples_csv = nullptr;
+  files::ByteSink* bars_h5 = nullptr;  // HDF5 fills its temporary_path() by name
   RunAmplitudes* kept = nullptr;         // for a figure of the run
   // Hears each record's kBarsPerRecord rows of the bars table as numbers, in the tables'
   // order, on the calling thread, with the record file's name where the records are files

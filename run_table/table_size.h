@@ -23,7 +23,7 @@ uint64_t bars_h5_bytes(uint64_t records, uint64_t file_name = 0);
 std::string size_text(uint64_t bytes);
 
 struct PlannedTable {
-  const files::OutputFile* file;  // null: not asked for
+  const files::ByteSink* file;  // null: not asked for
   uint64_t bytes;
 };
 // Empty when every table fits the space left on its file system (tables on one file system

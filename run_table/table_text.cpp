@@ -86,11 +86,13 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds, const std::string& file) {
   std::array<BarRow, kBarsPerRecord> rows;
   bar_rows(number, info, amplitudes, with_seconds, rows.data());
-  const std::string tail = file_tail(file);
+  // The cells every row of the record shares, made once.
+  const std::string lead = record_cells_text(rows[0]) + ',';
+  const std::string tail = file_tail(file) + '\n';
   for (const BarRow& row : rows) {
-    out += bar_row_text(row, with_seconds);
+    out += lead;
+    append_bar_cells(out, row, with_seconds);
     out += tail;
-    out += '\n';
   }
 }
 
@@ -98,14 +100,16 @@ void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info
                         const uint16_t* codes, const float* volts, bool with_seconds,
                         const std::string& file) {
   const std::string lead = std::to_string(number) + ',';
-  const std::string tail = file_tail(file);
-  const double interval = info.sample_interval_s;
+  const double interval = with_seconds ? info.sample_interval_s : 0;
+  // The cells every row of the record shares: its number first, and after the sample's
+  // cells an empty time where the interval is not known, and its file.
+  std::string tail = with_seconds && interval <= 0 ? "," : "";
+  tail += file_tail(file);
+  tail += '\n';
   for (int16_t i = 0; i < N_max; ++i) {
     out += lead;
-    out += report::sample_cells(i, &codes[i], volts[i], with_seconds ? interval : 0);
-    if (with_seconds && interval <= 0) out += ',';
+    report::append_sample_cells(out, i, &codes[i], volts[i], interval);
     out += tail;
-    out += '\n';
   }
 }
 

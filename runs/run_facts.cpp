@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace runs {
 
@@ -70,6 +71,19 @@ std::optional<double> rate_over_last_second(std::span<const std::int64_t> read_a
   const std::int64_t span = minus(read_at[last], read_at[first]);
   if (span <= 0) return std::nullopt;
   return static_cast<double>(last - first) * 1e9 / static_cast<double>(span);
+}
+
+std::string rate_text(double records_per_s) {
+  char text[48];
+  std::snprintf(text, sizeof text, records_per_s >= 99.95 ? "%.0f records/s" : "%.3g records/s",
+                records_per_s);
+  return text;
+}
+
+std::string dead_text(double fraction) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %%", fraction * 100);
+  return text;
 }
 
 }  // namespace runs

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace runs {
 
@@ -41,5 +42,14 @@ std::optional<double> dead_fraction(const Gaps& gaps);
 // one a minute, not one a second. None for fewer than two records, or for records read at
 // one instant.
 std::optional<double> rate_over_last_second(std::span<const std::int64_t> read_at);
+
+}  // namespace runs
+
+namespace runs {
+
+// The one wording of these facts, for the window's line, the server's pages and its facts:
+// "10 records/s" (three figures, whole numbers from 100 on: "2350 records/s"), "66.4 %".
+std::string rate_text(double records_per_s);
+std::string dead_text(double fraction);
 
 }  // namespace runs

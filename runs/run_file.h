@@ -52,8 +52,10 @@ class RunFile {
   ~RunFile();  // closes, as close() does
 
   // Opens a run to read. False, with *error saying why, for a file that cannot be read or
-  // that is not a run of this format.
-  bool open(const std::string& path, std::string* error);
+  // that is not a run of this format. The records read name the run as `name` (a program
+  // that opens it through another path, a descriptor's, knows it by its own name); by
+  // default as the path's file name.
+  bool open(const std::string& path, std::string* error, const std::string& name = {});
   // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
   // with *error saying why, when the file cannot be made or may not be added to.
   // A run begun here keeps `notes`; one added to keeps its own.
@@ -63,6 +65,8 @@ class RunFile {
   bool is_open() const;
   bool writing() const;
   const std::string& path() const { return path_; }
+  // The run's file name without its folder, as its records name it.
+  const std::string& name() const { return name_; }
   const RunFacts& facts() const { return facts_; }
 
   // The records in the run; for a run another program is writing, as many as it has added
@@ -99,7 +103,7 @@ class RunFile {
   bool open_datasets(std::string* error);
   std::int64_t count_locked();
   std::uint64_t file_size() const;
-  bool index_to(std::int64_t k, std::int64_t count, std::string* why);
+  bool time_of(std::int64_t k, std::int64_t count, std::int64_t* nanoseconds, std::string* why);
   struct Fetched;
   bool fetch(std::int64_t k, records::Record* record, Fetched* fetched);
   bool read_through_library(std::int64_t k, records::Record* record, std::string* why);
@@ -107,6 +111,7 @@ class RunFile {
 
   std::unique_ptr<Handles> h_;
   std::string path_;
+  std::string name_;
   RunFacts facts_;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through

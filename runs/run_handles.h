@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "runs/h5_handle.h"
+#include "runs/record_chunk.h"
 #include "runs/run_file.h"
 #include "runs/stored_layout.h"
 
@@ -25,8 +27,13 @@ struct RunFile::Handles {
   // record a chunk): a record's chunk is copied as stored and unpacked here.
   bool chunk_a_record = false;
   int fd = -1;  // the library's own file, for its size
+  // A writer's: its records' chunks are packed here and written as they are stored.
+  std::unique_ptr<RecordPacker> packer;
 
-  // The records' times, read a block at a time: of records 0 .. times.size() - 1.
+  // The times of one block of records, the last one a read needed: records
+  // times_first .. times_first + times.size() - 1. A reader keeps no more than that, however
+  // long the run.
+  std::int64_t times_first = 0;
   std::vector<std::int64_t> times;
   // The records counted when last looked: a read within them needs no look again.
   std::int64_t counted = 0;

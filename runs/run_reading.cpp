@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -20,8 +21,10 @@ namespace runs {
 namespace {
 
 constexpr std::size_t kCodeBytes = sizeof(std::uint16_t) * std::size_t(N_max);
-// The times are read a block at a time, as they are chunked.
+// The times are read a chunk at a time (a block of this many where they are not chunked), and
+// never more than the most at once, whatever chunks a file claims.
 constexpr hsize_t kTimesBlock = 1024;
+constexpr hsize_t kMostTimesBlock = hsize_t{1} << 16;
 
 std::string cannot_read(std::int64_t k, const std::string& path, const std::string& why) {
   return "cannot read record " + std::to_string(k + 1) + " of " + path + ": " + why;
@@ -60,33 +63,45 @@ std::uint64_t RunFile::file_size() const {
   return fstat(fd, &status) == 0 ? std::uint64_t(status.st_size) : 0;
 }
 
-bool RunFile::index_to(std::int64_t k, std::int64_t count, std::string* why) {
+bool RunFile::time_of(std::int64_t k, std::int64_t count, std::int64_t* nanoseconds,
+                      std::string* why) {
   Handles& h = *h_;
-  while (h.times.size() <= std::size_t(k)) {
-    const hsize_t from = h.times.size();
-    const hsize_t to = std::min(hsize_t(count), (from / kTimesBlock + 1) * kTimesBlock);
-    // Through the library, once their chunks are known to unpack within their size.
-    if (std::string stored = check_rows(h.read_at.get(), h.times_storage, from, to, file_size());
-        !stored.empty()) {
-      *why = "its times: " + stored;
-      return false;
-    }
-    if (to <= from) {
-      *why = "its times end before it";
-      return false;
-    }
-    const hsize_t n = to - from;
-    h.times.resize(to);
-    const H5Handle space(H5Dget_space(h.read_at.get()), H5Sclose);
-    const H5Handle memory(H5Screate_simple(1, &n, nullptr), H5Sclose);
-    if (H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &from, nullptr, &n, nullptr) < 0 ||
-        H5Dread(h.read_at.get(), H5T_NATIVE_INT64, memory.get(), space.get(), H5P_DEFAULT,
-                h.times.data() + from) < 0) {
-      h.times.resize(from);
-      *why = hdf5_failure();
-      return false;
-    }
+  const auto kept = std::size_t(k - h.times_first);
+  if (k >= h.times_first && kept < h.times.size()) {
+    *nanoseconds = h.times[kept];
+    return true;
   }
+  // The block of the record's own chunk, up to the count: what one record needs, and what
+  // its neighbours read next will.
+  const hsize_t block =
+      h.times_storage.chunked ? std::clamp<hsize_t>(h.times_storage.chunk[0], 1, kMostTimesBlock)
+                              : kTimesBlock;
+  const hsize_t from = hsize_t(k) / block * block;
+  const hsize_t to = std::min(hsize_t(count), from + block);
+  h.times.clear();
+  // Through the library, once their chunks are known to unpack within their size.
+  if (std::string stored = check_rows(h.read_at.get(), h.times_storage, from, to, file_size());
+      !stored.empty()) {
+    *why = "its times: " + stored;
+    return false;
+  }
+  if (to <= hsize_t(k)) {
+    *why = "its times end before it";
+    return false;
+  }
+  const hsize_t n = to - from;
+  h.times.resize(n);
+  const H5Handle space(H5Dget_space(h.read_at.get()), H5Sclose);
+  const H5Handle memory(H5Screate_simple(1, &n, nullptr), H5Sclose);
+  if (H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &from, nullptr, &n, nullptr) < 0 ||
+      H5Dread(h.read_at.get(), H5T_NATIVE_INT64, memory.get(), space.get(), H5P_DEFAULT,
+              h.times.data()) < 0) {
+    h.times.clear();
+    *why = hdf5_failure();
+    return false;
+  }
+  h.times_first = std::int64_t(from);
+  *nanoseconds = h.times[std::size_t(k) - from];
   return true;
 }
 
@@ -132,7 +147,7 @@ void RunFile::set_info(std::int64_t k, std::int64_t nanoseconds, records::Record
       duration_cast<system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
   record->info.sample_interval_s = facts_.sample_interval_s;
   // Where the record came from, which a record saved from it names.
-  record->info.run_file = std::filesystem::path(path_).filename().string();
+  record->info.run_file = name_;
   record->info.run_record = k + 1;
   record->info.note = facts_.notes.note;
 }
@@ -166,9 +181,8 @@ bool RunFile::fetch(std::int64_t k, records::Record* record, Fetched* fetched) {
     const hsize_t at[2] = {hsize_t(k), 0};
     hsize_t size = 0;
     std::uint32_t skipped = 0;
-    if (!index_to(k, n, &why)) {
-    } else if (fetched->nanoseconds = h.times[std::size_t(k)];
-               H5Dget_chunk_storage_size(h.codes.get(), at, &size) < 0) {
+    if (!time_of(k, n, &fetched->nanoseconds, &why)) {
+    } else if (H5Dget_chunk_storage_size(h.codes.get(), at, &size) < 0) {
       why = hdf5_failure();
     } else if (size == 0) {
       why = "it has no stored chunk";

@@ -1,31 +1,25 @@
 #pragma once
-// Tells a reader when a run file that another program writes has changed, through the file
-// system's change notification (inotify): a descriptor to wait on beside others, no polling.
+// Tells a reader when the one run file that another program writes has changed (a reader of
+// many runs watches them through run_watches.h, whose one watch this is).
 #include <string>
+
+#include "runs/run_watches.h"
+
 namespace runs {
 class RunWatch {
  public:
   RunWatch() = default;
-  ~RunWatch();
   RunWatch(const RunWatch&) = delete;
   RunWatch& operator=(const RunWatch&) = delete;
   // Starts watching the run at `path`; false, with *error saying why, when it cannot be.
   bool watch(const std::string& path, std::string* error);
   // Becomes readable (poll, select, epoll) when the file may have changed; -1 before watch().
-  int fd() const;
+  int fd() const { return watches_.fd(); }
   // Takes what the notification has said, without waiting: true when the file was written to
   // (or replaced) since the last call.
-  bool take_changes();
+  bool take_changes() { return !watches_.take_changes().empty(); }
 
  private:
-  void close_all();
-  // Watches the file that now has the name, after it was replaced; false when there is none.
-  bool watch_file();
-
-  int fd_ = -1;
-  int file_watch_ = -1;    // the file itself: its writes
-  int folder_watch_ = -1;  // its folder: a file put in its place under its name
-  std::string path_;
-  std::string name_;
+  RunWatches watches_;
 };
 }  // namespace runs

@@ -20,9 +20,6 @@ const char* const kPageScript = R"js('use strict';
   let lastMaps = 0;
   let mapsTimer = null;
 
-  const rate = (f) => f.rate_hz > 0 ? f.rate_hz.toPrecision(3) + ' records/s' : 'not known';
-  const dead = (f) => f.dead_fraction === null ? 'not known' : (100 * f.dead_fraction).toFixed(1) + ' %';
-
   function links() {
     const at = (k) => base + '?record=' + k + view;
     $('first').href = at(1);
@@ -48,8 +45,10 @@ const char* const kPageScript = R"js('use strict';
     count = Math.max(count, facts.count);
     $('position').textContent = 'record ' + facts.number + ' of ' + count;
     $('read-at').textContent = facts.read_at;
-    $('rate').textContent = rate(facts);
-    $('dead').textContent = dead(facts);
+    // The server's own wording of the rate and the dead time.
+    $('rate').textContent = facts.rate;
+    $('dead').textContent = facts.dead;
+    $('number').value = String(facts.number);
     $('chart').src = base + '/picture.png?record=' + facts.number + view;
     $('record-figure').href = base + '/figure.svg?record=' + facts.number + view;
     $('record-file').href = base + '/record.rec?record=' + facts.number;
@@ -78,10 +77,22 @@ const char* const kPageScript = R"js('use strict';
     }
   }
 
+  // What the stream says of itself: refused (the browser gives up on it), or the server
+  // gone (the browser tries again, and the next event clears the word).
+  const state = (text) => {
+    $('stream').textContent = text;
+    $('stream').hidden = text === '';
+  };
   const events = new EventSource(base + '/events');
   events.onmessage = (event) => {
+    state('');
     const said = JSON.parse(event.data);
     counted(said.count, said.being_written);
+  };
+  events.onerror = () => {
+    state(events.readyState === EventSource.CLOSED
+        ? 'The server refused to follow this run: reload the page to try again.'
+        : 'The server cannot be reached: trying again.');
   };
   window.addEventListener('pagehide', () => events.close());
 })();

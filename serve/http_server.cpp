@@ -133,6 +133,7 @@ void on_connection(void* cls, MHD_Connection* connection, void**,
 
 ssize_t read_stream(void* cls, uint64_t, char* into, size_t size) {
   const size_t filled = (*static_cast<Stream*>(cls))(into, size);
+  if (filled == kStreamBroken) return MHD_CONTENT_READER_END_WITH_ERROR;
   return filled == 0 ? MHD_CONTENT_READER_END_OF_STREAM : static_cast<ssize_t>(filled);
 }
 

@@ -42,8 +42,10 @@ class Request {
 };
 
 // Fills up to `size` bytes at `into` with the next part of a streamed answer, waiting for it
-// as long as it must; 0 ends the stream.
+// as long as it must; 0 ends the stream, kStreamBroken cuts it short (the client sees an
+// answer that did not end).
 using Stream = std::function<size_t(char* into, size_t size)>;
+inline constexpr size_t kStreamBroken = static_cast<size_t>(-1);
 
 struct Reply {
   int status = 200;

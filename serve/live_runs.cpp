@@ -8,11 +8,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "runs/run_file.h"
-#include "runs/run_watch.h"
-#include "runs/run_writer.h"
-#include "serve/one_at_a_time.h"
-
 namespace serve {
 
 namespace {
@@ -28,7 +23,8 @@ constexpr auto kSettle = std::chrono::milliseconds(20);
 
 struct LiveRuns::Run {
   std::string name;
-  runs::RunWatch watch;
+  int key = -1;
+  int streams = 0;  // under LiveRuns' mutex
   std::mutex mutex;
   std::condition_variable grown;
   std::int64_t count = 0;
@@ -37,9 +33,9 @@ struct LiveRuns::Run {
   std::string identity;  // of the file the count is of
 };
 
-LiveRuns::LiveRuns(const ServedFolder& folder, std::chrono::milliseconds keep_alive,
-                   size_t most_runs)
-    : folder_(folder), keep_alive_(keep_alive), most_runs_(most_runs) {}
+LiveRuns::LiveRuns(const ServedFolder& folder, OpenRuns& runs,
+                   std::chrono::milliseconds keep_alive, size_t most_runs)
+    : folder_(folder), open_runs_(runs), keep_alive_(keep_alive), most_runs_(most_runs) {}
 
 LiveRuns::~LiveRuns() {
   stop();
@@ -48,13 +44,16 @@ LiveRuns::~LiveRuns() {
 }
 
 bool LiveRuns::start(std::string* error) {
+  if (!watches_.start(error)) return false;
   epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
   wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.ptr = nullptr;
+  epoll_event wake{}, changes{};
+  wake.events = changes.events = EPOLLIN;
+  wake.data.fd = wake_fd_;
+  changes.data.fd = watches_.fd();
   if (epoll_fd_ < 0 || wake_fd_ < 0 ||
-      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &event) != 0) {
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake) != 0 ||
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, watches_.fd(), &changes) != 0) {
     *error = std::string("cannot wait for changes: ") + std::strerror(errno);
     return false;
   }
@@ -75,18 +74,20 @@ void LiveRuns::stop() {
   }
 }
 
+size_t LiveRuns::followed() {
+  const std::lock_guard lock(mutex_);
+  return runs_.size();
+}
+
 void LiveRuns::refresh(Run& run) {
-  std::string error;
-  std::optional<HeldFile> held = folder_.open_file(run.name, FileKind::kRun, &error);
+  OpenRuns::Opened opened;
   std::int64_t count = 0;
   bool being_written = false;
   std::string identity;
-  if (held) {
-    const std::lock_guard files_lock(one_at_a_time());
-    runs::RunFile file;
-    if (file.open(held->path(), &error)) count = file.count();
-    being_written = runs::being_written(held->fd());
-    identity = held->identity();
+  if (!open_runs_.open(run.name, &opened)) {
+    count = opened.run->file.count();
+    being_written = opened.being_written;
+    identity = opened.held.identity();
   }
   const std::lock_guard lock(run.mutex);
   if (count != run.count || being_written != run.being_written || identity != run.identity) {
@@ -99,89 +100,90 @@ void LiveRuns::refresh(Run& run) {
 }
 
 void LiveRuns::watch_loop() {
-  epoll_event events[16];
+  epoll_event events[4];
   while (!stopping_) {
-    const int ready = ::epoll_wait(epoll_fd_, events, 16, -1);
+    const int ready = ::epoll_wait(epoll_fd_, events, 4, -1);
     if (ready < 0 && errno != EINTR) break;
     for (int i = 0; i < ready; ++i) {
-      if (events[i].data.ptr == nullptr) {
+      if (events[i].data.fd == wake_fd_) {
         std::uint64_t drained = 0;
         [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &drained, sizeof drained);
         continue;
       }
-      Run& run = *static_cast<Run*>(events[i].data.ptr);
       std::this_thread::sleep_for(kSettle);
-      if (run.watch.take_changes()) refresh(run);
+      std::vector<std::shared_ptr<Run>> changed;
+      {
+        const std::lock_guard lock(mutex_);
+        for (const int key : watches_.take_changes()) {
+          if (const auto found = by_key_.find(key); found != by_key_.end())
+            changed.push_back(found->second);
+        }
+      }
+      for (const auto& run : changed) refresh(*run);
     }
   }
 }
 
-std::optional<Stream> LiveRuns::follow(const std::string& name, std::string* error) {
+void LiveRuns::release(const std::shared_ptr<Run>& run) {
+  const std::lock_guard lock(mutex_);
+  if (--run->streams > 0) return;
+  watches_.unwatch(run->key);
+  by_key_.erase(run->key);
+  runs_.erase(run->name);
+}
+
+Failure LiveRuns::follow(const std::string& name, bool head, Stream* stream) {
   // A file that is no run is refused here with its reason, as a page of it is.
-  {
-    std::optional<HeldFile> held = folder_.open_file(name, FileKind::kRun, error);
-    if (!held) return std::nullopt;
-    const std::lock_guard files_lock(one_at_a_time());
-    runs::RunFile file;
-    if (!file.open(held->path(), error)) {
-      const std::string path = held->path();
-      for (size_t at = error->find(path); at != std::string::npos; at = error->find(path, at)) {
-        error->replace(at, path.size(), name);
-      }
-      return std::nullopt;
-    }
-  }
+  OpenRuns::Opened opened;
+  if (Failure failure = open_runs_.open(name, &opened)) return failure;
+  if (head) return {};
   std::shared_ptr<Run> run;
   {
     const std::lock_guard lock(mutex_);
     if (const auto found = runs_.find(name); found != runs_.end()) {
       run = found->second;
     } else {
-      if (runs_.size() >= most_runs_) {
-        *error = "too many runs are followed at once";
-        return std::nullopt;
-      }
-      if (!folder_.open_file(name, FileKind::kRun, error)) return std::nullopt;
+      if (runs_.size() >= most_runs_) return {503, "too many runs are followed at once"};
       run = std::make_shared<Run>();
       run->name = name;
-      if (!run->watch.watch(folder_.file_path(name), error)) return std::nullopt;
-      epoll_event event{};
-      event.events = EPOLLIN;
-      event.data.ptr = run.get();
-      if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, run->watch.fd(), &event) != 0) {
-        *error = std::string("cannot follow the run: ") + std::strerror(errno);
-        return std::nullopt;
-      }
+      std::string error;
+      run->key = watches_.watch(folder_.file_path(name), &error);
+      if (run->key < 0) return {500, error};
       runs_[name] = run;
+      by_key_[run->key] = run;
       refresh(*run);
     }
+    ++run->streams;
   }
+  // The client's end of the stream: the run is let go with the last one.
   struct Client {
+    LiveRuns* live = nullptr;
     std::shared_ptr<Run> run;
-    const std::atomic<bool>* stopping = nullptr;
     std::uint64_t seen = ~std::uint64_t{0};
     Clock::time_point last_sent{};
     std::string pending;  // what did not fit the library's buffer
+    ~Client() { live->release(run); }
   };
   auto client = std::make_shared<Client>();
+  client->live = this;
   client->run = run;
-  client->stopping = &stopping_;
-  return Stream([client, keep_alive = keep_alive_](char* into, size_t size) -> size_t {
+  *stream = [client, keep_alive = keep_alive_, stopping = &stopping_](char* into,
+                                                                      size_t size) -> size_t {
     if (client->pending.empty()) {
       Run& run = *client->run;
       std::unique_lock lock(run.mutex);
       const Clock::time_point quiet_until = Clock::now() + keep_alive;
-      while (!*client->stopping && run.generation == client->seen) {
+      while (!*stopping && run.generation == client->seen) {
         if (run.grown.wait_until(lock, quiet_until) == std::cv_status::timeout) break;
       }
-      if (*client->stopping) return 0;
+      if (*stopping) return 0;
       if (run.generation == client->seen) {
         client->pending = ": still here\n\n";
       } else {
         // Never more often than the gap: what grows meanwhile is sent as one, the newest.
         const Clock::time_point allowed = client->last_sent + kShortestGap;
-        while (!*client->stopping && Clock::now() < allowed) run.grown.wait_until(lock, allowed);
-        if (*client->stopping) return 0;
+        while (!*stopping && Clock::now() < allowed) run.grown.wait_until(lock, allowed);
+        if (*stopping) return 0;
         const bool first = client->seen == ~std::uint64_t{0};
         client->seen = run.generation;
         client->last_sent = Clock::now();
@@ -194,7 +196,8 @@ std::optional<Stream> LiveRuns::follow(const std::string& name, std::string* err
     std::memcpy(into, client->pending.data(), n);
     client->pending.erase(0, n);
     return n;
-  });
+  };
+  return {};
 }
 
 }  // namespace serve

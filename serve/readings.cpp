@@ -1,9 +1,9 @@
 #include "serve/readings.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "chart/bars.h"
@@ -13,25 +13,20 @@
 #include "report/figure.h"
 #include "report/run_figure.h"
 #include "run_table/run_table.h"
-#include "runs/run_file.h"
+#include "runs/run_facts.h"
 #include "runs/run_writer.h"
-#include "serve/one_at_a_time.h"
+#include "serve/table_stream.h"
 
 namespace serve {
 
-std::mutex& one_at_a_time() {
-  static std::mutex mutex;
-  return mutex;
-}
-
 namespace {
 
-// The records the rate is taken over.
-constexpr std::int64_t kRateSpan = 10;
 // Pictures and figures kept, the newest.
 constexpr size_t kMostKept = 256;
-// The longest file sent from the scratch folder (a bars table of a long run is big).
-constexpr size_t kLongestMade = size_t{256} << 20;
+// The longest picture or figure made in memory.
+constexpr size_t kLongestMade = size_t{64} << 20;
+// The index's facts of runs kept, by what their files hold.
+constexpr size_t kMostSummaries = 20000;
 
 std::string repeated(std::string_view key, int times) {
   std::string keys;
@@ -39,20 +34,43 @@ std::string repeated(std::string_view key, int times) {
   return keys;
 }
 
-// A message of the libraries names the file by the path it was opened through: the client
-// knows it by its name in the folder.
-std::string named(std::string message, const std::string& path, std::string_view name) {
-  for (size_t at = message.find(path); at != std::string::npos; at = message.find(path, at)) {
-    message.replace(at, path.size(), name);
-    at += name.size();
-  }
-  return message;
+std::string iso_of(std::int64_t ns) {
+  using namespace std::chrono;
+  return records::iso_time(
+      system_clock::time_point(duration_cast<system_clock::duration>(nanoseconds(ns))));
 }
 
-double seconds_between(std::chrono::system_clock::time_point a,
-                       std::chrono::system_clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+// The one file HDF5 must fill by its name: a scratch file, never synced (it goes to the
+// client, not to keep), gone once its bytes are sent.
+class ScratchFile final : public files::ByteSink {
+ public:
+  ScratchFile(std::string path, std::string name)
+      : path_(std::move(path)), name_(std::move(name)) {}
+  ~ScratchFile() override { ::unlink(path_.c_str()); }
+  bool write(const void*, size_t) override {
+    error_ = "cannot write " + name_ + ": its library fills it by name";
+    return false;
+  }
+  const std::string& error() const override { return error_; }
+  const std::string& path() const override { return name_; }
+  const std::string& temporary_path() const override { return path_; }
+  // Its bytes into `out`, a block at a time.
+  bool send(files::ByteSink& out) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::unlink(path_.c_str());
+    std::string block(size_t{64} << 10, '\0');
+    ssize_t got = 0;
+    while ((got = ::read(fd, block.data(), block.size())) > 0) {
+      if (!out.write(block.data(), size_t(got))) break;
+    }
+    ::close(fd);
+    return got == 0 && out.ok();
+  }
+
+ private:
+  std::string path_, name_, error_;
+};
 
 }  // namespace
 
@@ -87,61 +105,68 @@ std::string View::query() const {
   return query;
 }
 
-Readings::Readings(const ServedFolder& folder, std::string scratch)
-    : folder_(folder), scratch_(std::move(scratch)) {}
+Readings::Readings(const ServedFolder& folder, OpenRuns& runs, std::string scratch)
+    : folder_(folder), scratch_(std::move(scratch)), runs_(runs) {}
 
 FileSummary Readings::summary(std::string_view name, FileKind kind) {
   FileSummary summary;
   summary.name = std::string(name);
   std::string error;
-  const std::lock_guard lock(one_at_a_time());
   std::optional<HeldFile> held = folder_.open_file(name, kind, &error);
   if (!held) {
     summary.error = error;
     return summary;
+  }
+  const std::string key = std::string(name) + " " + held->contents();
+  {
+    const std::lock_guard lock(made_mutex_);
+    if (const auto found = summaries_.find(key); found != summaries_.end()) {
+      summary = found->second;
+      if (kind == FileKind::kRun) summary.being_written = runs::being_written(held->fd());
+      return summary;
+    }
   }
   summary.size = held->size();
   if (kind == FileKind::kRecord) {
     const std::optional<records::Record> record = records::read_record_file(held->path(), &error);
     if (!record) {
       summary.error = named(error, held->path(), name);
-      return summary;
+    } else {
+      summary.records = 1;
+      summary.first_read = summary.last_read = records::iso_time(record->info.read_at);
     }
-    summary.records = 1;
-    summary.first_read = summary.last_read = records::iso_time(record->info.read_at);
-    return summary;
-  }
-  summary.being_written = runs::being_written(held->fd());
-  runs::RunFile run;
-  records::Record record;
-  if (!run.open(held->path(), &error)) {
-    summary.error = named(error, held->path(), name);
-    return summary;
-  }
-  summary.records = run.count();
-  if (summary.records > 0) {
-    if (!run.read(0, &record, &error)) {
+  } else {
+    // Opened for the index alone, not kept: a folder of thousands of runs would crowd out
+    // those being read.
+    summary.being_written = runs::being_written(held->fd());
+    runs::RunFile run;
+    std::vector<std::int64_t> times;
+    if (!run.open(held->path(), &error, std::string(name))) {
       summary.error = named(error, held->path(), name);
-      return summary;
+    } else if (summary.records = run.count(); summary.records > 0) {
+      if (!run.read_times(0, 1, &times, &error) ||
+          !run.read_times(summary.records - 1, 1, &times, &error) || times.size() != 2) {
+        summary.error = named(error, held->path(), name);
+      } else {
+        summary.first_read = iso_of(times[0]);
+        summary.last_read = iso_of(times[1]);
+      }
     }
-    summary.first_read = records::iso_time(record.info.read_at);
-    if (!run.read(summary.records - 1, &record, &error)) {
-      summary.error = named(error, held->path(), name);
-      return summary;
-    }
-    summary.last_read = records::iso_time(record.info.read_at);
   }
+  const std::lock_guard lock(made_mutex_);
+  if (summaries_.size() >= kMostSummaries) summaries_.clear();
+  summaries_[key] = summary;
   return summary;
 }
 
 Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number, Loaded* loaded) {
   std::string error;
-  std::optional<HeldFile> held = folder_.open_file(name, kind, &error);
-  if (!held) return {404, error};
-  loaded->file = std::move(*held);
-  const std::string path = loaded->file.path();
   RecordFacts& facts = loaded->facts;
   if (kind == FileKind::kRecord) {
+    std::optional<HeldFile> held = folder_.open_file(name, kind, &error);
+    if (!held) return {404, error};
+    loaded->file = std::move(*held);
+    const std::string path = loaded->file.path();
     if (number > 1)
       return {404,
               std::string(name) + " is one record: there is no record " + std::to_string(number)};
@@ -150,8 +175,12 @@ Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number
     loaded->record = std::move(*record);
     facts.number = facts.count = 1;
   } else {
-    runs::RunFile run;
-    if (!run.open(path, &error)) return {422, named(error, path, name)};
+    OpenRuns::Opened opened;
+    if (Failure failure = runs_.open(name, &opened)) return failure;
+    loaded->file = std::move(opened.held);
+    loaded->run = opened.run;
+    runs::RunFile& run = loaded->run->file;
+    const std::string& path = run.path();
     facts.count = run.count();
     if (facts.count == 0) return {404, std::string(name) + " holds no record yet", true};
     if (number < 0 || number > facts.count) {
@@ -162,65 +191,40 @@ Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number
     if (!run.read(facts.number - 1, &loaded->record, &error)) {
       return {422, named(error, path, name)};
     }
-    // The rate over the records up to this one, and the share of that time not recorded.
-    const std::int64_t first = std::max<std::int64_t>(1, facts.number - kRateSpan + 1);
-    records::Record earliest;
-    if (first < facts.number && run.read(first - 1, &earliest, &error)) {
-      const double span = seconds_between(earliest.info.read_at, loaded->record.info.read_at);
-      if (span > 0) facts.rate_hz = double(facts.number - first) / span;
+    runs::Timing timing;
+    if (!loaded->run->timing->up_to(run, facts.number, &timing, &error)) {
+      return {422, named(error, path, name)};
     }
-    facts.being_written = runs::being_written(loaded->file.fd());
+    facts.rate_hz = timing.rate_hz;
+    facts.dead_fraction = timing.dead_fraction;
+    if (facts.rate_hz) facts.rate_text = runs::rate_text(*facts.rate_hz);
+    if (facts.dead_fraction) facts.dead_text = runs::dead_text(*facts.dead_fraction);
+    facts.being_written = opened.being_written;
   }
   const RecordInfo& info = loaded->record.info;
   facts.read_at = records::iso_time(info.read_at);
   facts.source = records::source_name(info.source);
   facts.sample_interval_s = info.sample_interval_s;
-  if (facts.rate_hz > 0 && info.sample_interval_s > 0) {
-    const double recorded = facts.rate_hz * double(N_max) * info.sample_interval_s;
-    facts.dead_fraction = std::clamp(1.0 - recorded, 0.0, 1.0);
-  }
   return {};
 }
 
 Failure Readings::facts(std::string_view name, FileKind kind, std::int64_t number,
                         RecordFacts* facts) {
-  const std::lock_guard lock(one_at_a_time());
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
   *facts = loaded.facts;
   return {};
 }
 
-Failure Readings::through_file(const std::string& stem,
-                               const std::function<bool(files::OutputFile&, std::string*)>& fill,
-                               std::string* bytes) {
-  const std::string path = scratch_ + "/" + std::to_string(++made_) + "-" + stem;
-  files::OutputFile out;
-  std::string error;
-  if (!out.open(path) || !fill(out, &error) || !out.commit()) {
-    return {500, error.empty() ? out.error() : error};
-  }
-  // Read by its size, which the writers have just fixed: a bound that large is not to be
-  // set aside for every picture.
-  std::ifstream made(path, std::ios::binary | std::ios::ate);
-  ::unlink(path.c_str());
-  const std::streamoff size = made ? std::streamoff(made.tellg()) : -1;
-  if (size < 0 || size_t(size) > kLongestMade) return {500, "cannot send " + stem};
-  bytes->assign(size_t(size), '\0');
-  made.seekg(0);
-  if (!made.read(bytes->data(), size)) return {500, "cannot send " + stem};
-  return {};
-}
-
 std::optional<std::string> Readings::cached(const std::string& key) {
-  const std::lock_guard lock(kept_lock_);
+  const std::lock_guard lock(made_mutex_);
   const auto found = kept_.find(key);
   if (found == kept_.end()) return std::nullopt;
   return found->second;
 }
 
 void Readings::keep(const std::string& key, const std::string& bytes) {
-  const std::lock_guard lock(kept_lock_);
+  const std::lock_guard lock(made_mutex_);
   if (kept_.emplace(key, bytes).second) order_.push_back(key);
   while (order_.size() > kMostKept) {
     kept_.erase(order_.front());
@@ -228,27 +232,29 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
   }
 }
 
-Failure Readings::drawn(std::string_view name, FileKind kind, std::int64_t number, const View& view,
-                        const std::string& stem,
-                        const std::function<bool(files::OutputFile&, const headless::RecordPicture&,
-                                                 std::string*)>& fill,
-                        std::string* bytes) {
+Failure Readings::drawn(
+    std::string_view name, FileKind kind, std::int64_t number, const View& view,
+    const std::string& stem,
+    const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
+    std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
-  const std::string key = stem + " " + loaded.file.identity() + " " + std::string(name) + " " +
+  // Keyed on what changes with the file's contents: a run or record rewritten in place
+  // keeps its inode, not its size and times.
+  const std::string key = stem + " " + loaded.file.contents() + " " + std::string(name) + " " +
                           std::to_string(loaded.facts.number) + " " + view.keys();
   if (std::optional<std::string> kept = cached(key)) {
     *bytes = std::move(*kept);
     return {};
   }
+  // The chart is drawn by the old program over a state of the drawing's own, which the
+  // figure then reads: many drawings at once share nothing.
   headless::RecordPicture picture;
   std::string error;
   if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
-  if (Failure failure = through_file(
-          stem, [&](files::OutputFile& out, std::string* why) { return fill(out, picture, why); },
-          bytes)) {
-    return failure;
-  }
+  files::MemorySink out(stem, kLongestMade);
+  if (std::string why = fill(out, picture); !why.empty()) return {500, why};
+  *bytes = out.take();
   keep(key, *bytes);
   return {};
 }
@@ -257,9 +263,8 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
                               const View& view, std::string* png) {
   return drawn(
       name, kind, number, view, "picture.png",
-      [](files::OutputFile& out, const headless::RecordPicture& drawn, std::string* why) {
-        *why = raster::write_png(out, drawn.picture(), raster::kMinPngScale);
-        return why->empty();
+      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
+        return raster::write_png(out, drawn.picture(), raster::kMinPngScale);
       },
       png);
 }
@@ -269,15 +274,16 @@ Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t 
   // The figure is of the record and the view as the drawing leaves them.
   return drawn(
       name, kind, number, view, "figure.svg",
-      [](files::OutputFile& out, const headless::RecordPicture& drawn, std::string* why) {
-        return report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, why);
+      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
+        std::string why;
+        report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, &why);
+        return why;
       },
       svg);
 }
 
 Failure Readings::record_file(std::string_view name, FileKind kind, std::int64_t number,
                               std::string* text, std::string* file_name) {
-  const std::lock_guard lock(one_at_a_time());
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
   *text = records::record_text(loaded.record);
@@ -288,27 +294,22 @@ Failure Readings::record_file(std::string_view name, FileKind kind, std::int64_t
 }
 
 Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::string* svg) {
-  const std::lock_guard lock(one_at_a_time());
-  std::string error;
-  std::optional<HeldFile> held = folder_.open_file(name, FileKind::kRun, &error);
-  if (!held) return {404, error};
-  const std::string path = held->path();
-  std::int64_t count = 0;
-  {
-    runs::RunFile run;
-    if (!run.open(path, &error)) return {422, named(error, path, name)};
-    count = run.count();
-  }
+  OpenRuns::Opened opened;
+  if (Failure failure = runs_.open(name, &opened)) return failure;
+  const std::shared_ptr<runs::RunFile> run(opened.run, &opened.run->file);
+  const std::string path = run->path();
+  const std::int64_t count = run->count();
   if (count == 0) return {404, std::string(name) + " holds no record yet"};
-  const std::string key = "run figure " + held->identity() + " " + std::string(name) + " " +
+  const std::string key = "run figure " + opened.held.contents() + " " + std::string(name) + " " +
                           std::to_string(count) + " " + std::to_string(last);
   if (std::optional<std::string> kept = cached(key)) {
     *svg = std::move(*kept);
     return {};
   }
+  std::string error;
   const run_table::RecordRange range{std::max<std::int64_t>(1, count - last + 1), count};
-  const auto records = run_table::run_records(path, range, &error);
-  if (!records) return {422, named(error, path, name)};
+  const auto records = run_table::run_records(run, range, &error);
+  if (!records) return {404, named(error, path, name)};
   run_table::RunAmplitudes amplitudes;
   run_table::TableOutputs outputs;
   outputs.kept = &amplitudes;
@@ -316,45 +317,64 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
       run_table::table_run(*records, outputs, {}, [](const std::string&) {});
   if (!end.error.empty()) return {422, named(end.error, path, name)};
   // The figure's title names the records it shows, by their numbers in the run.
-  const report::RunAmplitudes run{std::string(name),  bar_layout(),
-                                  amplitudes.volts,   amplitudes.read_at,
-                                  amplitudes.numbers, amplitudes.sample_interval_s,
-                                  amplitudes.note};
-  if (Failure failure = through_file(
-          "run.svg",
-          [&run](files::OutputFile& out, std::string* why) {
-            return report::write_run_figure(out, report::FigureFormat::kSvg, run, {}, why);
-          },
-          svg)) {
-    return failure;
+  const report::RunAmplitudes shown{std::string(name),  bar_layout(),
+                                    amplitudes.volts,   amplitudes.read_at,
+                                    amplitudes.numbers, amplitudes.sample_interval_s,
+                                    amplitudes.note};
+  files::MemorySink out("timemaps.svg", kLongestMade);
+  if (!report::write_run_figure(out, report::FigureFormat::kSvg, shown, {}, &error)) {
+    return {500, error};
   }
+  *svg = out.take();
   keep(key, *svg);
   return {};
 }
 
 Failure Readings::bars(std::string_view name, std::int64_t first, std::int64_t last, Table table,
-                       std::string* bytes) {
-  const std::lock_guard lock(one_at_a_time());
-  std::string error;
-  std::optional<HeldFile> held = folder_.open_file(name, FileKind::kRun, &error);
-  if (!held) return {404, error};
-  const std::string path = held->path();
+                       Stream* stream) {
+  OpenRuns::Opened opened;
+  if (Failure failure = runs_.open(name, &opened)) return failure;
+  const std::shared_ptr<runs::RunFile> run(opened.run, &opened.run->file);
+  const std::string path = run->path();
   run_table::RecordRange range;
   if (first > 0) range.first = first;
   if (last > 0) range.last = last;
-  const auto records = run_table::run_records(path, range, &error);
+  std::string error;
+  std::shared_ptr<run_table::RecordSequence> records = run_table::run_records(run, range, &error);
   if (!records) return {404, named(error, path, name)};
-  return through_file(
-      table == Table::kBarsCsv ? "bars.csv" : "bars.h5",
-      [&](files::OutputFile& out, std::string* why) {
+  const bool csv = table == Table::kBarsCsv;
+  std::string scratch;
+  if (!csv) {
+    const std::lock_guard lock(made_mutex_);
+    scratch = scratch_ + "/" + std::to_string(++made_) + "-bars.h5";
+  }
+  const std::string shown(name);
+  return stream_table(
+      csv ? "bars.csv" : "bars.h5",
+      [records, shown, path, scratch, csv](files::ByteSink& out,
+                                           const std::function<bool()>& gone) -> Failure {
+        std::optional<ScratchFile> h5;
         run_table::TableOutputs outputs;
-        (table == Table::kBarsCsv ? outputs.bars_csv : outputs.bars_h5) = &out;
+        if (csv) {
+          outputs.bars_csv = &out;
+        } else {
+          outputs.bars_h5 = &h5.emplace(scratch, "bars.h5");
+        }
+        // A client that has gone stops the table at its next record.
+        outputs.bar_rows = [&gone](const run_table::BarRow*, const std::string&) {
+          return !gone();
+        };
+        run_table::TableSettings settings;
+        settings.source = shown;
         const run_table::TableEnd end =
-            run_table::table_run(*records, outputs, {}, [](const std::string&) {});
-        *why = named(end.error, path, name);
-        return end.error.empty();
+            run_table::table_run(*records, outputs, settings, [](const std::string&) {});
+        if (!end.error.empty()) {
+          return {end.record_refused ? 422 : 500, named(end.error, path, shown)};
+        }
+        if (h5 && !h5->send(out)) return {500, "cannot send bars.h5: " + out.error()};
+        return {};
       },
-      bytes);
+      stream);
 }
 
 }  // namespace serve

@@ -1,10 +1,11 @@
 #pragma once
 // Everything camview-serve reads from its files and makes of them: the facts of runs and
 // records, the chart's picture as camview-render draws it, the report figures, the tables.
-// The chart is drawn by the whole program over a state value of each request's own, so
-// pictures are drawn many at once; pictures already made are kept, by file, record and view.
+// Many requests read at once: the runs are held open between them (open_runs.h), the tables
+// are streamed as they are computed (table_stream.h), and what is made is written to
+// memory, never a file. Pictures already made are kept, by what the file holds, the record
+// and the view.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -14,10 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "files/output_file.h"
+#include "files/byte_sink.h"
 #include "headless/record_picture.h"
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
+#include "serve/failure.h"
+#include "serve/http_server.h"
+#include "serve/open_runs.h"
 #include "serve/served_folder.h"
 
 namespace serve {
@@ -36,14 +40,6 @@ struct View {
 inline constexpr int kMostTurns = 126;  // a whole turn and a little
 inline constexpr int kMostScaleSteps = 16;
 
-// What a request gets back when something is wrong: the status and the reason.
-struct Failure {
-  int status = 0;  // 0: none
-  std::string reason;
-  bool no_record_yet = false;  // the run is there, and empty
-  explicit operator bool() const { return status != 0; }
-};
-
 struct FileSummary {
   std::string name;
   std::uint64_t size = 0;
@@ -59,8 +55,11 @@ struct RecordFacts {
   std::string read_at;
   std::string source;
   double sample_interval_s = 0;  // 0 when not known
-  double rate_hz = 0;            // records a second over the last ten; 0 when not known
-  double dead_fraction = -1;     // of the time not recorded; below 0 when not known
+  // Records a second over the last second to this record, and the share of the run's time
+  // up to it that no record covers (runs/run_facts.h); none when not known. With the one
+  // wording of each.
+  std::optional<double> rate_hz, dead_fraction;
+  std::string rate_text = "not known", dead_text = "not known";
   bool being_written = false;
 };
 
@@ -68,8 +67,8 @@ enum class Table { kBarsCsv, kBarsH5 };
 
 class Readings {
  public:
-  // `scratch` is a private folder for the files the writers make before they are sent.
-  Readings(const ServedFolder& folder, std::string scratch);
+  // `scratch` is a private folder for the one table the HDF5 library must write as a file.
+  Readings(const ServedFolder& folder, OpenRuns& runs, std::string scratch);
 
   FileSummary summary(std::string_view name, FileKind kind);
   // Record `number` (from 1; 0: the last) of a run, or the record of a record file.
@@ -82,38 +81,37 @@ class Readings {
                       std::string* file_name);
   // The time maps of the run's last `last` records.
   Failure run_figure_svg(std::string_view name, std::int64_t last, std::string* svg);
-  // The bars of records first to last (from 1; 0: open at that end).
+  // The bars of records first to last (from 1; 0: open at that end), streamed.
   Failure bars(std::string_view name, std::int64_t first, std::int64_t last, Table table,
-               std::string* bytes);
+               Stream* stream);
 
  private:
   struct Loaded {
     HeldFile file;
+    std::shared_ptr<OpenRun> run;  // of a run
     records::Record record;
     RecordFacts facts;
   };
   Failure load(std::string_view name, FileKind kind, std::int64_t number, Loaded* loaded);
-  Failure through_file(const std::string& stem,
-                       const std::function<bool(files::OutputFile&, std::string*)>& fill,
-                       std::string* bytes);
   // The record drawn in the view as the render tool draws it, in a state of its own, then
-  // written into a file called `stem` by `fill` (from the picture, or from the record and view
-  // the drawing leaves), the bytes kept for the next asker of the same. Many at once: the
-  // drawing shares nothing, and the kept bytes have a lock of their own.
-  Failure drawn(std::string_view name, FileKind kind, std::int64_t number, const View& view,
-                const std::string& stem,
-                const std::function<bool(files::OutputFile&, const headless::RecordPicture&,
-                                         std::string*)>& fill,
-                std::string* bytes);
+  // written by `fill` (from the picture, or from the record and view the drawing leaves),
+  // the bytes kept for the next asker of the same.
+  Failure drawn(
+      std::string_view name, FileKind kind, std::int64_t number, const View& view,
+      const std::string& stem,
+      const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
+      std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);
 
   const ServedFolder& folder_;
   std::string scratch_;
-  std::atomic<std::uint64_t> made_ = 0;
-  std::mutex kept_lock_;          // order_ and kept_
+  OpenRuns& runs_;
+  std::mutex made_mutex_;  // the scratch files' numbers and the pictures kept
+  std::uint64_t made_ = 0;
   std::list<std::string> order_;  // keys, oldest first
   std::map<std::string, std::string> kept_;
+  std::map<std::string, FileSummary> summaries_;  // by name and what the file holds
 };
 
 }  // namespace serve

@@ -181,9 +181,10 @@ int main(int argc, char** argv) {
   serve::ListenAddress bound = options->listen;
   bound.port = serve::bound_port(listen_fd);
 
-  serve::Readings readings(folder, scratch.path);
+  serve::OpenRuns runs(folder);
+  serve::Readings readings(folder, runs, scratch.path);
   // Half the idle time-out: a quiet stream is never taken for an idle connection.
-  serve::LiveRuns live(folder, std::chrono::milliseconds(options->request_time_s * 500));
+  serve::LiveRuns live(folder, runs, std::chrono::milliseconds(options->request_time_s * 500));
   if (!live.start(&error)) return refuse(error);
   serve::Site site(folder, readings, live, token);
   serve::Limits limits;

@@ -54,6 +54,11 @@ HeldFile::HeldFile(int fd) : fd_(fd) {
   if (::fstat(fd_, &st) == 0) {
     size_ = static_cast<std::uint64_t>(st.st_size);
     identity_ = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    const auto ns = [](const struct timespec& t) {
+      return std::to_string(t.tv_sec) + "." + std::to_string(t.tv_nsec);
+    };
+    contents_ = identity_ + " " + std::to_string(st.st_size) + " " + ns(st.st_mtim) + " " +
+                ns(st.st_ctim);
     modified_ = st.st_mtim;
   }
 }
@@ -62,6 +67,7 @@ HeldFile::HeldFile(HeldFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       size_(other.size_),
       identity_(std::move(other.identity_)),
+      contents_(std::move(other.contents_)),
       modified_(other.modified_) {}
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
@@ -70,6 +76,7 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     size_ = other.size_;
     identity_ = std::move(other.identity_);
+    contents_ = std::move(other.contents_);
     modified_ = other.modified_;
   }
   return *this;

@@ -36,6 +36,9 @@ class HeldFile {
   std::uint64_t size() const { return size_; }
   // Which file this is: another that took its name has another identity.
   std::string identity() const { return identity_; }
+  // What changes with the file's contents, even rewritten in place: its identity, size,
+  // and the times of its last change, to the nanosecond.
+  std::string contents() const { return contents_; }
   struct timespec modified() const {
     return modified_;
   }
@@ -44,6 +47,7 @@ class HeldFile {
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string identity_;
+  std::string contents_;
   struct timespec modified_ {};
 };
 

@@ -123,23 +123,11 @@ std::string facts_json(const RecordFacts& facts) {
          ",\"count\":" + std::to_string(facts.count) + ",\"read_at\":" + json_text(facts.read_at) +
          ",\"source\":" + json_text(facts.source) +
          ",\"sample_interval_s\":" + json_number(facts.sample_interval_s) +
-         ",\"rate_hz\":" + json_number(facts.rate_hz) + ",\"dead_fraction\":" +
-         (facts.dead_fraction < 0 ? "null" : json_number(facts.dead_fraction)) +
+         ",\"rate_hz\":" + (facts.rate_hz ? json_number(*facts.rate_hz) : "null") +
+         ",\"rate\":" + json_text(facts.rate_text) + ",\"dead_fraction\":" +
+         (facts.dead_fraction ? json_number(*facts.dead_fraction) : "null") +
+         ",\"dead\":" + json_text(facts.dead_text) +
          ",\"being_written\":" + (facts.being_written ? "true" : "false") + "}";
-}
-
-std::string rate_text(const RecordFacts& facts) {
-  if (facts.rate_hz <= 0) return "not known";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g records/s", facts.rate_hz);
-  return text;
-}
-
-std::string dead_text(const RecordFacts& facts) {
-  if (facts.dead_fraction < 0) return "not known";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f %%", 100 * facts.dead_fraction);
-  return text;
 }
 
 std::string size_text(std::uint64_t size) {
@@ -371,10 +359,11 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
             (none ? std::string("no record yet")
                   : "record " + shown + " of " + std::to_string(facts.count)) +
             "</p>\n<dl><dt>Read</dt><dd id=\"read-at\">" + facts.read_at +
-            "</dd><dt>Rate</dt><dd id=\"rate\">" + rate_text(facts) +
-            "</dd><dt>Dead time</dt><dd id=\"dead\">" + dead_text(facts) +
+            "</dd><dt>Rate</dt><dd id=\"rate\">" + facts.rate_text +
+            "</dd><dt>Dead time</dt><dd id=\"dead\">" + facts.dead_text +
             "</dd><dt>Run</dt><dd id=\"writing\">" +
-            (facts.being_written ? "being written" : "not being written") + "</dd></dl>\n";
+            (facts.being_written ? "being written" : "not being written") +
+            "</dd></dl>\n<p id=\"stream\" class=\"error\" hidden></p>\n";
     body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
             (none ? std::string()
                   : " src=\"" + base + "/picture.png?record=" + shown +
@@ -402,12 +391,10 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     return html(200, page(name, body, attributes));
   }
   if (part == "events") {
-    std::string error;
-    std::optional<Stream> stream = live_.follow(name, &error);
-    if (!stream) return plain_text(error.find("no such") != std::string::npos ? 404 : 422, error);
     Reply reply;
     reply.type = "text/event-stream";
-    reply.stream = std::move(*stream);
+    if (Failure f = live_.follow(name, request.head(), &reply.stream))
+      return plain_text(f.status, f.reason);
     return reply;
   }
   std::string body;
@@ -448,13 +435,14 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
     if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
       return plain_text(f.status, f.reason);
     const bool csv = part == "bars.csv";
-    if (Failure f =
-            readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &body)) {
+    const std::string stem = name.substr(0, name.size() - 3) + "-bars";
+    Reply reply = bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", "",
+                        stem + (csv ? ".csv" : ".h5"));
+    if (Failure f = readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5,
+                                   &reply.stream)) {
       return plain_text(f.status, f.reason);
     }
-    const std::string stem = name.substr(0, name.size() - 3) + "-bars";
-    return bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", std::move(body),
-                 stem + (csv ? ".csv" : ".h5"));
+    return reply;
   }
   return error_page({404, "nothing is served at " + request.raw_path()});
 }

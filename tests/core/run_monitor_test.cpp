@@ -33,7 +33,8 @@ TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
   for (int i = 0; i < 10000; ++i) monitor_continuous_record(monitor, start + milliseconds(i));
   std::string line = monitor_facts_line(monitor);
   EXPECT_EQ(line.rfind("c: 10000 records in ", 0), 0u) << line;
-  EXPECT_NE(line.find("   1000/s   largest gap 1 ms (no sample interval)"), std::string::npos)
+  EXPECT_NE(line.find("   1000 records/s   largest gap 1 ms (no sample interval)"),
+            std::string::npos)
       << line;
   monitor_continuous_record(monitor, start + milliseconds(10039));
   for (int i = 1; i <= 5; ++i) {
@@ -43,7 +44,7 @@ TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
   line = monitor_facts_line(monitor);
   EXPECT_NE(line.find("c: 10006 records"), std::string::npos) << line;
   // The second up to the last: five intervals of 200 ms.
-  EXPECT_NE(line.find("   5/s   largest gap 200 ms"), std::string::npos) << line;
+  EXPECT_NE(line.find("   5 records/s   largest gap 200 ms"), std::string::npos) << line;
   // A mode names itself on the run's line; the facts stay.
   EXPECT_EQ(place_line(KeyMode::kRotateZ, ""), "rotation about Z");
   EXPECT_EQ(monitor_facts_line(monitor), line);

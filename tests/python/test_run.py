@@ -12,7 +12,7 @@ from conftest import render
 
 
 def test_records_times_and_attributes_are_those_h5py_reads(made):
-    with h5py.File(made["timed"], "r", swmr=True, locking=False) as f, camview.Run(made["timed"]) as run:
+    with h5py.File(made["timed"], "r", swmr=True) as f, camview.Run(made["timed"]) as run:
         assert len(run) == len(run.codes) == 12 and run.codes.shape == (12, 4096)
         codes = f["codes"][:]
         one = run.codes[3]
@@ -74,7 +74,7 @@ def test_a_run_being_written_shows_new_records_after_refresh(tmp_path):
         render("--run", path, "--append", "--keys", "c", "--records", 3)
         assert len(run) == 2
         assert run.refresh() == 5 and len(run) == 5
-        with h5py.File(path, "r", swmr=True, locking=False) as f:
+        with h5py.File(path, "r", swmr=True) as f:
             assert np.array_equal(run.codes[2:], f["codes"][2:5])
 
 

@@ -381,7 +381,7 @@ close_window
 # one of 598.976 ms, dead 99.1 % of the time; 9 records in the last second, 8 intervals in
 # 0.8 s. A mode's key changes the mode and leaves the rest.
 "$make_timed_run" "$tmp/timed.h5" 20 100000 250 12:500 || fail "could not make the timed run"
-facts="run: 20 records in 2.4 s   10/s   dead 99.1 %, largest gap 599 ms"
+facts="run: 20 records in 2.4 s   10 records/s   dead 99.1 %, largest gap 599 ms"
 record_line() { echo "simulated bench 2026-12-22T14:00:0$1Z   bars 8.333 mV/pixel   250 ns/sample"; }
 start_window "$camview" "$tmp/timed.h5"
 expect_picture "" "$tmp/timed.h5"
