@@ -3,12 +3,12 @@
 #include <chrono>
 #include <optional>
 
+#include "state/crate_modules.h"
 #include "acquire/poll_wait.h"
+#include "state/state.h"
 #include "camac/camac.h"
 #include "camac/registers.h"
 #include "screen/graphics.h"
-#include "state/crate_modules.h"
-#include "state/state.h"
 
 namespace {
 
@@ -42,6 +42,7 @@ void clear_records(State& s) {
 // The run's own messages are lines of their own; "\nWrong limits!" is the system's text, as
 // it has always been written.
 int16_t give_up(ScreenState& s, const char* message) {
+  s.readout_failure = message == kWrongLimits ? message + 1 : message;
   if (message == kWrongLimits) {
     console_write(s, message);
   } else {
@@ -104,9 +105,9 @@ class ReadoutWaits final : public camac::ListWaits {
  public:
   explicit ReadoutWaits(ScreenState& s) : s_(s) {}
   void begin(size_t /*index*/, const ListStep& step) override {
-    clock_.emplace(s_, step.limit_ms,
-                   is_trigger_wait(step) ? "Waiting for the trigger from station 11 - Esc abandons"
-                                         : "Waiting for the LAM from station 17 - Esc abandons");
+    clock_.emplace(s_, step.limit_ms, is_trigger_wait(step)
+                                      ? "Waiting for the trigger from station 11 - Esc abandons"
+                                      : "Waiting for the LAM from station 17 - Esc abandons");
   }
   std::optional<ListEnd> between_polls() override {
     WaitEnd end = WaitEnd::kTimeLimit;
@@ -160,6 +161,11 @@ int readouts_given_up(const State& s) {
 
 void clear_readouts_given_up(State& s) {
   s.readouts_given_up = 0;
+  s.readout_failure = "";
+}
+
+const char* last_readout_failure(const State& s) {
+  return s.readout_failure;
 }
 
 void set_readout_wait_limit_ms(State& s, int32_t ms) {

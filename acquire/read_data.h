@@ -14,6 +14,8 @@ int16_t read_data(ScreenState& s);
 // The readouts that gave up since the start, or since the count was cleared, but for those
 // Esc abandoned: a scripted run ends with a status of its own when there were any.
 int readouts_given_up(const State& s);
+// The line the last readout that gave up wrote (Esc's too); empty before any did.
+const char* last_readout_failure(const State& s);
 void clear_readouts_given_up(State& s);
 
 // Converts the codes in `datas` into volts in `U`, as every readout does; a record read

@@ -7,11 +7,12 @@
 #include "app/program_state.h"
 #include "app/record_commands.h"
 #include "app/record_keys.h"
+#include "app/run_monitor.h"
 #include "app/session_runs.h"
+#include "state/state.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
 #include "state/key_bytes.h"
-#include "state/state.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void rescale(ProgramState& s, float factor) {
 uint8_t equation(ProgramState& s) {
   for (;;) {
     const uint8_t a = wait_command_key(s);
+    monitor_next_command(s.monitor);
     if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
     if (a == 'q' || a == 'p') return a;
     if (a == key::kUp) {
@@ -42,6 +44,7 @@ uint8_t equation(ProgramState& s) {
         keep_readout(s, true);
       } else {
         leave_run_position(s);
+        monitor_failure_said(s.monitor, last_readout_failure(s));
       }
       redraw(s);
     }

@@ -48,9 +48,10 @@ std::string printed(const char* format, double value) {
   return text;
 }
 
-// A stretch of time to three figures: ms below a second, s below a minute, then minutes
-// and seconds, then hours and minutes.
-std::string duration_text(double seconds) {
+}  // namespace
+
+// Ms below a second, s below a minute, then minutes and seconds, then hours and minutes.
+std::string monitor_duration_text(double seconds) {
   if (seconds < 1) return printed("%.3g ms", seconds * 1e3);
   if (seconds < 60) return printed("%.3g s", seconds);
   const auto whole = static_cast<std::int64_t>(seconds);
@@ -62,6 +63,13 @@ std::string duration_text(double seconds) {
                   int(whole % 3600 / 60));
   }
   return text;
+}
+
+namespace {
+
+// Nothing of what "c" reads lasts beyond the picture.
+bool nothing_kept(const SessionOptions& session) {
+  return session.run_file.empty() && session.keep_dir.empty();
 }
 
 }  // namespace
@@ -82,8 +90,28 @@ void monitor_continuous_record(RunMonitor& monitor, std::chrono::system_clock::t
   monitor.last = steady_clock::now();
 }
 
-void monitor_continuous_end(RunMonitor& monitor) {
+void monitor_continuous_end(RunMonitor& monitor, const std::string& why,
+                            const SessionOptions& session) {
   monitor.last = steady_clock::now();
+  monitor.outcome.line = "c ended: " + why;
+  if (nothing_kept(session)) monitor.outcome.line += "; nothing was kept (no --run)";
+}
+
+void monitor_failure_said(RunMonitor& monitor, const std::string& words) {
+  monitor.outcome.failure = words;
+  monitor.outcome.line = words;
+}
+
+const std::string& monitor_failure(const RunMonitor& monitor) {
+  return monitor.outcome.failure;
+}
+
+void monitor_next_command(RunMonitor& monitor) {
+  monitor.outcome = {};
+}
+
+std::string monitor_outcome_line(const RunMonitor& monitor) {
+  return monitor.outcome.line;
 }
 
 void monitor_run_shown(RunMonitor& monitor, const RunPlace& place, runs::RunFile& run) {
@@ -92,7 +120,7 @@ void monitor_run_shown(RunMonitor& monitor, const RunPlace& place, runs::RunFile
   if (monitor.facts != Facts::kRun || monitor.run_path != place.path ||
       monitor.gaps.records > place.count) {
     monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
-               place.path,  {}, {}};
+               place.path,  {}, {}, monitor.outcome};
   }
   // A long run a block of times at a time, so that opening it costs little memory.
   constexpr std::int64_t kBlock = 1 << 16;
@@ -123,6 +151,9 @@ std::string monitor_place_line(KeyMode mode, const RunPlace& place, bool followi
   } else if (!session.run_file.empty()) {
     line.append("   ").append(base_name(session.run_file));
   }
+  if (mode == KeyMode::kTakingRecords && nothing_kept(session)) {
+    line.append("   nothing is kept (no --run)");
+  }
   // The record file opened at start, while its record is on show (a readout has a time of
   // its own).
   if (!session.start_file.empty() && session.start_record &&
@@ -145,7 +176,7 @@ std::string monitor_facts_line(const RunMonitor& monitor) {
   const double elapsed_s = monitor.facts == Facts::kContinuous
                                ? std::chrono::duration<double>(monitor.last - monitor.began).count()
                                : double(g.elapsed_ns) * 1e-9;
-  line.append(" in ").append(duration_text(elapsed_s));
+  line.append(" in ").append(monitor_duration_text(elapsed_s));
   if (const auto rate = runs::rate_over_last_second(monitor.times)) {
     line.append("   ").append(runs::rate_text(*rate));
   }
@@ -154,12 +185,13 @@ std::string monitor_facts_line(const RunMonitor& monitor) {
     if (const auto dead = runs::dead_fraction(g)) {
       line.append("   dead ").append(runs::dead_text(*dead)).append(",");
     }
-    line.append(" largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+    line.append(" largest gap ").append(monitor_duration_text(double(g.largest_gap_ns) * 1e-9));
   } else {
     // Without the sample interval a record's own length is not known: the gaps are the whole
     // intervals between readings.
-    line.append("   largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+    line.append("   largest gap ").append(monitor_duration_text(double(g.largest_gap_ns) * 1e-9));
     line.append(" (no sample interval)");
   }
   return line;
 }
+

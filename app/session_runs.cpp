@@ -1,8 +1,13 @@
 #include "app/session_runs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -50,6 +55,26 @@ void say(ProgramState& s, const std::string& line) {
   console_write(s, ("\n" + line).c_str());
 }
 
+// Why a run cannot be made at `path` later, when its folder is missing or may not be
+// written; empty when it may be.
+std::string why_not_writable(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0) return "";
+  return "cannot write " + path + ": " + std::strerror(errno);
+}
+
+bool begin_run(ProgramState& s, std::string* error) {
+  const SessionRuns::RunToBegin run = std::move(*s.runs.to_begin);
+  s.runs.to_begin.reset();
+  s.runs.written = std::make_unique<runs::RunFile>();
+  if (s.runs.written->create(run.path, s.readout_source, run.sample_interval_s, run.existing, error,
+                      run.notes)) {
+    return true;
+  }
+  s.runs.written.reset();
+  return false;
+}
+
 }  // namespace
 
 std::string open_session_runs(ProgramState& s, SessionOptions* options) {
@@ -58,22 +83,26 @@ std::string open_session_runs(ProgramState& s, SessionOptions* options) {
   if (!options->run_file.empty()) {
     // A file size limit then fails the write, which is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    s.runs.written = std::make_unique<runs::RunFile>();
-    const runs::Existing existing =
-        options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse;
-    runs::RunNotes notes{options->note, {}, {}};
+    s.runs.to_begin = SessionRuns::RunToBegin{options->run_file,
+                          options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse,
+                          options->sample_interval_s,
+                          {options->note, {}, {}}};
     if (s.readout_source == RecordSource::kSimulatedBench) {
-      notes.sim_signal = options->sim_signal;
-      notes.sim_seed = options->sim_seed;
+      s.runs.to_begin->notes.sim_signal = options->sim_signal;
+      s.runs.to_begin->notes.sim_seed = options->sim_seed;
     }
-    if (!s.runs.written->create(options->run_file, s.readout_source, options->sample_interval_s,
-                                existing, &error, notes)) {
-      s.runs.written.reset();
+    // A run that exists is checked, and held, now: the user hears at once that it may not be
+    // added to. A new one is made at its first record.
+    struct stat status {};
+    if (::lstat(options->run_file.c_str(), &status) == 0) {
+      if (!begin_run(s, &error)) return error;
+    } else if (error = why_not_writable(options->run_file); !error.empty()) {
+      s.runs.to_begin.reset();
       return error;
     }
   }
   if (!options->step_file.empty() &&
-      !(s.runs.written && files::same_output(options->step_file, options->run_file))) {
+      !(!options->run_file.empty() && files::same_output(options->step_file, options->run_file))) {
     s.runs.opened = std::make_unique<runs::RunFile>();
     if (!s.runs.opened->open(options->step_file, &error)) {
       close_session_runs(s);
@@ -111,6 +140,7 @@ std::string close_session_runs(ProgramState& s) {
   s.runs.position.reset();
   s.runs.follow = {};
   s.runs.opened.reset();
+  s.runs.to_begin.reset();
   if (s.runs.written && !s.runs.written->close(&error)) note_failed_save(s);
   s.runs.written.reset();
   return error;
@@ -125,23 +155,24 @@ bool add_readout_to_run(ProgramState& s, bool announce) {
   // The record shown is the readout's now: one of the stepped run only once added to it.
   s.runs.position.reset();
   s.runs.follow.on = false;
-  if (!s.runs.written || !s.runs.written->writing()) return true;
   const std::optional<records::Record> record = records::shown_record(s);
   if (!record) return true;
   std::string error;
-  if (!s.runs.written->append(*record, &error)) {
+  if ((s.runs.to_begin && !begin_run(s, &error)) ||
+      (s.runs.written && s.runs.written->writing() && !s.runs.written->append(*record, &error))) {
+    monitor_failure_said(s.monitor, error);
     say(s, error);
     note_failed_save(s);
     return false;
   }
+  if (!s.runs.written || !s.runs.written->writing()) return true;
   if (stepped(s) == s.runs.written.get()) s.runs.position = s.runs.written->count() - 1;
   // The record shown is now one of the run's, and a save of it says so.
   s.record_info.run_file = std::filesystem::path(s.runs.written->path()).filename().string();
   s.record_info.run_record = s.runs.written->count();
   if (announce) {
-    say(s, "Added to " + s.runs.written->path() + " as record " +
-               std::to_string(s.runs.written->count()) + ", read " +
-               records::read_time(s.record_info));
+    say(s, "Added to " + s.runs.written->path() + " as record " + std::to_string(s.runs.written->count()) +
+        ", read " + records::read_time(s.record_info));
   }
   return true;
 }
@@ -243,8 +274,8 @@ std::chrono::steady_clock::duration picture_interval(int pictures_per_second) {
 
 int follow_wait_ms(const ProgramState& s, int pictures_per_second) {
   if (!s.runs.follow.on || !s.runs.follow.pending) return -1;
-  const auto left = s.runs.follow.shown + picture_interval(pictures_per_second) -
-                    std::chrono::steady_clock::now();
+  const auto left =
+      s.runs.follow.shown + picture_interval(pictures_per_second) - std::chrono::steady_clock::now();
   // Rounded up, so that the wait does not end just before the picture may be shown.
   return std::max<int>(0, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
 }
@@ -264,11 +295,16 @@ bool follow_step(ProgramState& s, int pictures_per_second) {
   return true;
 }
 
+WrittenRun written_run(const ProgramState& s) {
+  if (s.runs.written) return {s.runs.written->path(), s.runs.written->count(), s.runs.written->writing()};
+  if (s.runs.to_begin) return {s.runs.to_begin->path, 0, true};
+  return {};
+}
+
 RunPlace run_place(const ProgramState& s) {
   runs::RunFile* run = open_run(s);
   if (!run) return {};
-  return {run->path(), s.runs.position ? *s.runs.position + 1 : 0, run->count(),
-          run->facts().sample_interval_s};
+  return {run->path(), s.runs.position ? *s.runs.position + 1 : 0, run->count(), run->facts().sample_interval_s};
 }
 
 runs::RunFile* stepped_run(const ProgramState& s) {

@@ -18,6 +18,15 @@
 // The session's runs as they stand.
 struct SessionRuns {
   std::unique_ptr<runs::RunFile> written;  // readouts go here
+  // The run asked for, while it has no record: its file is made with the first, so that a
+  // session that takes none leaves nothing behind.
+  struct RunToBegin {
+    std::string path;
+    runs::Existing existing = runs::Existing::kRefuse;
+    double sample_interval_s = 0;
+    runs::RunNotes notes;
+  };
+  std::optional<RunToBegin> to_begin;
   std::unique_ptr<runs::RunFile> opened;   // a run opened to show, when not the one written
   // The record of the stepped run shown, from 0; none when the record shown is not one of it.
   std::optional<std::int64_t> position;
@@ -44,6 +53,15 @@ std::string close_session_runs(ProgramState& s);
 // where when `announce` is set. False, with the reason on the console, when it could not be
 // added: the run then stops, keeping every record before.
 bool add_readout_to_run(ProgramState& s, bool announce);
+
+// The run readouts are added to: its path (empty when none was asked for), its records, and
+// whether it still takes more (not after a failure stopped it). A run not yet made has none.
+struct WrittenRun {
+  std::string path;
+  std::int64_t count = 0;
+  bool taking = false;
+};
+WrittenRun written_run(const ProgramState& s);
 
 // After a readout that gave up: the record shown is none of the run's.
 void leave_run_position(ProgramState& s);

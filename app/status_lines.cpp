@@ -12,3 +12,7 @@ std::string status_place_line(const ProgramState& s) {
 std::string status_facts_line(const ProgramState& s) {
   return monitor_facts_line(s.monitor);
 }
+
+std::string status_outcome_line(const ProgramState& s) {
+  return monitor_outcome_line(s.monitor);
+}

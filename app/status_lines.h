@@ -8,5 +8,7 @@ struct ProgramState;
 
 // "rotation about X   run.h5   record 7 of 20   following"
 std::string status_place_line(const ProgramState& s);
-// "c: 312 records in 12.5 s   25.0/s   dead 12.3 %, largest gap 21.0 ms"
+// "c: 312 records in 12.5 s   25 records/s   dead 12.3 %, largest gap 21.0 ms"
 std::string status_facts_line(const ProgramState& s);
+// "c ended: a key stopped it", a failure's words; empty when there is nothing to tell.
+std::string status_outcome_line(const ProgramState& s);

@@ -42,21 +42,28 @@ std::string file_tail(const std::string& file) {
   return tail;
 }
 
-constexpr const char* kFileFact = "# file: the record file's name, in its folder\n";
+std::string file_fact(const TableFacts& table) {
+  return table.files_are_runs ? "# run: the run file that holds the record, as given\n"
+                              : "# file: the record file's name, in its folder\n";
+}
 
 }  // namespace
+
+const char* file_column(const TableFacts& table) {
+  return table.files_are_runs ? "run" : "file";
+}
 
 std::string bars_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
   std::string out = "record,read_at,row,harmonic,first_sample,last_sample,amplitude";
   if (with_seconds) out += ",time_s,frequency_hz";
-  if (table.with_files) out += ",file";
+  if (table.with_files) out += std::string(",") + file_column(table);
   out += '\n';
   out += facts("run bars", table);
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
-  if (table.with_files) out += kFileFact;
+  if (table.with_files) out += file_fact(table);
   if (with_seconds) {
     out +=
         "# time_s: the window's first sample, seconds after the record's first; "
@@ -70,10 +77,10 @@ std::string samples_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
   std::string out = "record,index,code,volts";
   if (with_seconds) out += ",time_s";
-  if (table.with_files) out += ",file";
+  if (table.with_files) out += std::string(",") + file_column(table);
   out += '\n';
   out += facts("run samples", table);
-  if (table.with_files) out += kFileFact;
+  if (table.with_files) out += file_fact(table);
   if (with_seconds) {
     out +=
         "# time_s: seconds from the record's first sample; empty where a record's sample "

@@ -142,6 +142,39 @@ int take_lock(const std::string& path, bool exists, std::string* error) {
 // 1024, 2048 ... bytes.
 constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
 
+// Opens an HDF5 file to read, as a run's reader does; *swmr_read tells whether alongside a
+// writer.
+H5Handle open_to_read(const std::string& path, bool* swmr_read) {
+  // A run file may name no code of this machine's to load: no filter plugins.
+  H5PLset_loading_state(0);
+  // The library shares a file among all that open it in one program, and refuses an opening
+  // whose file locking differs from the first one's. A reader opens with the library's own
+  // locking, as other readers in the program (h5py's File) do unless told otherwise, and
+  // without locking where the file is open so already: by this program's own writer, which
+  // locks the run itself.
+  H5Handle file;
+  for (const bool library_locking : {true, false}) {
+    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+    if (!library_locking) H5Pset_file_locking(access.get(), false, true);
+    // A reader beside a writer may find metadata the writer is changing, and reads it again:
+    // a few times within a fraction of a second, not the library's hundred over hours, so
+    // that a damaged file is refused at once.
+    H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
+    // A run being written, or whose writer died, opens only for reading alongside its
+    // writer; a file of an older layout than that mode needs, or one that the program has
+    // open plainly, opens plainly.
+    file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
+    *swmr_read = bool(file);
+    if (!file) {
+      H5Eclear2(H5E_DEFAULT);
+      file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
+    }
+    if (file) break;
+    if (library_locking) H5Eclear2(H5E_DEFAULT);
+  }
+  return file;
+}
+
 }  // namespace
 
 bool looks_like_hdf5(const std::string& path) {
@@ -159,6 +192,15 @@ bool looks_like_hdf5(const std::string& path) {
   }
   ::close(fd);
   return found;
+}
+
+bool is_other_format(const std::string& path) {
+  quiet_hdf5();
+  bool swmr_read = false;
+  const H5Handle file = open_to_read(path, &swmr_read);
+  const std::optional<std::string> format = file ? text_attribute(file.get(), kFormat) : std::nullopt;
+  H5Eclear2(H5E_DEFAULT);
+  return format && *format != kFormatName;
 }
 
 RunFile::RunFile() = default;
@@ -271,33 +313,7 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   }
   if (!looks_like_hdf5(path)) return fail(error, path + " is not a camview run: not an HDF5 file");
   h_ = std::make_unique<Handles>();
-  // A run file may name no code of this machine's to load: no filter plugins.
-  H5PLset_loading_state(0);
-  // The library shares a file among all that open it in one program, and refuses an opening
-  // whose file locking differs from the first one's. A reader opens with the library's own
-  // locking, as other readers in the program (h5py's File) do unless told otherwise, and
-  // without locking where the file is open so already: by this program's own writer, which
-  // locks the run itself.
-  for (const bool library_locking : {true, false}) {
-    const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    if (!library_locking) H5Pset_file_locking(access.get(), false, true);
-    // A reader beside a writer may find metadata the writer is changing, and reads it again:
-    // a few times within a fraction of a second, not the library's hundred over hours, so
-    // that a damaged file is refused at once.
-    H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
-    // A run being written, or whose writer died, opens only for reading alongside its
-    // writer; a file of an older layout than that mode needs, or one that the program has
-    // open plainly, opens plainly.
-    h_->file =
-        file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY | H5F_ACC_SWMR_READ, access.get()));
-    h_->swmr_read = bool(h_->file);
-    if (!h_->file) {
-      H5Eclear2(H5E_DEFAULT);
-      h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDONLY, access.get()));
-    }
-    if (h_->file) break;
-    if (library_locking) H5Eclear2(H5E_DEFAULT);
-  }
+  h_->file = open_to_read(path, &h_->swmr_read);
   if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
 
   const hid_t file = h_->file.get();

@@ -46,8 +46,12 @@ SDL_Rect to_rect(const sdl_window::Area& area) {
 
 // What the status strip says now: the record, then the key loop and the run on show.
 std::vector<std::string> strip_lines(const ProgramState& s) {
-  return {sdl_window::status_text(s.record_info, s.E_masshtab), status_place_line(s),
-          status_facts_line(s)};
+  std::vector<std::string> lines{sdl_window::status_text(s.record_info, s.E_masshtab),
+                                 status_place_line(s), status_facts_line(s)};
+  for (std::string& line : sdl_window::strip_wrapped(status_outcome_line(s), 2)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 // Holds a surface's pixels still while they are painted.

@@ -68,8 +68,10 @@ struct State {
   // How long a readout waits for the trigger and for the LAM, in ms; below 0: the readout's
   // own limits (acquire/read_data.h).
   int32_t readout_wait_limit_ms = -1;
-  // Readouts that gave up since start-up (or since the count was last cleared).
+  // Readouts that gave up since start-up (or since the count was last cleared), and the line
+  // the last one wrote (Esc's too); empty before any did.
   int readouts_given_up = 0;
+  const char* readout_failure = "";
 
   float ksi[3];                // screen x direction, in scene coordinates
   float eta[3];                // screen y direction (downward)

@@ -40,7 +40,12 @@ TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
   for (int i = 1; i <= 5; ++i) {
     monitor_continuous_record(monitor, start + milliseconds(10039 + 200 * i));
   }
-  monitor_continuous_end(monitor);
+  monitor_continuous_end(monitor, "a key stopped it", session);
+  // Why it ended stays on a line of its own until the next command.
+  EXPECT_EQ(monitor_outcome_line(monitor),
+            "c ended: a key stopped it; nothing was kept (no --run)");
+  monitor_next_command(monitor);
+  EXPECT_EQ(monitor_outcome_line(monitor), "");
   line = monitor_facts_line(monitor);
   EXPECT_NE(line.find("c: 10006 records"), std::string::npos) << line;
   // The second up to the last: five intervals of 200 ms.
