@@ -2,7 +2,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 
 #include "cli/command_line.h"
 #include "headless/render_outputs.h"
@@ -12,17 +11,6 @@
 #include "state/exit_status.h"
 
 namespace headless {
-
-// The run's or the folder's own name, for the figure's title and the tables' facts.
-std::string source_name(const cli::Options& options, const run_table::RecordSequence& records) {
-  if (!options.more_records.empty()) {
-    return records.names_runs() ? "the runs given" : "the record files given";
-  }
-  std::filesystem::path named(options.record);
-  if (named.filename().empty()) named = named.parent_path();
-  const std::string name = named.filename().string();
-  return name.empty() ? options.record : name;
-}
 
 namespace {
 
@@ -56,7 +44,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
   settings.jobs = options.jobs.value_or(reading::default_jobs());
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
-  settings.source = source_name(options, *records);
+  settings.source = reading::source_name(options, *records);
   const run_table::TableEnd end =
       run_table::table_run(*records, tables, settings, [&name, &settings](const std::string& why) {
         // On a terminal the progress bar's line is cleared first; the bar comes back next time.
