@@ -1,12 +1,16 @@
-// camview in a desktop window, beside the simulated crate.
+// camview in a desktop window, beside the simulated crate or reading the crate that
+// camview-crated serves elsewhere.
 
 #include <cstdio>
+#include <memory>
 
 #include "app/camview_main.h"
 #include "app/session_runs.h"
+#include "camac/crate_link.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "screen/graphics.h"
+#include "net_crate/crate_client.h"
 #include "sdl_window/sdl_screen.h"
 #include "sim_crate/bench.h"
 
@@ -14,6 +18,13 @@ int main(int argc, char** argv) {
   int status = 0;
   const auto options = cli::take_command_line(cli::kCamview, "camview", argc, argv, &status);
   if (!options) return status;
+  // The crate's server is reached, and says what it serves, before a run is begun.
+  std::unique_ptr<net::RemoteLink> remote;
+  if (!options->crate.empty()) {
+    remote = net::connect_crate("camview",
+                                {options->crate, options->crate_ca, options->token_file}, &status);
+    if (!remote) return status;
+  }
   const auto session = cli::take_session("camview", *options, &status);
   if (!session) return status;
   SdlScreen screen;
@@ -22,7 +33,11 @@ int main(int argc, char** argv) {
   // Without a seed the noise is new on every run, as on the bench.
   bench_options.signal = {options->sim_signal, options->sim_seed};
   sim::Bench bench(bench_options);
-  use_port_io(bench.card());
+  if (remote) {
+    use_crate_link(*remote);
+  } else {
+    use_port_io(bench.card());
+  }
   status = camview_main(*session);
   if (const std::string error = close_session_runs(); !error.empty()) {
     std::fprintf(stderr, "\ncamview: %s", error.c_str());
