@@ -13,6 +13,7 @@
 #include "camac/card_link.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
+#include "crated/crate_server.h"
 #include "crated/crate_service.h"
 #include "crated/listen_address.h"
 #include "files/input_file.h"
@@ -144,20 +145,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 
   crated::CrateService service(settings);
-  grpc::ServerBuilder builder;
   int port = 0;
-  builder.AddListeningPort(where.address,
-                           tls ? grpc::SslServerCredentials(ssl) : grpc::InsecureServerCredentials(),
-                           &port);
-  builder.RegisterService(&service);
-  builder.SetMaxReceiveMessageSize(1 << 20);
-  builder.SetMaxSendMessageSize(1 << 20);
-  // A few threads: one crate, one client in control.
-  grpc::ResourceQuota quota("camview-crated");
-  quota.SetMaxThreads(8);
-  builder.SetResourceQuota(quota);
-  std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
-  if (!server || port == 0) {
+  const std::unique_ptr<grpc::Server> server = crated::start_server(
+      service, where.address,
+      tls ? grpc::SslServerCredentials(ssl) : grpc::InsecureServerCredentials(), &port);
+  if (!server) {
     return fail(kExitCannotListen, "cannot listen on " + where.address);
   }
   std::fprintf(stderr, "%s: serving the %s on %s (port %d)\n", kName,

@@ -258,7 +258,8 @@ grpc::Status RemoteLink::list_call(const camview::crate::v1::ListRequest& reques
   bool ok = false;
   while (queue.Next(&tag, &ok)) {
   }
-  return status;
+  // The call the user ended is no failure of the link.
+  return *abandoned ? grpc::Status::OK : status;
 }
 
 }  // namespace net
