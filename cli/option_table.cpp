@@ -8,6 +8,8 @@
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
+#include "files/shown_text.h"
+#include "files/utf8_text.h"
 #include "raster/png_writer.h"
 #include "records/record_header.h"
 #include "sim_crate/bench.h"
@@ -243,9 +245,12 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
 // A note is one line of a record file's header and one attribute of a run: printable text
 // on one line, short enough to read in a figure's subtitle.
 bool note(std::string_view value, Options& options, std::string* why) {
-  constexpr size_t kLongest = 200;
-  if (value.empty() || value.size() > kLongest) {
-    *why = "a note is 1 to " + std::to_string(kLongest) + " bytes of text";
+  if (value.empty() || value.size() > records::kLongestNote) {
+    *why = "a note is 1 to " + std::to_string(records::kLongestNote) + " bytes of text";
+    return false;
+  }
+  if (!files::is_utf8(value)) {
+    *why = "a note is UTF-8 text, and " + files::shown_text(value, true) + " is not";
     return false;
   }
   for (const char c : value) {

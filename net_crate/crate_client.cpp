@@ -5,7 +5,6 @@
 #include "files/input_file.h"
 #include "net_crate/token.h"
 #include "state/exit_status.h"
-#include "state/state.h"
 
 namespace net {
 namespace {
@@ -15,7 +14,7 @@ constexpr size_t kLongestPem = 64 * 1024;
 }  // namespace
 
 std::unique_ptr<RemoteLink> connect_crate(const std::string& name, const CrateChoice& choice,
-                                          int* status) {
+                                          RecordSource* source, int* status) {
   const auto refuse = [&](int with, const std::string& why) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), why.c_str());
     *status = with;
@@ -43,7 +42,7 @@ std::unique_ptr<RemoteLink> connect_crate(const std::string& name, const CrateCh
     std::fprintf(stderr, "\n%s%s\n", prefix.c_str(), failure.c_str());
   });
   if (!link->open(&why)) return refuse(kExitReadoutGaveUp, "the crate at " + choice.target + ": " + why);
-  readout_source =
+  *source =
       link->source() == RemoteSource::kCard ? RecordSource::kRealCard : RecordSource::kSimulatedBench;
   return link;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The crate of --crate at a program's start: the CA and token files read, control of the
-// crate taken, and the readouts' source set to what the server serves.
+// crate taken, and what the server serves said as the readouts' source.
 
 #include <memory>
 #include <string>
 
 #include "net_crate/remote_link.h"
+#include "state/state.h"
 
 namespace net {
 
@@ -19,6 +20,6 @@ struct CrateChoice {
 // file refused, 7 for a server not reached or refusing control. Later failures are said on
 // standard error as they happen, "NAME: the crate at HOST:PORT: why".
 std::unique_ptr<RemoteLink> connect_crate(const std::string& name, const CrateChoice& choice,
-                                          int* status);
+                                          RecordSource* source, int* status);
 
 }  // namespace net

@@ -32,8 +32,20 @@ std::string format_line(std::string_view kind);
 std::string header(std::string_view kind, const RecordInfo& info);
 // The facts every record shares, from the crate to the code offset, as header() gives them.
 std::string module_facts();
-// "# name: value" and a line break.
-std::string fact_line(std::string_view name, const std::string& value);
+// "# name: value" and a line break. The value keeps its line whatever it holds: a
+// backslash as \\, a line break or tab as \n, \r or \t, any other control byte and any byte
+// that is not UTF-8 as \xNN, so that the file stays one fact a line, UTF-8 throughout, and
+// fact_value gives back the very bytes.
+std::string fact_line(std::string_view name, std::string_view value);
+// A fact's value as fact_line wrote it, its escapes undone (a backslash before anything
+// else stays as it is, as it was in files written before).
+std::string fact_value(std::string_view written);
+
+// What the user says of a record (--note, a run's note, a record file's), within one bound
+// wherever it comes from: short enough to read in a figure's subtitle.
+inline constexpr std::size_t kLongestNote = 200;
+// Empty when a note of `bytes` bytes fits; else why not.
+std::string note_too_long(std::size_t bytes);
 
 // Whether `datas` holds the codes the record was converted from: a readout's (or one read
 // back from a file).

@@ -36,7 +36,7 @@ std::vector<uint16_t> some_codes() {
 
 std::vector<uint16_t> record_read() {
   std::vector<uint16_t> codes;
-  for (int16_t i = 0; i < N_max; ++i) codes.push_back(datas[i]);
+  for (int16_t i = 0; i < N_max; ++i) codes.push_back(s.datas[i]);
   return codes;
 }
 
@@ -70,7 +70,7 @@ struct Told {
 class NetReadoutTest : public ReadoutTest {
  protected:
   void TearDown() override {
-    set_readout_wait_limit_ms(-1);
+    set_readout_wait_limit_ms(s, -1);
     ReadoutTest::TearDown();
   }
 
@@ -84,14 +84,14 @@ class NetReadoutTest : public ReadoutTest {
 
 TEST_F(NetReadoutTest, AReadoutRunsTheLocalReadoutsCyclesInOrderInOneCall) {
   use_crate_link(remote_);
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   const std::vector<uint16_t> read_remotely = record_read();
 
   sim::Bench local(with_codes());
   std::string local_log;
   sim::CycleLog logged(local.link(), into(&local_log));
   use_crate_link(logged);
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   EXPECT_EQ(served_log_, local_log);
   EXPECT_EQ(read_remotely, record_read());
   EXPECT_EQ(read_remotely, some_codes());
@@ -116,7 +116,7 @@ TEST_F(NetReadoutTest, EachFaultEndsTheReadoutAsBesideTheProgram) {
       {fault(&sim::BenchFaults::no_trigger), 3, "Readout abandoned\n"},
       {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!"},
   };
-  set_readout_wait_limit_ms(300);
+  set_readout_wait_limit_ms(s, 300);
   use_crate_link(remote_);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -124,12 +124,12 @@ TEST_F(NetReadoutTest, EachFaultEndsTheReadoutAsBesideTheProgram) {
     screen_.escape_at = c.escape_at;
     fill_records_with_old_data();
     served_bench_.set_faults(c.faults);
-    EXPECT_EQ(read_data(), 0);
+    EXPECT_EQ(read_data(s), 0);
     EXPECT_EQ(screen_.console, c.message);
     EXPECT_TRUE(records_all_zero());
     served_bench_.set_faults({});
     screen_.escape_at = 0;
-    EXPECT_EQ(read_data(), 1);
+    EXPECT_EQ(read_data(s), 1);
     EXPECT_EQ(record_read(), some_codes());
   }
   // The crate's faults are answers of the crate, not failures of the link.
@@ -154,7 +154,7 @@ TEST(NetLink, EveryDriverCallMeansThroughTheNetworkWhatItMeansBesideTheProgram) 
 
 TEST_F(NetReadoutTest, AServerLostDuringAListIsACrateThatDidNotAnswerUntilItIsBack) {
   use_crate_link(remote_);
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   // The trigger never comes: the list waits at the server until the server goes.
   served_bench_.set_faults({.no_trigger = true});
   std::thread stop([this] {
@@ -162,19 +162,19 @@ TEST_F(NetReadoutTest, AServerLostDuringAListIsACrateThatDidNotAnswerUntilItIsBa
     server_.stop();
   });
   fill_records_with_old_data();
-  EXPECT_EQ(read_data(), 0);
+  EXPECT_EQ(read_data(s), 0);
   stop.join();
   EXPECT_EQ(screen_.console, "No answer from the crate\n");
   EXPECT_TRUE(records_all_zero());
   ASSERT_EQ(told_.lines.size(), 1u);
 
   // Still gone: the next readout gives up as well, said once more.
-  EXPECT_EQ(read_data(), 0);
+  EXPECT_EQ(read_data(s), 0);
   // A server started again at the same port: the next readout takes control anew.
   sim::Bench again(with_codes());
   ServedCrate restarted(settings_for(again.link()), server_.port());
   ASSERT_EQ(restarted.port(), server_.port());
-  EXPECT_EQ(read_data(), 1);
+  EXPECT_EQ(read_data(s), 1);
   EXPECT_EQ(record_read(), some_codes());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -150,12 +151,13 @@ TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(
-        cli::session_of(c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
+        cli::session_of(s, c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
     EXPECT_EQ(error, c.error);
   }
   std::string error;
   const Options kept = with(&Options::keep_dir, "/tmp");
-  const auto session = cli::session_of(kept, *cli::request_of(cli::kCamview, kept, &error), &error);
+  const auto session =
+      cli::session_of(s, kept, *cli::request_of(cli::kCamview, kept, &error), &error);
   ASSERT_TRUE(session) << error;
   EXPECT_EQ(session->save_dir, ".");
   EXPECT_EQ(session->keep_dir, "/tmp");
