@@ -59,9 +59,8 @@ std::optional<RecordSource> parse_source(std::string_view text);
 // lose their digits.
 inline constexpr double kShortestSampleInterval_s = 1e-12;
 inline constexpr double kLongestSampleInterval_s = 3600;
-// A sample interval as the user writes it: a decimal number and its unit, s, ms, us, ns or
-// ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
-// The number is taken exactly as written, rounded once to the nearest double.
+// A sample interval as the user writes it, a time as records/time_text.h reads it ("250ns",
+// "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
 std::optional<double> parse_sample_interval(std::string_view text);
 // "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
 std::string sample_interval_text(double seconds);

@@ -119,7 +119,12 @@ TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
       {"", 0},
       {"us", 0},
       {"1", 0},
-      {"1 min", 0},
+      // One reading of times for every option: the micro sign or u, minutes and hours too.
+      {"250\u00b5s", 250e-6},
+      {"250 us", 250e-6},
+      {"1 min", 60},
+      {"0.5h", 1800},
+      {"2h", 0},
       {"0ns", 0},
       {"-1us", 0},
       {"1e-3us", 0},
