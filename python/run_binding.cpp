@@ -31,7 +31,7 @@ class Run {
       opened = file_.open(path, &error);
       if (opened) count_ = file_.count();
     }
-    if (!opened) raise_refused(error, path);
+    if (!opened) raise_failure(error, file_.open_errno(), path);
   }
 
   Run(const Run&) = delete;
@@ -118,7 +118,10 @@ class Run {
     for (const runs::RunAttribute& attribute : runs::run_attributes(file_.facts())) {
       switch (attribute.kind) {
         case Kind::kText:
-          out[attribute.name] = attribute.text;
+          // Another program's text may not be UTF-8: its stray bytes as U+FFFD, as h5py's
+          // asstr(errors="replace") shows them.
+          out[attribute.name] = py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+              attribute.text.data(), static_cast<py::ssize_t>(attribute.text.size()), "replace"));
           break;
         case Kind::kInteger:
           out[attribute.name] = static_cast<int64_t>(attribute.number);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/system_calls.h"
+#include "files/utf8_text.h"
 
 namespace runs {
 
@@ -43,12 +44,16 @@ H5Handle string_type() {
   return type;
 }
 
+std::string h5_text(std::string_view text) {
+  return files::utf8_text(text);
+}
+
 bool write_string_attribute(hid_t object, const char* name, std::string_view value) {
   const H5Handle type = string_type();
   const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
   const H5Handle attribute(
       H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  const std::string text(value);
+  const std::string text = h5_text(value);
   const char* pointer = text.c_str();
   return attribute && H5Awrite(attribute.get(), type.get(), &pointer) >= 0;
 }
@@ -90,10 +95,11 @@ herr_t note(unsigned depth, const H5E_error2_t* entry, void* data) {
 
 }  // namespace
 
-std::string hdf5_failure() {
+std::string hdf5_failure(int* system_error) {
   Failure failure;
   H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, note, &failure);
   H5Eclear2(H5E_DEFAULT);
+  if (system_error != nullptr) *system_error = failure.system_error;
   if (failure.system_error) return std::strerror(failure.system_error);
   if (failure.innermost.empty()) return "the HDF5 library failed";
   return failure.innermost;

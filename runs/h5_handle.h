@@ -59,6 +59,9 @@ inline H5Handle file_handle(hid_t id) {
 // Texts as the files of runs and their tables hold them: variable-length UTF-8, which h5py
 // gives as str, not bytes.
 H5Handle string_type();
+// A text as those files hold it: UTF-8 throughout (a byte that is not, as U+FFFD), so that
+// h5py's str and asstr() read every one of them. Every text written goes through it.
+std::string h5_text(std::string_view text);
 // A text attribute of that type on `object`; false when it could not be written.
 bool write_string_attribute(hid_t object, const char* name, std::string_view value);
 
@@ -72,7 +75,8 @@ bool write_scalar_attribute(hid_t object, const char* name, hid_t file_type, dou
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();
 // Why the library's latest call failed: the system's reason when a system call did (a full
-// disk, a file size limit), else the library's own innermost words. Clears the record of it.
-std::string hdf5_failure();
+// disk, a file size limit), else the library's own innermost words; the system's errno into
+// *system_error (0 where none failed). Clears the record of it.
+std::string hdf5_failure(int* system_error = nullptr);
 
 }  // namespace runs

@@ -308,13 +308,15 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   quiet_hdf5();
   path_ = path;
   name_ = name.empty() ? std::filesystem::path(path).filename().string() : name;
+  open_errno_ = 0;
   if (::access(path.c_str(), R_OK) != 0) {
-    return fail(error, "cannot read " + path + ": " + std::strerror(errno));
+    open_errno_ = errno;
+    return fail(error, "cannot read " + path + ": " + std::strerror(open_errno_));
   }
   if (!looks_like_hdf5(path)) return fail(error, path + " is not a camview run: not an HDF5 file");
   h_ = std::make_unique<Handles>();
   h_->file = open_to_read(path, &h_->swmr_read);
-  if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
+  if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure(&open_errno_));
 
   const hid_t file = h_->file.get();
   const std::optional<std::string> format = text_attribute(file, kFormat);
@@ -374,7 +376,18 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   facts_.sample_interval_s = interval.value_or(0);
   facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
   facts_.started_at = text_attribute(file, kStartedAt).value_or("");
-  facts_.notes.note = text_attribute(file, kNote).value_or("");
+  // A note within the bound every note has, whichever program wrote it.
+  const std::optional<std::string> note = text_attribute(file, kNote);
+  if (H5Aexists(file, kNote) > 0) {
+    const std::string longer = note ? records::note_too_long(note->size()) : "";
+    if (!note || !longer.empty()) {
+      return fail(error, path + " is not a camview run: its \"" + kNote + "\" is " +
+                             (note ? std::string("too long: ") + longer
+                                   : attribute_found(file, kNote) + ", not a text of at most " +
+                                         std::to_string(records::kLongestNote) + " bytes"));
+    }
+  }
+  facts_.notes.note = note.value_or("");
   facts_.notes.sim_signal = text_attribute(file, kSimSignal).value_or("");
   const std::optional<double> seed = number_attribute(file, kSimSeed);
   if (seed && *seed >= 0 && *seed <= UINT32_MAX && *seed == std::floor(*seed)) {
@@ -414,6 +427,27 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       ::close(fd);
       return false;
     }
+    // Records are added while others read only to a file of HDF5's newer layout; h5py and
+    // the library write an older one unless asked for the latest.
+    H5F_info2_t layout{};
+    if (H5Fget_info2(h_->file.get(), &layout) >= 0 && layout.super.version < 3) {
+      ::close(fd);
+      return fail(error, "cannot append to " + path + ": its superblock is of version " +
+                             std::to_string(layout.super.version) +
+                             ", and records are added only to a file of version 3 or later "
+                             "(HDF5 1.10's latest format, h5py's libver=\"latest\"): copy it "
+                             "into one with h5repack -L, or begin a new run");
+    }
+    // The writer's open reads what a reader reads only as it needs it: a damaged index is
+    // refused here, before anything is written, as a reader would refuse its records.
+    for (const auto& [dataset, storage, name] :
+         {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
+          std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
+      if (const std::string why = check_index(dataset, *storage); !why.empty()) {
+        ::close(fd);
+        return fail(error, "cannot append to " + path + ": its \"" + name + "\": " + why);
+      }
+    }
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
@@ -450,6 +484,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   H5Pset_file_locking(access.get(), false, true);
+  // The writer's open reads the file's metadata as a reader's does, and gives up as soon.
+  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
 
   if (exists) {
     // A writer that died left the file marked as being written: clear the mark, as HDF5's

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "chart/bars.h"
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
 #include "raster/png_writer.h"
 #include "records/record_header.h"
 #include "report/figure.h"
@@ -15,15 +15,9 @@
 #include "run_table/run_table.h"
 #include "runs/run_facts.h"
 #include "runs/run_writer.h"
-#include "serve/one_at_a_time.h"
 #include "serve/table_stream.h"
 
 namespace serve {
-
-std::mutex& one_at_a_time() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 namespace {
 
@@ -33,12 +27,6 @@ constexpr size_t kMostKept = 256;
 constexpr size_t kLongestMade = size_t{64} << 20;
 // The index's facts of runs kept, by what their files hold.
 constexpr size_t kMostSummaries = 20000;
-
-std::string repeated(std::string_view key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key;
-  return keys;
-}
 
 std::string iso_of(std::int64_t ns) {
   using namespace std::chrono;
@@ -79,37 +67,6 @@ class ScratchFile final : public files::ByteSink {
 };
 
 }  // namespace
-
-std::string View::keys() const {
-  std::string keys;
-  const struct {
-    char axis;
-    int turns;
-  } axes[] = {{'x', turn_x}, {'y', turn_y}, {'z', turn_z}};
-  bool turned = false;
-  for (const auto& [axis, turns] : axes) {
-    if (turns == 0) continue;
-    keys += axis;
-    keys += repeated(turns > 0 ? "<right>" : "<left>", std::abs(turns));
-    turned = true;
-  }
-  // The rotation mode shows the frame alone; "p" leaves it with the chart drawn.
-  if (turned) keys += 'p';
-  keys += repeated(scale > 0 ? "<up>" : "<down>", std::abs(scale));
-  return keys;
-}
-
-std::string View::query() const {
-  std::string query;
-  const struct {
-    const char* name;
-    int value;
-  } parts[] = {{"x", turn_x}, {"y", turn_y}, {"z", turn_z}, {"scale", scale}};
-  for (const auto& [name, value] : parts) {
-    if (value != 0) query += std::string("&") + name + "=" + std::to_string(value);
-  }
-  return query;
-}
 
 Readings::Readings(const ServedFolder& folder, OpenRuns& runs, std::string scratch)
     : folder_(folder), scratch_(std::move(scratch)), runs_(runs) {}
@@ -241,7 +198,7 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
 Failure Readings::drawn(
     std::string_view name, FileKind kind, std::int64_t number, const View& view,
     const std::string& stem,
-    const std::function<std::string(files::ByteSink&, const raster::Framebuffer&)>& fill,
+    const std::function<std::string(files::ByteSink&, const reading::RecordPicture&)>& fill,
     std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
@@ -253,19 +210,13 @@ Failure Readings::drawn(
     *bytes = std::move(*kept);
     return {};
   }
-  // A picture is too large for a connection thread's stack.
-  const auto picture = std::make_unique<raster::Framebuffer>();
+  // The chart is drawn by the old program over a state of the drawing's own, which the
+  // figure then reads: many drawings at once share nothing.
+  reading::RecordPicture picture;
   std::string error;
+  if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
   files::MemorySink out(stem, kLongestMade);
-  {
-    // The chart is drawn by the old program over its global state, which the figure then
-    // reads: one drawing at a time.
-    const std::lock_guard lock(one_at_a_time());
-    if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
-      return {400, error};
-    }
-    if (std::string why = fill(out, *picture); !why.empty()) return {500, why};
-  }
+  if (std::string why = fill(out, picture); !why.empty()) return {500, why};
   *bytes = out.take();
   keep(key, *bytes);
   return {};
@@ -275,20 +226,20 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
                               const View& view, std::string* png) {
   return drawn(
       name, kind, number, view, "picture.png",
-      [](files::ByteSink& out, const raster::Framebuffer& picture) {
-        return raster::write_png(out, picture, raster::kMinPngScale);
+      [](files::ByteSink& out, const reading::RecordPicture& drawn) {
+        return raster::write_png(out, drawn.picture(), raster::kMinPngScale);
       },
       png);
 }
 
 Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t number,
                              const View& view, std::string* svg) {
-  // The figure is of the record and the view as the program holds them once it is drawn.
+  // The figure is of the record and the view as the drawing leaves them.
   return drawn(
       name, kind, number, view, "figure.svg",
-      [](files::ByteSink& out, const raster::Framebuffer&) {
+      [](files::ByteSink& out, const reading::RecordPicture& drawn) {
         std::string why;
-        report::write_figure(out, report::FigureFormat::kSvg, 0, &why);
+        report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, &why);
         return why;
       },
       svg);
