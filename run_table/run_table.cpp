@@ -272,9 +272,15 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         }
       }
       if (outputs.kept != nullptr) {
-        if (outputs.kept->read_at.empty()) {
-          outputs.kept->sample_interval_s = tabled.info.sample_interval_s;
-          outputs.kept->note = tabled.info.note;
+        RunAmplitudes& kept = *outputs.kept;
+        if (kept.read_at.empty()) {
+          kept.sample_interval_s = tabled.info.sample_interval_s;
+          kept.note = kept.last_note = tabled.info.note;
+        } else if (tabled.info.note != kept.last_note) {
+          kept.last_note = tabled.info.note;
+          if (!kept.note.empty()) kept.note += "; ";
+          kept.note += "from record " + std::to_string(records.number(i)) + ": " +
+                       (kept.last_note.empty() ? "no note" : kept.last_note);
         }
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
                                    tabled.amplitudes.end());
