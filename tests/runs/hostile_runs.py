@@ -168,6 +168,16 @@ def crafted(work):
             with h5py.File(path, "r+") as f:
                 f.attrs["sample_interval_s"] = np.float64(value)
         add(name, "not a sample interval from 1 ps to 3600 s", with_interval)
+    # A note beyond the bound every note has, within and beyond the longest text read.
+    for size, says in ((201, 'its "note" is too long: a note is at most 200 bytes, and this '
+                             "one is 201"),
+                       (5000, 'its "note" is (a variable-length UTF-8 text), not a text of at '
+                              "most 200 bytes")):
+        def with_note(path, size=size):
+            run_file(path)
+            with h5py.File(path, "r+") as f:
+                f.attrs["note"] = "n" * size
+        add(f"note-{size}-bytes", says, with_note)
     add("2^40-records", "declares 1099511627776 records, more than its",
         lambda p: run_file(p, n=0, times=False, codes=lambda f: (
             f.create_dataset("codes", shape=(2 ** 40, N), dtype=np.uint16, chunks=(1, N),
