@@ -168,6 +168,25 @@ def crafted(work):
             with h5py.File(path, "r+") as f:
                 f.attrs["sample_interval_s"] = np.float64(value)
         add(name, "not a sample interval from 1 ps to 3600 s", with_interval)
+    # Signed codes below 0, which the library would read as 0 or as 32768 and up.
+    for name, dtype, value in (("codes-signed-minus-1", "<i2", -1),
+                               ("codes-big-endian-minus-32768", ">i2", -32768)):
+        def signed(f, dtype=dtype, value=value):
+            codes = codes_of(4).astype(dtype)
+            codes[3, 7] = value
+            f.create_dataset("codes", data=codes, chunks=(1, N), maxshape=(None, N),
+                             compression="gzip")
+        add(name, f"cannot read record 4 of {os.path.join(work, name)}.h5: its codes are "
+            f"signed 16-bit integers, and sample 7 holds {value}: a recorder's codes are 0 to "
+            "65535", lambda p, c=signed: run_file(p, codes=c), readers=("picture", "tables"))
+    # Times in another unit or from another epoch than they are read by.
+    for attribute, value in (("unit", "us"), ("epoch", "2000-01-01T00:00:00Z")):
+        def other_times(path, attribute=attribute, value=value):
+            run_file(path)
+            with h5py.File(path, "r+") as f:
+                f["read_at"].attrs[attribute] = value
+        add(f"read_at-{attribute}-{value[:4]}",
+            f'its "read_at" {attribute} is "{value}" (a variable-length UTF-8 text), not', other_times)
     # A note beyond the bound every note has, within and beyond the longest text read.
     for size, says in ((201, 'its "note" is too long: a note is at most 200 bytes, and this '
                              "one is 201"),
