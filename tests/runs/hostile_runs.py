@@ -129,6 +129,28 @@ def crafted(work):
         lambda p: run_file(p, codes=lambda f: f.create_dataset(
             "codes", data=codes_of(4), chunks=(1, N), compression="lzf")))
 
+    # Filters this program does not read, or reads in another order: the one not read, or
+    # the order, named.
+    def filtered(plist_filters):
+        def codes(f):
+            space = h5py.h5s.create_simple((4, N), (h5py.h5s.UNLIMITED, N))
+            plist = h5py.h5p.create(h5py.h5p.DATASET_CREATE)
+            plist.set_chunk((1, N))
+            for apply in plist_filters:
+                apply(plist)
+            h5py.h5d.create(f.id, b"codes", h5py.h5t.STD_U16LE, space, plist)
+        return codes
+    shuffle, gzip = (lambda p: p.set_shuffle()), (lambda p: p.set_deflate(1))
+    for name, says, pipeline in (
+            ("fletcher32", "checksummed with the fletcher32 filter (number 3), which this "
+                           "program does not read", (shuffle, gzip, lambda p: p.set_fletcher32())),
+            ("deflate-before-shuffle", "its filters run deflate filter (number 1) then shuffle "
+                                       "filter (number 2), and this program reads them only as "
+                                       "the shuffle filter first and deflate last",
+             (gzip, shuffle)),
+            ("two-deflates", "its filters run deflate filter (number 1) then deflate filter "
+                             "(number 1), and", (gzip, gzip))):
+        add(f"filters-{name}", says, lambda p, c=filtered(pipeline): run_file(p, codes=c))
     # Chunks that inflate short, long, or not at all.
     half = zlib.compress(shuffled(codes_of(4)[3])[: N], 1)
     bomb = zlib.compress(bytes(4 << 20), 9)
