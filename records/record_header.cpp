@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "files/utf8_text.h"
+#include "records/time_text.h"
 #include "state/crate_modules.h"
 #include "state/state.h"
 
@@ -145,29 +146,11 @@ std::optional<RecordSource> parse_source(std::string_view text) {
 }
 
 std::optional<double> parse_sample_interval(std::string_view text) {
-  constexpr struct {
-    std::string_view unit, exponent;
-  } kUnits[] = {{"ps", "e-12"}, {"ns", "e-9"}, {"us", "e-6"}, {"ms", "e-3"}, {"s", ""}};
-  for (const auto& unit : kUnits) {
-    if (!text.ends_with(unit.unit)) continue;
-    std::string_view number = text.substr(0, text.size() - unit.unit.size());
-    if (number.ends_with(' ')) number.remove_suffix(1);
-    // Digits with at most one point, and an exponent only where no unit prefix is given.
-    const auto first_bad = number.find_first_not_of("0123456789.eE-+");
-    if (number.empty() || first_bad != std::string_view::npos ||
-        !(number[0] >= '0' && number[0] <= '9')) {
-      return std::nullopt;
-    }
-    const std::string exact = std::string(number) + std::string(unit.exponent);
-    double seconds = 0;
-    const auto [end, status] = std::from_chars(exact.data(), exact.data() + exact.size(), seconds);
-    const bool whole = end == exact.data() + exact.size() && status == std::errc{};
-    if (!whole || !(seconds >= kShortestSampleInterval_s && seconds <= kLongestSampleInterval_s)) {
-      return std::nullopt;
-    }
-    return seconds;
+  const std::optional<double> seconds = parse_time_s(text);
+  if (!seconds || !(*seconds >= kShortestSampleInterval_s && *seconds <= kLongestSampleInterval_s)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return seconds;
 }
 
 std::string sample_interval_text(double seconds) {
@@ -182,14 +165,6 @@ std::int64_t millisecond_of(std::chrono::system_clock::time_point time) {
   const std::int64_t ns = duration_cast<nanoseconds>(time.time_since_epoch()).count();
   constexpr std::int64_t kPerMillisecond = 1'000'000;
   return ns / kPerMillisecond - (ns % kPerMillisecond < 0 ? 1 : 0);
-}
-
-std::int64_t millisecond_ns(std::chrono::system_clock::time_point time) {
-  std::int64_t ns = 0;
-  if (__builtin_mul_overflow(millisecond_of(time), std::int64_t{1'000'000}, &ns)) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-  }
-  return ns;
 }
 
 std::string iso_time(std::chrono::system_clock::time_point time) {

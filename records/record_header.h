@@ -60,9 +60,8 @@ std::optional<RecordSource> parse_source(std::string_view text);
 // lose their digits.
 inline constexpr double kShortestSampleInterval_s = 1e-12;
 inline constexpr double kLongestSampleInterval_s = 3600;
-// A sample interval as the user writes it: a decimal number and its unit, s, ms, us, ns or
-// ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
-// The number is taken exactly as written, rounded once to the nearest double.
+// A sample interval as the user writes it, a time as records/time_text.h reads it ("250ns",
+// "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
 std::optional<double> parse_sample_interval(std::string_view text);
 // "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
 std::string sample_interval_text(double seconds);
@@ -70,10 +69,6 @@ std::string sample_interval_text(double seconds);
 // since 1970-01-01 UTC: the one rounding of a record's time that every output shows, which
 // no time the clock holds overflows.
 std::int64_t millisecond_of(std::chrono::system_clock::time_point time);
-// That millisecond in nanoseconds since 1970, as the tables' read_at holds it; at the
-// clock's first instants, which have no whole millisecond before them in 64 bits of
-// nanoseconds, the time itself (its text is the same).
-std::int64_t millisecond_ns(std::chrono::system_clock::time_point time);
 // A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
 std::string iso_time(std::chrono::system_clock::time_point time);
 // The time of the readout, or "none" for a record no readout took.
