@@ -1,7 +1,5 @@
 #include "state/key_mode.h"
 
-KeyMode key_mode = KeyMode::kCommandLoop;
-
 KeyMode rotation_mode(uint8_t axis) {
   if (axis == 'x') return KeyMode::kRotateX;
   if (axis == 'y') return KeyMode::kRotateY;
@@ -20,6 +18,8 @@ const char* key_mode_name(KeyMode mode) {
       return "rotation about Z";
     case KeyMode::kPanning:
       return "panning";
+    case KeyMode::kTakingRecords:
+      return "taking records";
   }
   return "";
 }
