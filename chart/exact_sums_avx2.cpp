@@ -31,7 +31,7 @@ struct Lanes4 {
   }
   static V load(const double* p) { return _mm256_loadu_pd(p); }
   static V load(const double* p, Mask m) { return _mm256_maskload_pd(p, m); }
-  static V load(const double* p, Mask m, double fill) {
+  [[gnu::always_inline]] static V load(const double* p, Mask m, double fill) {
     return _mm256_blendv_pd(_mm256_set1_pd(fill), _mm256_maskload_pd(p, m), _mm256_castsi256_pd(m));
   }
   static void store(double* p, V v) { _mm256_storeu_pd(p, v); }

@@ -36,8 +36,8 @@ struct Lanes8 {
   static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
   static V load(const double* p) { return _mm512_loadu_pd(p); }
   static V load(const double* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
-  static V load(const double* p, Mask m, double fill) {
-    return _mm512_mask_loadu_pd(_mm512_set1_pd(fill), m, p);
+  [[gnu::always_inline]] static V load(const double* p, Mask m, double fill) {
+    return _mm512_mask_blend_pd(m, _mm512_set1_pd(fill), _mm512_maskz_loadu_pd(m, p));
   }
   static void store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static void store(double* p, V v, Mask m) { _mm512_mask_storeu_pd(p, m, v); }

@@ -10,10 +10,12 @@ namespace exact_lanes {
 // a boundary are formed again in extended precision. u_bound is kNearBoundary |u|: no
 // factor exceeds 1, so |u| bounds |u f|. Out of line: add_term comes here only for a lane it
 // cannot clear itself, a few terms in a hundred.
+// (Its vectors by reference: a function out of line that took or gave them by value would
+// have another calling convention where the lanes are built for no particular CPU.)
 template <class L>
-[[gnu::noinline]] typename L::V check_term(typename L::V u, typename L::V u_bound,
-                                           typename L::V f, typename L::V s, typename L::V r,
-                                           int& redone) {
+[[gnu::noinline]] void check_term(const typename L::V& u, const typename L::V& u_bound,
+                                  const typename L::V& f, const typename L::V& s,
+                                  typename L::V& r, int& redone) {
   using V = typename L::V;
   // The product in two exact parts, ph + pl, and ph + s in two, a + b.
   const V ph = L::mul(u, f);
@@ -26,9 +28,9 @@ template <class L>
   const V bound = L::fma(L::binade(r), L::broadcast(kNearBoundary), u_bound);
   const V scaled = L::fma(L::abs(e), L::broadcast(0x1p53), bound);
   const auto near = L::not_less(scaled, L::half_gap_times_2_53(r));
-  if (!L::any(near)) return r;
+  if (!L::any(near)) return;
   redone += L::count(near);
-  return L::redo(near, s, u, f, r);
+  r = L::redo(near, s, u, f, r);
 }
 
 // The terms of one vector of chains: r = fma(u, f, s), cleared by the cheaper test of
@@ -39,7 +41,7 @@ template <class L>
                                                      typename L::V cheap_bound, typename L::V f,
                                                      typename L::V s, int& redone) {
   using V = typename L::V;
-  const V r = L::fma(u, f, s);
+  V r = L::fma(u, f, s);
   const V d = L::sub(s, r);
   // Where 2 |d| < |r|, d is s - r exactly and e = fma(u, f, d) the error u f + s - r,
   // rounded once.
@@ -50,7 +52,8 @@ template <class L>
                   L::half_gap_times_2_53(r)));
   if (!L::any(unsure)) [[likely]]
     return r;
-  return check_term<L>(u, u_bound, f, s, r, redone);
+  check_term<L>(u, u_bound, f, s, r, redone);
+  return r;
 }
 
 template <class L, int Vectors>
