@@ -47,6 +47,8 @@ bool looks_like_hdf5(const std::string& path);
 // another): a table of bars beside runs, say.
 bool is_other_format(const std::string& path);
 
+struct StoredAttribute;
+
 class RunFile {
  public:
   RunFile();
@@ -59,6 +61,9 @@ class RunFile {
   // that opens it through another path, a descriptor's, knows it by its own name); by
   // default as the path's file name.
   bool open(const std::string& path, std::string* error, const std::string& name = {});
+  // After an open that failed: the errno of the system call that failed, or 0 for a file
+  // that was read and refused.
+  int open_errno() const { return open_errno_; }
   // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
   // with *error saying why, when the file cannot be made or may not be added to.
   // A run begun here keeps `notes`; one added to keeps its own.
@@ -94,6 +99,9 @@ class RunFile {
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
+  // Every attribute of the run as its file holds it, into *attributes (run_attribute_list.h);
+  // false, with *error, when they cannot be read.
+  bool attributes(std::vector<StoredAttribute>* attributes, std::string* error);
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);
@@ -120,6 +128,7 @@ class RunFile {
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;
   ReadPath read_path_ = ReadPath::kChunks;
+  int open_errno_ = 0;
 };
 
 }  // namespace runs
