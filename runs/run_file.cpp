@@ -266,6 +266,16 @@ bool RunFile::open_datasets(std::string* error) {
       H5Sget_simple_extent_ndims(times_space.get()) != 1) {
     return not_a_run(std::string("its \"") + kReadAt + "\" are not 64-bit integers");
   }
+  // The times' unit and epoch, where the writer stated them, are the ones read by.
+  for (const auto& [name, value] : {std::pair{kUnit, kUnitValue}, std::pair{kEpoch, kEpochValue}}) {
+    if (H5Aexists(h_->read_at.get(), name) > 0 &&
+        text_attribute(h_->read_at.get(), name) != std::string(value)) {
+      return not_a_run(std::string("its \"") + kReadAt + "\" " + name + " is " +
+                       attribute_found(h_->read_at.get(), name) + ", not \"" + std::string(value) +
+                       "\" as this program reads its times");
+    }
+  }
+  h_->signed_codes = H5Tget_sign(codes_type.get()) == H5T_SGN_2;
   const Storage& codes = h_->codes_storage;
   h_->chunk_a_record = codes.chunked && codes.chunk[0] == 1 && codes.chunk[1] == hsize_t(N_max) &&
                        H5Tequal(codes_type.get(), H5T_STD_U16LE) > 0;
