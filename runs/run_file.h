@@ -14,6 +14,7 @@
 
 #include "records/record_file.h"
 #include "runs/disk_sync.h"
+#include "runs/run_sessions.h"
 #include "state/state.h"
 
 namespace runs {
@@ -46,6 +47,8 @@ bool looks_like_hdf5(const std::string& path);
 // True when the HDF5 file says it is a file of another kind than a run (its "format" names
 // another): a table of bars beside runs, say.
 bool is_other_format(const std::string& path);
+
+struct StoredAttribute;
 
 class RunFile {
  public:
@@ -97,6 +100,9 @@ class RunFile {
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
+  // Every attribute of the run as its file holds it, into *attributes (run_attribute_list.h);
+  // false, with *error, when they cannot be read.
+  bool attributes(std::vector<StoredAttribute>* attributes, std::string* error);
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);
@@ -119,6 +125,10 @@ class RunFile {
   std::string path_;
   std::string name_;
   RunFacts facts_;
+  // The sessions that added to the run, each with its note; none in a run made before they
+  // were kept (its note is then the attribute's, for every record).
+  std::vector<Session> sessions_;
+  bool has_sessions_ = false;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;
