@@ -74,9 +74,9 @@ def test_a_run_being_written_opens_in_both_orders(tmp_path):
                                "--records", "10000000"], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     try:
-        for _ in range(200):
-            if path.exists() and camview.Run(path).refresh() >= 2:
-                break
+        deadline = time.monotonic() + 60
+        while not (path.exists() and camview.Run(path).refresh() >= 2):
+            assert time.monotonic() < deadline, "the writer wrote no two records in a minute"
             time.sleep(0.05)
         for ours, theirs in opened_both_ways(path, swmr=True):
             assert np.array_equal(ours, theirs)
