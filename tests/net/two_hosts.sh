@@ -45,9 +45,10 @@ two_hosts_up() {
   for _ in $(seq 50); do [[ -s $two_hosts_dir/wirefilter.pid ]] && break; sleep 0.02; done
   two_hosts_pids+=("$(cat "$two_hosts_dir/wirefilter.pid")")
   # Up once a connection to a closed port of the card's machine is refused at once.
+  local said
   for _ in $(seq 40); do
-    timeout 0.5 ip netns exec "$desk_ns" bash -c 'exec 3<>/dev/tcp/10.9.0.1/9' 2>&1 |
-      grep -q refused && return 0
+    said=$(timeout 0.5 ip netns exec "$desk_ns" bash -c 'exec 3<>/dev/tcp/10.9.0.1/9' 2>&1 || true)
+    [[ $said == *refused* ]] && return 0
   done
   echo "the two hosts' link did not come up: $(cat "$two_hosts_dir"/*.log)"
   return 1
