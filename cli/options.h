@@ -16,9 +16,11 @@ namespace cli {
 
 // The programs, as bits of a set: each row of the option table names the programs that
 // take its option.
-enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4 };
+enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kCrated = 8 };
 inline constexpr unsigned kWindows = kCamview | kCamviewHw;
 inline constexpr unsigned kAllPrograms = kWindows | kRender;
+// The programs that read the crate through camview-crated, and the server itself.
+inline constexpr unsigned kCrateClients = kCamview | kRender;
 
 struct Options {
   bool help = false;
@@ -76,6 +78,17 @@ struct Options {
   std::optional<uint32_t> sim_seed;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
+
+  // The crate served by camview-crated (HOST:PORT; empty: the crate beside the program), the
+  // CA its certificate is checked against, and the token every call carries.
+  std::string crate;
+  std::string crate_ca;
+  std::string token_file;
+  // camview-crated: where it listens ([ADDR:]PORT), the real card rather than the simulated
+  // crate, and its certificate and key.
+  std::string listen;
+  bool card = false;
+  std::string tls_cert, tls_key;
 };
 
 }  // namespace cli

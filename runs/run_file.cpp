@@ -19,7 +19,6 @@
 #include "files/system_calls.h"
 #include "records/record_header.h"
 #include "runs/h5_handle.h"
-#include "runs/run_attribute_list.h"
 #include "runs/run_attributes.h"
 #include "runs/run_handles.h"
 #include "runs/run_layout.h"
@@ -41,6 +40,72 @@ constexpr hsize_t kReadAtChunk = 1024;
 constexpr auto kSyncWithin = std::chrono::milliseconds(1000);
 // Its sleeps double from a microsecond: some 30 ms in all before a reader gives up.
 constexpr unsigned kMetadataReadAttempts = 15;
+
+// An attribute of the run's root as the writer stores it: a text, or a number of the file
+// type given.
+struct RootAttribute {
+  const char* name;
+  std::string text;
+  double number = 0;
+  hid_t type = H5I_INVALID_HID;  // a number's; none for a text
+};
+
+RootAttribute text_of(const char* name, std::string value) {
+  return {name, std::move(value)};
+}
+
+RootAttribute number_of(const char* name, double value, hid_t type) {
+  return {name, {}, value, type};
+}
+
+// The facts every record of every run shares, which opening a run checks: the crate, the
+// stations, the samples of a record, the volts of a code and the code of 0 V; 16-bit and
+// 32-bit integers in the file, the volts a 32-bit float.
+std::vector<RootAttribute> module_attributes() {
+  namespace recorder = acquire::recorder;
+  return {
+      number_of(kCrate, acquire::kCrate, H5T_STD_I16LE),
+      number_of(kRecorderStation, recorder::kStation, H5T_STD_I16LE),
+      number_of(kTriggerStation, acquire::trigger::kStation, H5T_STD_I16LE),
+      number_of(kSamples, N_max, H5T_STD_I16LE),
+      number_of(kVoltsPerCode, recorder::kVoltsPerCode, H5T_IEEE_F32LE),
+      number_of(kCodeOffset, recorder::kZeroVoltCode, H5T_STD_I32LE),
+  };
+}
+
+// Every attribute a run begun here has, in the order they are written; the sample interval,
+// the note, the simulated signal and seed only when the run has them.
+std::vector<RootAttribute> root_attributes(const RunFacts& facts) {
+  std::vector<RootAttribute> out = {
+      text_of(kFormat, std::string(kFormatName)),
+      number_of(kFormatVersionName, kFormatVersion, H5T_STD_I32LE),
+      text_of(kProgramVersion, facts.program_version),
+      text_of(kStartedAt, facts.started_at),
+      text_of(kSource, records::source_name(facts.source)),
+  };
+  for (RootAttribute& module : module_attributes()) out.push_back(std::move(module));
+  if (facts.sample_interval_s > 0) {
+    out.push_back(number_of(kSampleInterval, facts.sample_interval_s, H5T_IEEE_F64LE));
+  }
+  // What was said of the run as it began, when anything was.
+  if (!facts.notes.note.empty()) out.push_back(text_of(kNote, facts.notes.note));
+  if (!facts.notes.sim_signal.empty()) out.push_back(text_of(kSimSignal, facts.notes.sim_signal));
+  if (facts.notes.sim_seed) {
+    out.push_back(number_of(kSimSeed, static_cast<double>(*facts.notes.sim_seed), H5T_STD_U32LE));
+  }
+  return out;
+}
+
+bool write_attributes(hid_t file, const RunFacts& facts) {
+  for (const RootAttribute& attribute : root_attributes(facts)) {
+    const bool written =
+        attribute.type == H5I_INVALID_HID
+            ? write_string_attribute(file, attribute.name, attribute.text)
+            : write_scalar_attribute(file, attribute.name, attribute.type, attribute.number);
+    if (!written) return false;
+  }
+  return true;
+}
 
 std::string number_text(double value) {
   char text[32];
@@ -239,6 +304,16 @@ bool RunFile::open_datasets(std::string* error) {
       H5Sget_simple_extent_ndims(times_space.get()) != 1) {
     return not_a_run(std::string("its \"") + kReadAt + "\" are not 64-bit integers");
   }
+  // The times' unit and epoch, where the writer stated them, are the ones read by.
+  for (const auto& [name, value] : {std::pair{kUnit, kUnitValue}, std::pair{kEpoch, kEpochValue}}) {
+    if (H5Aexists(h_->read_at.get(), name) > 0 &&
+        text_attribute(h_->read_at.get(), name) != std::string(value)) {
+      return not_a_run(std::string("its \"") + kReadAt + "\" " + name + " is " +
+                       attribute_found(h_->read_at.get(), name) + ", not \"" + std::string(value) +
+                       "\" as this program reads its times");
+    }
+  }
+  h_->signed_codes = H5Tget_sign(codes_type.get()) == H5T_SGN_2;
   const Storage& codes = h_->codes_storage;
   h_->chunk_a_record = codes.chunked && codes.chunk[0] == 1 && codes.chunk[1] == hsize_t(N_max) &&
                        H5Tequal(codes_type.get(), H5T_STD_U16LE) > 0;
@@ -309,11 +384,11 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
                            ", which this program does not read (it reads format " +
                            std::to_string(kFormatVersion) + ")");
   }
-  for (const RunAttribute& module : module_attributes()) {
+  for (const RootAttribute& module : module_attributes()) {
     const std::optional<double> value = number_attribute(file, module.name);
     // A fact the record keeps as a 32-bit float is compared as that float takes it, whatever
     // type the writer stored it in.
-    const bool single = module.kind == RunAttribute::Kind::kFloat32;
+    const bool single = module.type == H5T_IEEE_F32LE;
     const bool same =
         value && (single ? float(*value) == float(module.number) : *value == module.number);
     if (!same) {
@@ -495,42 +570,6 @@ bool RunFile::reopen_to_append(const std::string& path, const struct ::stat& sta
   }
   return true;
 }
-
-namespace {
-
-hid_t file_type(RunAttribute::Stored stored) {
-  using Stored = RunAttribute::Stored;
-  switch (stored) {
-    case Stored::kInt16:
-      return H5T_STD_I16LE;
-    case Stored::kInt32:
-      return H5T_STD_I32LE;
-    case Stored::kUInt32:
-      return H5T_STD_U32LE;
-    case Stored::kFloat32:
-      return H5T_IEEE_F32LE;
-    case Stored::kFloat64:
-      return H5T_IEEE_F64LE;
-    case Stored::kText:
-      break;
-  }
-  return H5I_INVALID_HID;
-}
-
-// The run's attributes, as the one list of them has them.
-bool write_attributes(hid_t file, const RunFacts& facts) {
-  for (const RunAttribute& attribute : run_attributes(facts)) {
-    const bool written = attribute.stored == RunAttribute::Stored::kText
-                             ? write_string_attribute(file, attribute.name, attribute.text)
-                             : write_scalar_attribute(file, attribute.name,
-                                                      file_type(attribute.stored),
-                                                      attribute.number);
-    if (!written) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // The new run's file, with its attributes and its empty datasets.
 bool RunFile::make_run_file(const std::string& path, std::string* error) {

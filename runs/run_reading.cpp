@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runs/h5_handle.h"
+#include "runs/run_attribute_list.h"
 #include "runs/run_file.h"
 #include "runs/run_handles.h"
 #include "runs/stored_layout.h"
@@ -127,14 +128,25 @@ bool RunFile::read_through_library(std::int64_t k, records::Record* record, std:
   const hsize_t one = 1;
   const H5Handle times_space(H5Dget_space(h.read_at.get()), H5Sclose);
   const H5Handle time_cell(H5Screate_simple(1, &one, nullptr), H5Sclose);
+  // Signed codes are read as the numbers they are, in the same 16 bits.
   if (H5Sselect_hyperslab(codes_space.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-      H5Dread(h.codes.get(), H5T_NATIVE_UINT16, codes_row.get(), codes_space.get(), H5P_DEFAULT,
-              record->codes.data()) < 0 ||
+      H5Dread(h.codes.get(), h.signed_codes ? H5T_NATIVE_INT16 : H5T_NATIVE_UINT16,
+              codes_row.get(), codes_space.get(), H5P_DEFAULT, record->codes.data()) < 0 ||
       H5Sselect_hyperslab(times_space.get(), H5S_SELECT_SET, start, nullptr, &one, nullptr) < 0 ||
       H5Dread(h.read_at.get(), H5T_NATIVE_INT64, time_cell.get(), times_space.get(), H5P_DEFAULT,
               &nanoseconds) < 0) {
     *why = hdf5_failure();
     return false;
+  }
+  if (h.signed_codes) {
+    for (std::size_t i = 0; i < record->codes.size(); ++i) {
+      const auto code = static_cast<std::int16_t>(record->codes[i]);
+      if (code < 0) {
+        *why = "its codes are signed 16-bit integers, and sample " + std::to_string(i) +
+               " holds " + std::to_string(code) + ": a recorder's codes are 0 to 65535";
+        return false;
+      }
+    }
   }
   set_info(k, nanoseconds, record);
   return true;
@@ -243,6 +255,19 @@ void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* reco
     }
     set_info(first + std::int64_t(i), fetched[i].nanoseconds, record);
   }
+}
+
+bool RunFile::attributes(std::vector<StoredAttribute>* attributes, std::string* error) {
+  if (!is_open()) {
+    *error = path_ + " is not open";
+    return false;
+  }
+  const std::lock_guard held(h_->lock);
+  quiet_hdf5();
+  std::string why;
+  if (read_attributes(h_->file.get(), attributes, &why)) return true;
+  *error = "cannot read " + path_ + ": " + why;
+  return false;
 }
 
 }  // namespace runs
