@@ -254,7 +254,12 @@ bool take_tabled(const RecordSequence& records, size_t i, const Tabled& tabled,
     KeptAmplitudes& kept = *outputs.kept;
     if (kept.read_at.empty()) {
       kept.sample_interval_s = tabled.info.sample_interval_s;
-      kept.note = tabled.info.note;
+      kept.note = kept.last_note = tabled.info.note;
+    } else if (tabled.info.note != kept.last_note) {
+      kept.last_note = tabled.info.note;
+      if (!kept.note.empty()) kept.note += "; ";
+      kept.note += "from record " + std::to_string(records.number(i)) + ": " +
+                   (kept.last_note.empty() ? "no note" : kept.last_note);
     }
     kept.volts.insert(kept.volts.end(), tabled.amplitudes.begin(), tabled.amplitudes.end());
     kept.read_at.push_back(tabled.info.read_at);
