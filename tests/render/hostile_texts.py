@@ -7,7 +7,7 @@ its users read it: the record file by camview-render, the CSV by pandas, the SVG
 xmllint, the HDF5 by h5py's asstr(); and the note comes back from the record file with its
 very bytes.
 
-Usage: hostile_texts.py CAMVIEW_RENDER PYTHON_MODULE_DIR CAMVIEW_SERVE
+Usage: hostile_texts.py CAMVIEW_RENDER PYTHON_MODULE_DIR|- CAMVIEW_SERVE
 (exit 77: skipped, numpy, h5py or pandas is missing)
 """
 
@@ -140,7 +140,10 @@ def through_a_run(tool, work, name, note):
         with h5py.File(bars_h5) as f:
             check(f"{label} --bars-h5: the note is text, as far as it is UTF-8",
                   f.attrs["note"] == note.decode("utf-8", "replace"))
-    # Python: the run by the name os.listdir gives, and its note as text.
+    # Python: the run by the name os.listdir gives, and its note as text (in a build with
+    # the module; "-" says this one has none).
+    if os.environ["PYTHONPATH"] == "-":
+        return
     python = subprocess.run(
         [sys.executable, "-c",
          "import os, sys, camview\n"
