@@ -38,9 +38,11 @@ struct Batch {
   std::vector<std::string> errors;
 };
 
+// A thread's memory is what its batches hold, some 26 KB of codes and volts a record and,
+// for the bars, 4 KB of text: 16 records (or 2 of the samples, some 100 KB of text a
+// record) are under half a megabyte, enough for a record in each of 4 lanes several times.
 size_t batch_size(const TableOutputs& outputs) {
-  // The samples are some 100 KB of text a record.
-  return outputs.samples_csv != nullptr ? 2 : 32;
+  return outputs.samples_csv != nullptr ? 2 : 16;
 }
 
 // With records left out, the count of those tabled is known only at the end, and the head
@@ -272,9 +274,15 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         }
       }
       if (outputs.kept != nullptr) {
-        if (outputs.kept->read_at.empty()) {
-          outputs.kept->sample_interval_s = tabled.info.sample_interval_s;
-          outputs.kept->note = tabled.info.note;
+        RunAmplitudes& kept = *outputs.kept;
+        if (kept.read_at.empty()) {
+          kept.sample_interval_s = tabled.info.sample_interval_s;
+          kept.note = kept.last_note = tabled.info.note;
+        } else if (tabled.info.note != kept.last_note) {
+          kept.last_note = tabled.info.note;
+          if (!kept.note.empty()) kept.note += "; ";
+          kept.note += "from record " + std::to_string(records.number(i)) + ": " +
+                       (kept.last_note.empty() ? "no note" : kept.last_note);
         }
         outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
                                    tabled.amplitudes.end());
@@ -303,7 +311,9 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   // writes the bars' HDF5 file without it: safe only in a thread-safe build of the library.
   // In any other the whole table runs on this thread, every call one after another.
   const int jobs = settings.hdf5_thread_safe ? settings.jobs : 1;
-  const size_t window = 4 * static_cast<size_t>(jobs) + 4;
+  // Two batches in hand a thread, one worked and one waiting to be taken: on 8 threads no
+  // faster with more, and a thread's share of the peak memory under 2 MiB.
+  const size_t window = 2 * static_cast<size_t>(jobs) + 2;
   if (!run_in_order<Batch>(batches, jobs, window, work, take)) return {error, refused, refused_at};
   if (tabled_count == 0 && records.size() > 0) {
     return {"no record could be tabled: each of the " + std::to_string(records.size()) +

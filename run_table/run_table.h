@@ -23,7 +23,10 @@ struct RunAmplitudes {
   std::vector<std::chrono::system_clock::time_point> read_at;
   std::vector<int64_t> numbers;  // each record's number, as the tables give it
   double sample_interval_s = 0;  // the first record's
-  std::string note;              // the first record's
+  // The records' notes: the first record's, then "from record K: B" where a session with
+  // another note begins (a run added to with --append and another --note).
+  std::string note;
+  std::string last_note;  // the latest record's
 };
 
 // The tables asked for; null for those that are not. Nothing is committed here.

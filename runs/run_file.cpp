@@ -138,6 +138,15 @@ int take_lock(const std::string& path, bool exists, std::string* error) {
   return -1;
 }
 
+// Makes the sessions table of a run made before they were kept, with its first session's row,
+// outside the single-writer mode (in which nothing new may be made). Space is taken after
+// everything the file holds, as the writer's own open takes it (see RunFile::create).
+bool add_sessions_table(const std::string& path, hid_t access, const std::string& note) {
+  H5Handle file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR, access));
+  return file && H5Fincrement_filesize(file.get(), 0) >= 0 &&
+         make_sessions(file.get(), {0, note}) && file.reset();
+}
+
 // HDF5 looks for its signature at the start of the file and after a user block of 512,
 // 1024, 2048 ... bytes.
 constexpr unsigned char kSignature[8] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
@@ -403,6 +412,19 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   if (seed && *seed >= 0 && *seed <= UINT32_MAX && *seed == std::floor(*seed)) {
     facts_.notes.sim_seed = static_cast<std::uint32_t>(*seed);
   }
+  sessions_.clear();
+  has_sessions_ = H5Lexists(file, kSessions, H5P_DEFAULT) > 0;
+  if (has_sessions_) {
+    std::string why = check_link(file, kSessions);
+    if (why.empty()) why = read_sessions(file, &sessions_);
+    for (const Session& session : sessions_) {
+      if (!why.empty()) break;
+      if (const std::string longer = records::note_too_long(session.note.size()); !longer.empty()) {
+        why = std::string("a note of its \"") + kSessions + "\" is too long: " + longer;
+      }
+    }
+    if (!why.empty()) return fail(error, path + " is not a camview run: " + why);
+  }
   return open_datasets(error);
 }
 
@@ -459,7 +481,11 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       }
     }
     const RunFacts found = facts_;
+    std::vector<Session> sessions = std::move(sessions_);
+    const bool has_sessions = has_sessions_;
     close(&ignored);
+    sessions_ = std::move(sessions);
+    has_sessions_ = has_sessions;
     path_ = path;
     name_ = std::filesystem::path(path).filename().string();
     lock_fd_ = fd;
@@ -502,6 +528,16 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
     // h5clear does, now that this program holds the lock.
     hbool_t clear = true;
     H5Pset(access.get(), "clear_status_flags", &clear);
+    // A run made before the sessions were kept, added to with another note: its table of
+    // sessions is made first, outside the single-writer mode, in which nothing new may be
+    // made; its records so far are the first session's, with the run's note.
+    if (!has_sessions_ && notes.note != facts_.notes.note) {
+      if (!add_sessions_table(path, access.get(), facts_.notes.note)) {
+        return fail(error, "cannot write " + path + ": " + hdf5_failure());
+      }
+      has_sessions_ = true;
+      sessions_ = {{0, facts_.notes.note}};
+    }
     h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
     if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
     // The superblock, which names the end of the file's allocated space, is written after
@@ -530,6 +566,13 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       return fail(error, "cannot write " + path + ": " + hdf5_failure());
     }
     count_ = std::int64_t(std::min(rows[0], times));
+    // This session's records from here on carry its note.
+    if (has_sessions_) {
+      if (!add_session(h_->file.get(), {count_, notes.note})) {
+        return fail(error, "cannot write " + path + ": " + hdf5_failure());
+      }
+      sessions_.push_back({count_, notes.note});
+    }
     // A run another program made with room for so many records and no more takes none here.
     for (const auto& [name, max] :
          {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
@@ -597,7 +640,7 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
          write_string_attribute(h_->read_at.get(), kEpoch, kEpochValue) &&
          read_storage(h_->codes.get(), &h_->codes_storage, &why) &&
          read_storage(h_->read_at.get(), &h_->times_storage, &why) &&
-         H5Fstart_swmr_write(file) >= 0;
+         make_sessions(file, {0, notes.note}) && H5Fstart_swmr_write(file) >= 0;
     if (!ok) {
       if (why.empty()) why = hdf5_failure();
       h_.reset();
@@ -605,6 +648,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       return fail(error, "cannot write " + path + ": " + why);
     }
     count_ = 0;
+    sessions_ = {{0, notes.note}};
+    has_sessions_ = true;
   }
   if (H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) < 0) {
     return fail(error, "cannot write " + path + ": " + hdf5_failure());

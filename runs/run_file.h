@@ -14,6 +14,7 @@
 
 #include "records/record_file.h"
 #include "runs/disk_sync.h"
+#include "runs/run_sessions.h"
 #include "state/state.h"
 
 namespace runs {
@@ -124,6 +125,10 @@ class RunFile {
   std::string path_;
   std::string name_;
   RunFacts facts_;
+  // The sessions that added to the run, each with its note; none in a run made before they
+  // were kept (its note is then the attribute's, for every record).
+  std::vector<Session> sessions_;
+  bool has_sessions_ = false;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;

@@ -161,7 +161,7 @@ void RunFile::set_info(std::int64_t k, std::int64_t nanoseconds, records::Record
   // Where the record came from, which a record saved from it names.
   record->info.run_file = name_;
   record->info.run_record = k + 1;
-  record->info.note = facts_.notes.note;
+  record->info.note = note_of(sessions_, k, facts_.notes.note);
 }
 
 // A record as fetched under the lock: its chunk's bytes as stored, to be unpacked after it,
