@@ -2,20 +2,24 @@
 """Hostile texts (line breaks of every kind, bytes that are not UTF-8, control characters,
 a formula, a backslash) as a run's note, a run's name and record files' names, through
 every writer: the record file `s` saves, the CSV tables, the bars' HDF5 file, the SVG and
-PDF figures and the Python module. Each saved file is read back as its users read it: the
-record file by camview-render, the CSV by pandas, the SVG by xmllint, the HDF5 by h5py's
-asstr(); and the note comes back from the record file with its very bytes.
+PDF figures, the Python module and the server's answers. Each saved file is read back as
+its users read it: the record file by camview-render, the CSV by pandas, the SVG by
+xmllint, the HDF5 by h5py's asstr(); and the note comes back from the record file with its
+very bytes.
 
-Usage: hostile_texts.py CAMVIEW_RENDER PYTHON_MODULE_DIR
+Usage: hostile_texts.py CAMVIEW_RENDER PYTHON_MODULE_DIR|- CAMVIEW_SERVE
 (exit 77: skipped, numpy, h5py or pandas is missing)
 """
 
 import glob
 import io
+import json
 import os
 import subprocess
 import sys
 import tempfile
+import urllib.error
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "runs"))
 from crafted_runs import check, codes_of, failures, h5py, np  # noqa: E402
@@ -136,7 +140,10 @@ def through_a_run(tool, work, name, note):
         with h5py.File(bars_h5) as f:
             check(f"{label} --bars-h5: the note is text, as far as it is UTF-8",
                   f.attrs["note"] == note.decode("utf-8", "replace"))
-    # Python: the run by the name os.listdir gives, and its note as text.
+    # Python: the run by the name os.listdir gives, and its note as text (in a build with
+    # the module; "-" says this one has none).
+    if os.environ["PYTHONPATH"] == "-":
+        return
     python = subprocess.run(
         [sys.executable, "-c",
          "import os, sys, camview\n"
@@ -187,16 +194,63 @@ def through_record_files(tool, work):
                   len(files) == len(names))
 
 
+def through_the_server(serve_tool, tool, work):
+    """The runs' notes through camview-serve's answers: JSON, its page, the figure, the record
+    and the bars, each read back as a browser, pandas or this program reads it."""
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "serve"))
+    from hostile_requests import Server
+
+    def get(address, target):
+        """(status, headers, body), as a browser takes a streamed answer."""
+        try:
+            with urllib.request.urlopen(f"http://{address[0]}:{address[1]}{target}",
+                                        timeout=60) as answer:
+                return answer.status, answer.headers, answer.read()
+        except urllib.error.HTTPError as refused:
+            return refused.code, refused.headers, refused.read()
+    folder = os.path.join(work, "served")
+    os.mkdir(folder)
+    for name, text in TEXTS.items():
+        write_run(os.path.join(folder, name + ".h5"), text)
+    server = Server(serve_tool, [folder])
+    try:
+        for name in TEXTS:
+            label = f"{name} note through the server"
+            answers = {part: get(server.address, f"/run/{name}.h5{part}")
+                       for part in ("", "/facts", "/figure.svg", "/record.rec", "/bars.csv")}
+            for part, (status, _, body) in answers.items():
+                check(f"{label}: {part or 'the page'}: 200, not {status}", status == 200)
+                check(f"{label}: {part or 'the page'}: UTF-8",
+                      body.decode("utf-8", "replace").encode() == body)
+            check(f"{label}: the facts are JSON", isinstance(json.loads(answers["/facts"][2]), dict))
+            svg = os.path.join(work, f"served-{name}.svg")
+            open(svg, "wb").write(answers["/figure.svg"][2])
+            lint = subprocess.run(["xmllint", "--noout", svg], capture_output=True, text=True)
+            check(f"{label}: the figure is XML: {lint.stderr[:200]!r}", lint.returncode == 0)
+            rec = os.path.join(work, f"served-{name}.rec")
+            open(rec, "wb").write(answers["/record.rec"][2])
+            done = render(tool, rec, "--bars-csv", os.path.join(work, f"served-{name}.csv"))
+            check(f"{label}: the record reads back: {done.stderr!r}", done.returncode == 0)
+            check(f"{label}: the record keeps the note",
+                  fact(answers["/record.rec"][2], b"note") ==
+                  fact(open(os.path.join(work, f"served-{name}.csv"), "rb").read(), b"note"))
+            bars = pandas.read_csv(io.BytesIO(answers["/bars.csv"][2]), comment="#")
+            check(f"{label}: the bars, {len(bars)} rows", len(bars) == 64 * RECORDS)
+    finally:
+        server.stop()
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__.strip().splitlines()[-2], file=sys.stderr)
         return 2
-    tool = sys.argv[1]
+    tool, serve_tool = sys.argv[1], sys.argv[3]
     os.environ["PYTHONPATH"] = sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="hostile-texts-") as work:
         for name, text in TEXTS.items():
             through_a_run(tool, work, name, text)
         through_record_files(tool, work)
+        through_the_server(serve_tool, tool, work)
     print(f"{len(failures)} failed")
     return 1 if failures else 0
 
