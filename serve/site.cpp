@@ -180,8 +180,12 @@ std::string view_form(const std::string& action, const View& view, std::int64_t 
 }  // namespace
 
 Site::Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
-           std::optional<std::string> token)
-    : folder_(folder), readings_(readings), live_(live), token_(std::move(token)) {}
+           std::optional<std::string> token, std::string token_cookie)
+    : folder_(folder),
+      readings_(readings),
+      live_(live),
+      token_(std::move(token)),
+      token_cookie_(std::move(token_cookie)) {}
 
 namespace {
 
@@ -213,14 +217,19 @@ bool loopback_host(std::string_view host) {
 
 bool Site::admitted(const Request& request) const {
   if (!token_) return true;
-  if (const char* cookie = request.cookie(kTokenCookie)) return token_matches(*token_, cookie);
+  // Either credential that is right admits: a cookie left from before the token was changed
+  // must not shut out the right token in a header.
+  bool right = false;
+  if (const char* cookie = request.cookie(token_cookie_.c_str())) {
+    right = token_matches(*token_, cookie);
+  }
   if (const char* authorization = request.header("Authorization")) {
     const std::string_view given(authorization);
     constexpr std::string_view kBearer = "Bearer ";
-    return given.substr(0, kBearer.size()) == kBearer &&
-           token_matches(*token_, given.substr(kBearer.size()));
+    right = right || (given.substr(0, kBearer.size()) == kBearer &&
+                      token_matches(*token_, given.substr(kBearer.size())));
   }
-  return false;
+  return right;
 }
 
 Reply Site::answer(const Request& request) {
@@ -253,7 +262,7 @@ Reply Site::answer(const Request& request) {
     if (!token_) return plain_text(200, "this server needs no token");
     if (!admitted(request)) return plain_text(401, "401 not this server's token");
     Reply reply = plain_text(200, "welcome");
-    reply.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + *token_ +
+    reply.headers.emplace_back("Set-Cookie", token_cookie_ + "=" + *token_ +
                                                  "; Path=/; HttpOnly; SameSite=Strict");
     return reply;
   }

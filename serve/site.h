@@ -25,9 +25,10 @@ namespace serve {
 
 class Site {
  public:
-  // With a token, every route but the handing over of the token asks for it.
+  // With a token, every route but the handing over of the token asks for it; it is kept
+  // in the cookie `token_cookie` names.
   Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
-       std::optional<std::string> token);
+       std::optional<std::string> token, std::string token_cookie);
   Reply answer(const Request& request);
 
  private:
@@ -40,6 +41,7 @@ class Site {
   Readings& readings_;
   LiveRuns& live_;
   std::optional<std::string> token_;
+  std::string token_cookie_;
 };
 
 }  // namespace serve

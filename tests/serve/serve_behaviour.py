@@ -215,6 +215,7 @@ def token_files(serve_tool, work, folder):
         token_file = os.path.join(work, "token")
         with open(token_file, "w") as f:
             f.write(token + "\n")
+        os.chmod(token_file, 0o600)
         try:
             refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
                                       token_file, folder], capture_output=True, text=True,
@@ -223,6 +224,16 @@ def token_files(serve_tool, work, folder):
             check(f"... says why", "16 to 256" in refused.stderr, True)
         except subprocess.TimeoutExpired:
             failures.append(f"--token-file with {why}: the server started")
+    # A right token in a file that others may read or write is a secret no longer.
+    token_file = os.path.join(work, "token")
+    with open(token_file, "w") as f:
+        f.write("k3y-0f-th1s-s3rver-only\n")
+    for mode in (0o644, 0o640, 0o602, 0o666):
+        os.chmod(token_file, mode)
+        refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
+                                  token_file, folder], capture_output=True, text=True, timeout=5)
+        check(f"--token-file of mode {mode:o}", refused.returncode, 2)
+        check(f"... says why", f"(mode 0{mode:o}): chmod 600 it" in refused.stderr, True)
 
 
 def main():
