@@ -1,5 +1,5 @@
 #pragma once
-// What the command lines of camview, camview-hw and camview-render can ask for. Each field
+// What the command lines of camview, camview-hw, camview-render and camview-serve can ask for. Each field
 // is set by one row of the option table (cli/option_table.cpp); a program leaves the fields
 // of the options it does not take as they are here.
 
@@ -16,9 +16,11 @@ namespace cli {
 
 // The programs, as bits of a set: each row of the option table names the programs that
 // take its option.
-enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4 };
+enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kServe = 8 };
 inline constexpr unsigned kWindows = kCamview | kCamviewHw;
+// The programs of a record: the windows and the render tool.
 inline constexpr unsigned kAllPrograms = kWindows | kRender;
+inline constexpr unsigned kEveryProgram = kAllPrograms | kServe;
 
 struct Options {
   bool help = false;
@@ -76,6 +78,12 @@ struct Options {
   std::optional<uint32_t> sim_seed;
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
+
+  // camview-serve's: where it listens, as given ([ADDR:]PORT, which it reads itself; empty:
+  // its own default), the file of its token, and the seconds a request's headers may take.
+  // What it serves is `record`.
+  std::string listen, token_file;
+  int request_time_s = 10;
 };
 
 }  // namespace cli

@@ -36,7 +36,7 @@ set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 set(allowed_python     state raster records runs run_table cli headless python)
 # The runs in a browser: the files read through runs/ and records/, the chart drawn as the
 # render tool draws it, the report's figures and the run's tables.
-set(allowed_serve      state files raster chart records runs report run_table headless serve)
+set(allowed_serve      state files raster chart records runs report run_table cli headless serve)
 
 set(folders camac files raster state screen view chart acquire records runs app report run_table
             sim_crate cli headless sdl_window port_hw python serve)

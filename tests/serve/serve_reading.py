@@ -63,7 +63,8 @@ def first_event(address, name):
     s = connect(address)
     s.sendall(f"GET /run/{name}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
     said = b""
-    while b"data:" not in said:
+    # "data:" alone is in the policy header too.
+    while (at := said.find(b"data: {")) < 0 or b"}\n\n" not in said[at:]:
         chunk = s.recv(4096)
         if not chunk:
             break
@@ -104,6 +105,7 @@ def run(serve_tool, render_tool, work):
         f.write(b"\x89HDF\r\n\x1a\n" + b"\xff" * 4000)
     render(render_tool, "bench.h5", "--bars-csv", os.path.join(work, "bars.csv"), cwd=folder)
 
+    command_lines(serve_tool, folder)
     server = Server(serve_tool, [folder])
     try:
         served(server, folder, work)
@@ -114,6 +116,29 @@ def run(serve_tool, render_tool, work):
         if server.process.poll() is None:
             server.process.kill()
             server.process.wait()
+
+
+def command_lines(serve_tool, folder):
+    """Its options are the option table's, after its argument too, each refusal said."""
+    for args, status, said in [
+            ([], 2, "camview-serve: name a run file or a folder to serve\n"),
+            ([folder, folder], 2, f"one run or folder at a time: {folder} is one too many"),
+            ([folder, "--request-time", "0"], 2,
+             "--request-time: a whole number of seconds from 1 to 300"),
+            ([folder, "--listen", "1.2.3.4:8583"], 2, "--listen 1.2.3.4 is not the loopback"),
+            ([folder, "--listen", "nowhere"], 2, "camview-serve: --listen: "),
+            (["--bogus", folder], 2, "unknown option --bogus"),
+            (["--help"], 0, "Usage: camview-serve [OPTION]... RUN.h5|FOLDER\n"),
+            (["--version"], 0, "camview-serve ")]:
+        ran = subprocess.run([serve_tool, *args], capture_output=True, text=True, timeout=10)
+        check(f"camview-serve {args}", (ran.returncode, said in ran.stdout + ran.stderr),
+              (status, True))
+    # An option after the folder.
+    process = subprocess.Popen([serve_tool, folder, "--listen", "127.0.0.1:0"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    check("--listen after the folder", " at http://127.0.0.1:" in process.stdout.readline(), True)
+    process.terminate()
+    check("... and it ends on SIGTERM", process.wait(timeout=10), 0)
 
 
 def served(server, folder, work):
@@ -197,7 +222,7 @@ def followed(server, folder):
             settled(pid, (1, 0))
     s, said = first_event(address, f"day-{FOLLOWED_ONE_AFTER_ANOTHER}.h5")
     check(f"run {FOLLOWED_ONE_AFTER_ANOTHER + 1} followed after as many left",
-          b'data: {"count":2,' in said, True)
+          said[said.find(b"data: {"):][:17], b'data: {"count":2,')
     s.close()
     check("... and forgotten in its turn", settled(pid, (1, 0)), (1, 0))
     # A run followed grows in its stream.
