@@ -1,13 +1,12 @@
 #pragma once
-// A wait that polls the crate until a module gives the awaited answer, and that the user,
-// a time limit or a crate that stops answering can end as well.
+// The clock of a wait that polls the crate until a module gives the awaited answer, which
+// the user or a time limit can end as well.
 
 #include <chrono>
 #include <cstdint>
 
 namespace acquire {
 
-enum class Poll { kAnswered, kNotYet, kNoAnswer };
 enum class WaitEnd { kAnswered, kNoAnswer, kEscape, kTimeLimit };
 
 // How long a wait polls flat out before it paces its polls and before it tells the user
@@ -34,24 +33,5 @@ class WaitClock {
   const char* notice_;
   bool notice_shown_ = false;
 };
-
-// Calls poll() until it answers or cannot, taking Esc and watching the clock between
-// polls. While the wait lasts longer than kNoticeDelay, `notice` is shown in the window.
-template <typename PollFn>
-WaitEnd poll_until(PollFn poll, int32_t limit_ms, const char* notice) {
-  WaitClock clock(limit_ms, notice);
-  for (;;) {
-    switch (poll()) {
-      case Poll::kAnswered:
-        return WaitEnd::kAnswered;
-      case Poll::kNoAnswer:
-        return WaitEnd::kNoAnswer;
-      case Poll::kNotYet:
-        break;
-    }
-    WaitEnd end = WaitEnd::kTimeLimit;
-    if (clock.stop(&end)) return end;
-  }
-}
 
 }  // namespace acquire

@@ -1,7 +1,6 @@
 #include "acquire/read_data.h"
 
 #include <chrono>
-#include <initializer_list>
 #include <optional>
 
 #include "state/crate_modules.h"
@@ -15,7 +14,6 @@ namespace {
 
 namespace recorder = acquire::recorder;
 namespace trigger = acquire::trigger;
-using acquire::Poll;
 using acquire::WaitEnd;
 using camac::kClearLamFunction;
 using camac::kReadFunction;
@@ -59,112 +57,95 @@ int16_t give_up(const char* message) {
   return 0;
 }
 
-// The one look at the driver's time-out: a call's result counts only when the crate
-// answered every cycle of it.
-template <typename T>
-std::optional<T> if_answered(T result) {
-  if (cam_timed_out()) return std::nullopt;
-  return result;
+using camac::ListEnd;
+using camac::ListStep;
+using camac::StepKind;
+
+ListStep recorder_write(int16_t A, uint16_t word) {
+  return {StepKind::kWord, recorder::kStation, A, kWriteFunction, word};
 }
 
-std::optional<int16_t> recorder_naf(int16_t A, int16_t F) {
-  return if_answered(cam_naf(recorder::kStation, A, F));
+// The fixed command sequence as one list of cycles, up to the record's codes in its last
+// N_max steps: the limits, read back and checked; the control word, the memory rewound, the
+// recorder stopped and armed; the trigger; the start and the LAM; the memory rewound again
+// and read out.
+camac::CycleList readout_list() {
+  const uint16_t w11 = 0;
+  const uint16_t w9_10 = 0;
+  const uint16_t w1_2 = 3;
+  camac::CycleList list = {
+      {StepKind::kNaf, recorder::kStation, recorder::kData, kClearLamFunction},
+      recorder_write(recorder::kLimits, recorder::kLimitsWord),
+      {StepKind::kWord, recorder::kStation, recorder::kLimits, kReadFunction},
+      {StepKind::kStopIf, 0, 0, 0, recorder::kWrongLimitsBit},
+      recorder_write(recorder::kControl, static_cast<uint16_t>(w1_2 | w9_10 | w11)),
+      recorder_write(recorder::kAddress, 0),
+      recorder_write(recorder::kCommand, recorder::kStop),
+      recorder_write(recorder::kCommand, recorder::kArm),
+      // Station 11 reads 1 once the recorder is armed and 0 again when the trigger has come:
+      // only a 0 right after a 1 is the trigger, a 0 before it is the idle state.
+      {StepKind::kWaitFall, trigger::kStation, trigger::kWord, kReadFunction, 0,
+       limit_or_override(kTriggerWaitLimitMs)},
+      recorder_write(recorder::kStart, recorder::kStartWord),
+      {StepKind::kWaitQ, recorder::kStation, recorder::kData, kTestLamFunction, 0,
+       limit_or_override(kLamWaitLimitMs)},
+      recorder_write(recorder::kCommand, recorder::kStop),
+      recorder_write(recorder::kAddress, 0),
+  };
+  list.insert(list.end(), N_max,
+              {StepKind::kWord, recorder::kStation, recorder::kData, kReadFunction});
+  return list;
 }
 
-std::optional<uint16_t> read_word(int16_t N, int16_t A) {
-  uint16_t data = 0;
-  cam_i(N, A, kReadFunction, &data);
-  return if_answered(data);
+bool is_trigger_wait(const ListStep& step) {
+  return step.N == trigger::kStation;
 }
 
-struct Write {
-  int16_t A;
-  uint16_t word;
+// The readout's waits: Esc and the time limit end them, and the window tells what a long
+// one waits for.
+class ReadoutWaits final : public camac::ListWaits {
+ public:
+  void begin(size_t /*index*/, const ListStep& step) override {
+    clock_.emplace(step.limit_ms, is_trigger_wait(step)
+                                      ? "Waiting for the trigger from station 11 - Esc abandons"
+                                      : "Waiting for the LAM from station 17 - Esc abandons");
+  }
+  std::optional<ListEnd> between_polls() override {
+    WaitEnd end = WaitEnd::kTimeLimit;
+    if (!clock_->stop(&end)) return std::nullopt;
+    return end == WaitEnd::kEscape ? ListEnd::kAbandoned : ListEnd::kTimeLimit;
+  }
+  void finish() override { clock_.reset(); }
+
+ private:
+  std::optional<acquire::WaitClock> clock_;
 };
 
-// Sends the words in order; false at the first the crate did not answer.
-bool write_recorder(std::initializer_list<Write> writes) {
-  for (const Write& write : writes) {
-    uint16_t data = write.word;
-    if (!if_answered(cam_i(recorder::kStation, write.A, kWriteFunction, &data))) return false;
-  }
-  return true;
-}
-
-Failure failure_of(WaitEnd end, const char* time_limit_message) {
-  switch (end) {
-    case WaitEnd::kAnswered:
+Failure failure_of(const camac::ListResult& result, const camac::CycleList& list) {
+  switch (result.end) {
+    case ListEnd::kDone:
       return std::nullopt;
-    case WaitEnd::kNoAnswer:
+    case ListEnd::kNoAnswer:
       return kNoAnswer;
-    case WaitEnd::kEscape:
+    case ListEnd::kStopped:
+      return kWrongLimits;
+    case ListEnd::kAbandoned:
       return kAbandoned;
-    case WaitEnd::kTimeLimit:
+    case ListEnd::kTimeLimit:
       break;
   }
-  return time_limit_message;
-}
-
-// Station 11 reads 1 once the recorder is armed and 0 again when the trigger has come:
-// only a 0 right after a 1 is the trigger, a 0 before it is the idle state.
-Failure wait_for_trigger() {
-  uint16_t prev_data = 0;
-  const WaitEnd end = acquire::poll_until(
-      [&prev_data] {
-        const std::optional<uint16_t> data = read_word(trigger::kStation, trigger::kWord);
-        if (!data) return Poll::kNoAnswer;
-        if (*data == 0 && prev_data == 1) return Poll::kAnswered;
-        prev_data = *data;
-        return Poll::kNotYet;
-      },
-      limit_or_override(kTriggerWaitLimitMs),
-      "Waiting for the trigger from station 11 - Esc abandons");
-  return failure_of(end, "No trigger from station 11");
-}
-
-Failure wait_for_lam() {
-  const WaitEnd end = acquire::poll_until(
-      [] {
-        const std::optional<int16_t> LXQ = recorder_naf(recorder::kData, kTestLamFunction);
-        if (!LXQ) return Poll::kNoAnswer;
-        return (*LXQ & camac::kQ) != 0 ? Poll::kAnswered : Poll::kNotYet;
-      },
-      limit_or_override(kLamWaitLimitMs), "Waiting for the LAM from station 17 - Esc abandons");
-  return failure_of(end, "No LAM from station 17");
+  return is_trigger_wait(list[result.ended_at]) ? "No trigger from station 11"
+                                                : "No LAM from station 17";
 }
 
 // The fixed command sequence, up to the record's codes in `datas`.
 Failure take_record() {
-  if (!recorder_naf(recorder::kData, kClearLamFunction) ||
-      !write_recorder({{recorder::kLimits, recorder::kLimitsWord}})) {
-    return kNoAnswer;
-  }
-  const std::optional<uint16_t> limits = read_word(recorder::kStation, recorder::kLimits);
-  if (!limits) return kNoAnswer;
-  if ((*limits & recorder::kWrongLimitsBit) != 0) return kWrongLimits;
-
-  const uint16_t w11 = 0;
-  const uint16_t w9_10 = 0;
-  const uint16_t w1_2 = 3;
-  if (!write_recorder({{recorder::kControl, static_cast<uint16_t>(w1_2 | w9_10 | w11)},
-                       {recorder::kAddress, 0},
-                       {recorder::kCommand, recorder::kStop},
-                       {recorder::kCommand, recorder::kArm}})) {
-    return kNoAnswer;
-  }
-
-  if (const Failure failure = wait_for_trigger()) return failure;
-  if (!write_recorder({{recorder::kStart, recorder::kStartWord}})) return kNoAnswer;
-  if (const Failure failure = wait_for_lam()) return failure;
-  if (!write_recorder({{recorder::kCommand, recorder::kStop}, {recorder::kAddress, 0}})) {
-    return kNoAnswer;
-  }
-
-  for (int16_t i = 0; i < N_max; ++i) {
-    const std::optional<uint16_t> code = read_word(recorder::kStation, recorder::kData);
-    if (!code) return kNoAnswer;
-    datas[i] = *code;
-  }
+  const camac::CycleList list = readout_list();
+  ReadoutWaits waits;
+  const camac::ListResult result = cam_list(list, waits);
+  if (const Failure failure = failure_of(result, list)) return failure;
+  const size_t first_code = result.replies.size() - N_max;
+  for (int16_t i = 0; i < N_max; ++i) datas[i] = result.replies[first_code + i].data;
   return std::nullopt;
 }
 

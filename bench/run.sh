@@ -163,7 +163,10 @@ for name, what in (("BM_Plot", "plot alone (same record)"), ("BM_ReadData", "rea
 runs = figures("runs.txt")
 if runs:
     row("4", "c into a run file, flushed per record (records beyond the first 100)",
-        runs["run_records_per_s"], "records/s", ">= 1000 records/s", runs["run_records_per_s"] >= 1000)
+        runs["run_records_per_s"], "records/s", ">= 3000 records/s", runs["run_records_per_s"] >= 3000)
+    if "h5py_run_records_per_s" in runs:
+        row("4", "  h5py writing the same layout, nothing read out or drawn", runs["h5py_run_records_per_s"],
+            f"records/s (c: {runs['run_records_per_s'] / runs['h5py_run_records_per_s']:.2f} of its rate)", "", None)
     growth = (runs["run_peak_kib_100000"] - runs["run_peak_kib_100"]) / 1024
     row("4", "c into a run: peak memory after 100,000 records minus after 100", growth,
         f"MiB ({runs['run_peak_kib_100'] / 1024:.1f} -> {runs['run_peak_kib_100000'] / 1024:.1f})",

@@ -7,6 +7,8 @@ c into a run: camview-render --keys c --records N --run FILE for N = 100 and 100
 readout of the simulated crate, a redraw and a record added and flushed; the rate is the
 records beyond the first 100 over the time they took beyond it, the memory the growth of
 the peak resident size between the two, the file its size over its records.
+The peer: bench/h5py_run_writer.py writing the same layout with h5py, timed the same way
+(it reads out and draws nothing, so it does less than c).
 Opening: camview-render RUN --record K of the 100,000-record run, for K spread over it, the
 median wall time less that of a run with no run file, and the peak resident size.
 Prints one "name value" line per figure.
@@ -42,6 +44,16 @@ def main():
         runs[n] = (seconds, peak, os.path.getsize(path))
     (t_small, m_small, _), (t_large, m_large, size) = runs[SMALL], runs[LARGE]
     print(f"run_records_per_s {(LARGE - SMALL) / (t_large - t_small):.0f}")
+    writer = os.path.join(os.path.dirname(os.path.abspath(__file__)), "h5py_run_writer.py")
+    peer = os.path.join(scratch, "peer.h5")
+    seconds = []
+    for n in (SMALL, LARGE):
+        if os.path.exists(peer):
+            os.remove(peer)
+        seconds.append(run([sys.executable, writer, os.path.join(scratch, f"run-{SMALL}.h5"), peer,
+                            str(n)])[0])
+    os.remove(peer)
+    print(f"h5py_run_records_per_s {(LARGE - SMALL) / (seconds[1] - seconds[0]):.0f}")
     print(f"run_peak_kib_{SMALL} {m_small}")
     print(f"run_peak_kib_{LARGE} {m_large}")
     print(f"run_bytes_per_record {size / LARGE:.0f}")

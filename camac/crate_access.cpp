@@ -2,24 +2,26 @@
 
 #include "camac/camac.h"
 #include "camac/cycle_steps.h"
+#include "camac/link_calls.h"
 #include "camac/registers.h"
 
 using namespace camac;
 
 int16_t camNAF(int16_t crate, int16_t N, int16_t A, int16_t F) {
-  select_crate(crate);
+  cam_crate(crate);
   return cam_naf(N, A, F);
 }
 
 int16_t cam16(int16_t crate, int16_t N, int16_t A, int16_t F, uint16_t* word) {
-  select_crate(crate);
-  return word_cycle(N, A, F, word);
+  cam_crate(crate);
+  return cam_i(N, A, F, word);
 }
 
 // Bits 16-23 travel through the controller's high-byte register: read after the main
 // cycle, loaded before it. The response is always that of the cycle at station N.
 int16_t cam24(int16_t crate, int16_t N, int16_t A, int16_t F, uint32_t* word24) {
-  select_crate(crate);
+  cam_crate(crate);
+  if (selected_link != nullptr) return linked::cam24(N, A, F, word24);
   switch (classify(F)) {
     case FunctionClass::kRead: {
       latch_address(N, A, F);

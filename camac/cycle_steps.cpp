@@ -3,9 +3,12 @@
 #include "camac/registers.h"
 
 namespace camac {
-namespace {
 
+CrateLink* selected_link = nullptr;
+int16_t selected_crate = 0;
 bool timed_out = false;
+
+namespace {
 
 uint8_t low_byte(int v) {
   return static_cast<uint8_t>(v & 0xFF);
@@ -23,6 +26,7 @@ bool start_and_wait() {
 }  // namespace
 
 void select_crate(int16_t crate) {
+  selected_crate = crate;
   port_out(kCrate, static_cast<uint8_t>((low_byte(crate) << kCrateShift) & kCrateBits));
 }
 

@@ -6,7 +6,17 @@
 
 #include "camac/port_io.h"
 
+class CrateLink;
+
 namespace camac {
+
+// The link chosen with use_crate_link; null while the interface card is the link, the
+// driver's calls then running the steps below over the selected port.
+extern CrateLink* selected_link;
+// The crate selected last (the card's crate register as the driver last wrote it).
+extern int16_t selected_crate;
+// The ready wait of the last call that ran cycles gave up (cam_timed_out).
+extern bool timed_out;
 
 // The port selected with use_port_io; before that, one that throws at every access.
 extern PortIo* selected_port_io;
@@ -37,6 +47,10 @@ uint16_t fetch_read_data();
 uint8_t fetch_read_data_low();
 // The response register, keeping the bits that mean something.
 int16_t fetch_response();
+
+// Initialise or Clear of the selected crate; the inhibit changed in its controller's status.
+void crate_command(uint8_t command);
+void change_inhibit(bool on);
 
 // One cycle with a 16-bit word whose direction follows from F, on an address not yet
 // latched. Invalid F: returns 0 and touches no register.

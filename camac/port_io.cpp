@@ -33,4 +33,7 @@ constinit PortIo* selected_port_io = &no_port_selected;
 
 void use_port_io(PortIo& io) {
   camac::selected_port_io = &io;
+  // The card is the link again, its crate register as at power-up.
+  camac::selected_link = nullptr;
+  camac::selected_crate = 0;
 }

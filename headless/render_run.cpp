@@ -33,29 +33,62 @@ int default_jobs() {
   return std::min(usable_cpus(), kMostDefaultJobs);
 }
 
+namespace {
+
+// The runs among the inputs, folders of runs opened up; the first input that is neither a
+// run nor a folder of them (none: every input is) into *other. False, with *error, when a
+// folder cannot be listed.
+bool runs_among(const std::vector<std::string>& inputs, std::vector<std::string>* runs,
+                std::string* other, std::string* error) {
+  for (const std::string& input : inputs) {
+    const cli::Input kind = cli::look_at_input(input);
+    if (kind == cli::Input::kRunFile) {
+      runs->push_back(input);
+      continue;
+    }
+    const size_t before = runs->size();
+    if (kind == cli::Input::kFolder && !run_table::runs_in_folder(input, runs, error)) return false;
+    if (runs->size() == before && other->empty()) *other = input;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
                                                           const cli::Request& request,
                                                           std::string* error) {
-  if (request.input == cli::Input::kRunFile) {
-    if (!options.more_records.empty()) {
-      *error = "one run file at a time: " + options.more_records.front() + " is one too many";
-      return nullptr;
-    }
+  const bool ranged = options.record_first || options.record_last;
+  if (request.input == cli::Input::kRunFile && options.more_records.empty()) {
     return run_table::run_records(options.record, {options.record_first, options.record_last},
                                   error);
   }
-  if (options.record_first || options.record_last) {
-    *error = "--record picks records of a run file, and " + options.record + " is none";
-    return nullptr;
-  }
   std::vector<std::string> inputs{options.record};
   inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
+  std::vector<std::string> runs;
+  std::string other;
+  if (!runs_among(inputs, &runs, &other, error)) return nullptr;
+  if (!runs.empty() && !other.empty()) {
+    *error = "runs and record files are tabled apart: " + other + " holds no run, and " +
+             runs.front() + " is one";
+    return nullptr;
+  }
+  if (ranged) {
+    *error = runs.empty() ? "--record picks records of a run file, and " + options.record +
+                                " is none"
+                          : "--record picks records of one run file, and " +
+                                std::to_string(runs.size()) + " runs are given";
+    return nullptr;
+  }
+  if (!runs.empty()) return run_table::run_series(runs, error);
   return run_table::record_files(inputs, error);
 }
 
 // The run's or the folder's own name, for the figure's title and the tables' facts.
-std::string source_name(const cli::Options& options) {
-  if (!options.more_records.empty()) return "the record files given";
+std::string source_name(const cli::Options& options, const run_table::RecordSequence& records) {
+  if (!options.more_records.empty()) {
+    return records.names_runs() ? "the runs given" : "the record files given";
+  }
   std::filesystem::path named(options.record);
   if (named.filename().empty()) named = named.parent_path();
   const std::string name = named.filename().string();
@@ -94,7 +127,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
   settings.jobs = options.jobs.value_or(default_jobs());
   settings.skip_bad = options.skip_bad;
   settings.progress = ::isatty(STDERR_FILENO) == 1;
-  settings.source = source_name(options);
+  settings.source = source_name(options, *records);
   const run_table::TableEnd end =
       run_table::table_run(*records, tables, settings, [&name, &settings](const std::string& why) {
         // On a terminal the progress bar's line is cleared first; the bar comes back next time.

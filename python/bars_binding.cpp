@@ -22,6 +22,7 @@
 #include "run_table/bar_rows.h"
 #include "run_table/record_sequence.h"
 #include "run_table/run_table.h"
+#include "run_table/table_text.h"
 #include "state/state.h"
 
 namespace py = pybind11;
@@ -138,6 +139,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   run_table::TableEnd end;
   std::string refused_file = options.record;  // the file a refusal names
   bool with_seconds = false;
+  const char* file_column = nullptr;  // the column that names each record's file
   {
     // Everything that calls the library, closing the runs included, without the GIL: another
     // thread may hold the library's lock while it waits for the GIL (h5py does).
@@ -149,6 +151,9 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
         options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
+      run_table::TableFacts facts;
+      facts.files_are_runs = records->names_runs();
+      file_column = run_table::file_column(facts);
       columns.reserve(records->size() * kBars);
       run_table::TableOutputs outputs;
       size_t taken = 0;
@@ -182,8 +187,9 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     out["time_s"] = as_array(std::move(columns.time_s));
     out["frequency_hz"] = as_array(std::move(columns.frequency_hz));
   }
-  // Record files end their rows with the file's name, as the CSV does.
-  if (!columns.file.empty()) out["file"] = py::array(py::cast(columns.file));
+  // Record files and the records of several runs end their rows with the file's name, as the
+  // CSV does.
+  if (!columns.file.empty()) out[file_column] = py::array(py::cast(columns.file));
   return py::make_tuple(out, skipped);
 }
 

@@ -63,8 +63,10 @@ class Run {
   }
 
   // The records at these places (from 0, each below len), as rows of codes.
-  py::array_t<uint16_t> read_codes(const std::vector<int64_t>& places) {
+  py::array_t<uint16_t> read_codes(
+      const py::array_t<int64_t, py::array::c_style | py::array::forcecast>& wanted) {
     open_or_raise();
+    const std::vector<int64_t> places(wanted.data(), wanted.data() + wanted.size());
     py::array_t<uint16_t> out({static_cast<py::ssize_t>(places.size()), py::ssize_t{N_max}});
     uint16_t* rows = out.mutable_data();
     for (const int64_t k : places) {

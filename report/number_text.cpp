@@ -8,20 +8,36 @@ namespace report {
 namespace {
 
 template <typename T>
-std::string shortest_of(T value) {
+void append_chars(std::string& out, T value) {
   char text[64];
   const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return ec == std::errc{} ? std::string(text, end) : std::string();
+  if (ec == std::errc{}) out.append(text, end);
 }
 
 }  // namespace
 
 std::string shortest(float value) {
-  return shortest_of(value);
+  std::string out;
+  append_chars(out, value);
+  return out;
 }
 
 std::string shortest(double value) {
-  return shortest_of(value);
+  std::string out;
+  append_chars(out, value);
+  return out;
+}
+
+void append_shortest(std::string& out, float value) {
+  append_chars(out, value);
+}
+
+void append_shortest(std::string& out, double value) {
+  append_chars(out, value);
+}
+
+void append_integer(std::string& out, long long value) {
+  append_chars(out, value);
 }
 
 std::string interval_text(double seconds) {

@@ -10,16 +10,22 @@
 namespace report {
 
 std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval) {
-  std::string out = std::to_string(index);
+  std::string out;
+  append_sample_cells(out, index, code, volts, interval);
+  return out;
+}
+
+void append_sample_cells(std::string& out, int16_t index, const uint16_t* code, float volts,
+                         double interval) {
+  append_integer(out, index);
   out += ',';
-  if (code != nullptr) out += std::to_string(*code);
+  if (code != nullptr) append_integer(out, *code);
   out += ',';
-  out += shortest(volts);
+  append_shortest(out, volts);
   if (interval > 0) {
     out += ',';
-    out += shortest(index * interval);
+    append_shortest(out, index * interval);
   }
-  return out;
 }
 
 std::string bar_cells(const ChartBar& bar, double amplitude) {

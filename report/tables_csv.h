@@ -27,6 +27,9 @@ std::string bars_csv();
 // interval is known (greater than 0); "row,harmonic,first_sample,last_sample,amplitude";
 // and a bar's ",time_s,frequency_hz", empty when the interval is not known.
 std::string sample_cells(int16_t index, const uint16_t* code, float volts, double interval);
+// The same cells added to the end of `out`.
+void append_sample_cells(std::string& out, int16_t index, const uint16_t* code, float volts,
+                         double interval);
 std::string bar_cells(const ChartBar& bar, double amplitude);
 std::string bar_time_cells(const ChartBar& bar, double interval);
 // The numbers of those cells, for an interval greater than 0: the window's first sample in

@@ -43,27 +43,30 @@ void bar_rows(int64_t number, const RecordInfo& info, const double* amplitudes, 
   }
 }
 
-std::string bar_row_text(const BarRow& row, bool with_seconds) {
+std::string record_cells_text(const BarRow& row) {
   using namespace std::chrono;
   std::string out = std::to_string(row.record);
   out += ',';
   out += row.read_at_ns ? records::iso_time(system_clock::time_point(duration_cast<system_clock::duration>(
                               nanoseconds(*row.read_at_ns))))
                         : records::read_time({});
-  for (const int cell : {int{row.row}, int{row.harmonic}, int{row.first_sample},
-                         int{row.last_sample}}) {
+  return out;
+}
+
+void append_bar_cells(std::string& out, const BarRow& row, bool with_seconds) {
+  report::append_integer(out, row.row);
+  for (const int cell : {int{row.harmonic}, int{row.first_sample}, int{row.last_sample}}) {
     out += ',';
-    out += std::to_string(cell);
+    report::append_integer(out, cell);
   }
   out += ',';
-  out += report::shortest(row.amplitude);
+  report::append_shortest(out, row.amplitude);
   if (with_seconds) {
     out += ',';
-    if (row.time_s) out += report::shortest(*row.time_s);
+    if (row.time_s) report::append_shortest(out, *row.time_s);
     out += ',';
-    if (row.frequency_hz) out += report::shortest(*row.frequency_hz);
+    if (row.frequency_hz) report::append_shortest(out, *row.frequency_hz);
   }
-  return out;
 }
 
 }  // namespace run_table

@@ -34,7 +34,9 @@ void record_amplitudes(const uint16_t* codes, double* amplitudes);
 void bar_rows(int64_t number, const RecordInfo& info, const double* amplitudes, bool with_seconds,
               BarRow* rows);
 
-// A row as the CSV table writes it, without the line break.
-std::string bar_row_text(const BarRow& row, bool with_seconds);
+// A row as the CSV table writes it is the record's cells, the same in each of its rows
+// ("record,read_at"), a comma, then the bar's, added to the end of `out`.
+std::string record_cells_text(const BarRow& row);
+void append_bar_cells(std::string& out, const BarRow& row, bool with_seconds);
 
 }  // namespace run_table

@@ -79,7 +79,7 @@ bool BarsH5::fail(const char* what, std::string* error) {
   return false;
 }
 
-bool BarsH5::create(const std::string& path, const std::string& name, bool with_files,
+bool BarsH5::create(const std::string& path, const std::string& name, const char* file_column,
                     std::string* error) {
   name_ = name;
   runs::quiet_hdf5();
@@ -97,8 +97,9 @@ bool BarsH5::create(const std::string& path, const std::string& name, bool with_
               (record_ = growing(file, "record", H5T_STD_I64LE, 0)) &&
               (read_at_ = growing(file, "read_at", H5T_STD_I64LE, 0)) &&
               (interval_ = growing(file, "sample_interval_s", H5T_IEEE_F64LE, 0));
-  if (made && with_files) {
-    made = (text_ = runs::string_type()) && (file_name_ = growing(file, "file", text_.get(), 0));
+  if (made && file_column != nullptr) {
+    made = (text_ = runs::string_type()) &&
+           (file_name_ = growing(file, file_column, text_.get(), 0));
   }
   made = made && write_fixed(file, "row", row) && write_fixed(file, "harmonic", harmonic) &&
          write_fixed(file, "first_sample", first) && write_fixed(file, "last_sample", last) &&

@@ -30,9 +30,9 @@ class BarsH5 {
   ~BarsH5();
 
   // Makes the file at `path` (replacing what is there: a temporary that takes the name
-  // `name` when whole) and writes the bars; false with *error saying why. With `with_files`,
-  // each record appended names its file.
-  bool create(const std::string& path, const std::string& name, bool with_files,
+  // `name` when whole) and writes the bars; false with *error saying why. With a
+  // `file_column`, each record appended names its file in a dataset of that name.
+  bool create(const std::string& path, const std::string& name, const char* file_column,
               std::string* error);
   // Where the records come from, for the file's "source" attribute; before close().
   void set_source(const std::string& source) { source_ = source; }

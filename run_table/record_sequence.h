@@ -33,6 +33,9 @@ class RecordSequence {
   // The record's own file name, without its folder, for a record that has a file of its
   // own; empty for a record of a run.
   virtual std::string file_name(size_t) const { return {}; }
+  // Whether the names file_name gives are runs' (the records of several runs) rather than
+  // record files'.
+  virtual bool names_runs() const { return false; }
   // Reads record i; false with *error saying why it cannot be. Safe from several threads.
   virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
   // Reads records from to to - 1 into records[0...], and why each that cannot be read
@@ -60,6 +63,19 @@ struct RecordRange {
 
 // Whether a file is a run file (HDF5) rather than a record file.
 bool is_run_file(const std::string& path);
+
+// The records of several run files, one run after another in the order they began (then by
+// their names), each record numbered as its run numbers it and named by its run as given.
+// A run is opened to count its records, and again only while its records are read. Nothing,
+// with *error, when a run cannot be read or none holds a record.
+std::unique_ptr<RecordSequence> run_series(const std::vector<std::string>& runs,
+                                           std::string* error);
+
+// The run files in `folder` (its .h5 files that are HDF5's, and say they are no other kind of
+// file, as a bars table does) added to *runs, when it holds no
+// record file (.rec): a folder of both is one of record files. False, with *error, when it
+// cannot be listed.
+bool runs_in_folder(const std::string& folder, std::vector<std::string>* runs, std::string* error);
 
 // The records of a run file within `range`, numbered as the run numbers them. Nothing, with
 // *error, for a file that is no run or a range outside it.

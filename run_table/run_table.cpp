@@ -110,7 +110,7 @@ namespace {
 TableFacts table_facts(const RecordSequence& records, const std::string& source,
                        RunRecord* first, bool* read) {
   TableFacts facts{records.size(), false, source, {},
-                   records.size() > 0 && !records.file_name(0).empty()};
+                   records.size() > 0 && !records.file_name(0).empty(), records.names_runs()};
   std::string ignored;
   *read = records.size() > 0 && records.read(0, first, &ignored);
   if (*read) {
@@ -174,7 +174,8 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   size_t refused_at = 0;
   if (outputs.bars_h5 != nullptr) {
     h5.emplace();
-    if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(), facts.with_files,
+    if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(),
+                    facts.with_files ? file_column(facts) : nullptr,
                     &error)) {
       return {error};
     }

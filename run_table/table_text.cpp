@@ -42,21 +42,28 @@ std::string file_tail(const std::string& file) {
   return tail;
 }
 
-constexpr const char* kFileFact = "# file: the record file's name, in its folder\n";
+std::string file_fact(const TableFacts& table) {
+  return table.files_are_runs ? "# run: the run file that holds the record, as given\n"
+                              : "# file: the record file's name, in its folder\n";
+}
 
 }  // namespace
+
+const char* file_column(const TableFacts& table) {
+  return table.files_are_runs ? "run" : "file";
+}
 
 std::string bars_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
   std::string out = "record,read_at,row,harmonic,first_sample,last_sample,amplitude";
   if (with_seconds) out += ",time_s,frequency_hz";
-  if (table.with_files) out += ",file";
+  if (table.with_files) out += std::string(",") + file_column(table);
   out += '\n';
   out += facts("run bars", table);
   out += "# read_at: UTC\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts\n";
-  if (table.with_files) out += kFileFact;
+  if (table.with_files) out += file_fact(table);
   if (with_seconds) {
     out +=
         "# time_s: the window's first sample, seconds after the record's first; "
@@ -70,10 +77,10 @@ std::string samples_head(const TableFacts& table) {
   const bool with_seconds = table.with_seconds;
   std::string out = "record,index,code,volts";
   if (with_seconds) out += ",time_s";
-  if (table.with_files) out += ",file";
+  if (table.with_files) out += std::string(",") + file_column(table);
   out += '\n';
   out += facts("run samples", table);
-  if (table.with_files) out += kFileFact;
+  if (table.with_files) out += file_fact(table);
   if (with_seconds) {
     out +=
         "# time_s: seconds from the record's first sample; empty where a record's sample "
@@ -86,11 +93,13 @@ void append_bar_rows(std::string& out, int64_t number, const RecordInfo& info,
                      const double* amplitudes, bool with_seconds, const std::string& file) {
   std::array<BarRow, kBarsPerRecord> rows;
   bar_rows(number, info, amplitudes, with_seconds, rows.data());
-  const std::string tail = file_tail(file);
+  // The cells every row of the record shares, made once.
+  const std::string lead = record_cells_text(rows[0]) + ',';
+  const std::string tail = file_tail(file) + '\n';
   for (const BarRow& row : rows) {
-    out += bar_row_text(row, with_seconds);
+    out += lead;
+    append_bar_cells(out, row, with_seconds);
     out += tail;
-    out += '\n';
   }
 }
 
@@ -98,14 +107,16 @@ void append_sample_rows(std::string& out, int64_t number, const RecordInfo& info
                         const uint16_t* codes, const float* volts, bool with_seconds,
                         const std::string& file) {
   const std::string lead = std::to_string(number) + ',';
-  const std::string tail = file_tail(file);
-  const double interval = info.sample_interval_s;
+  const double interval = with_seconds ? info.sample_interval_s : 0;
+  // The cells every row of the record shares: its number first, and after the sample's
+  // cells an empty time where the interval is not known, and its file.
+  std::string tail = with_seconds && interval <= 0 ? "," : "";
+  tail += file_tail(file);
+  tail += '\n';
   for (int16_t i = 0; i < N_max; ++i) {
     out += lead;
-    out += report::sample_cells(i, &codes[i], volts[i], with_seconds ? interval : 0);
-    if (with_seconds && interval <= 0) out += ',';
+    report::append_sample_cells(out, i, &codes[i], volts[i], interval);
     out += tail;
-    out += '\n';
   }
 }
 

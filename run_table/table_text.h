@@ -22,7 +22,10 @@ struct TableFacts {
   bool with_seconds = false;
   std::string source, note;
   bool with_files = false;  // record files: each table's rows end in the record's file name
+  bool files_are_runs = false;  // and the files named are runs
 };
+// The column of the records' files: "file", or "run" for the records of several runs.
+const char* file_column(const TableFacts& facts);
 std::string bars_head(const TableFacts& facts);
 std::string samples_head(const TableFacts& facts);
 

@@ -43,6 +43,9 @@ enum class Existing {
 
 // True when the file begins with HDF5's signature, as a run file does.
 bool looks_like_hdf5(const std::string& path);
+// True when the HDF5 file says it is a file of another kind than a run (its "format" names
+// another): a table of bars beside runs, say.
+bool is_other_format(const std::string& path);
 
 class RunFile {
  public:

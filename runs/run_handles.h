@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "runs/h5_handle.h"
+#include "runs/record_chunk.h"
 #include "runs/run_file.h"
 #include "runs/stored_layout.h"
 
@@ -25,6 +27,8 @@ struct RunFile::Handles {
   // record a chunk): a record's chunk is copied as stored and unpacked here.
   bool chunk_a_record = false;
   int fd = -1;  // the library's own file, for its size
+  // A writer's: its records' chunks are packed here and written as they are stored.
+  std::unique_ptr<RecordPacker> packer;
 
   // The times of one block of records, the last one a read needed: records
   // times_first .. times_first + times.size() - 1. A reader keeps no more than that, however

@@ -44,6 +44,8 @@ bool add_fault(std::string_view name, BenchFaults* faults) {
 Bench::Bench(const BenchOptions& options) : recorder_(signal_for(options)), trigger_(recorder_) {
   card_.plug(acquire::kCrate, acquire::recorder::kStation, recorder_);
   card_.plug(acquire::kCrate, acquire::trigger::kStation, trigger_);
+  link_.plug(acquire::kCrate, acquire::recorder::kStation, recorder_);
+  link_.plug(acquire::kCrate, acquire::trigger::kStation, trigger_);
   set_faults(options.faults);
 }
 
@@ -52,6 +54,7 @@ void Bench::set_faults(const BenchFaults& faults) {
   recorder_.set_no_lam(faults.no_lam);
   trigger_.set_no_trigger(faults.no_trigger);
   card_.set_never_ready(faults.no_ready);
+  link_.set_never_answers(faults.no_ready);
 }
 
 }  // namespace sim

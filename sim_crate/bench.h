@@ -1,6 +1,7 @@
 #pragma once
-// The simulated bench: crate 0 behind a simulated interface card, with the transient
-// recorder at station 17 and its trigger module at station 11. Faults make each way a
+// The simulated bench: crate 0 behind a simulated interface card, or reached as whole cycles
+// through a simulated link, with the transient recorder at station 17 and its trigger
+// module at station 11. Faults make each way a
 // readout can go wrong happen on demand.
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "sim_crate/recorder.h"
 #include "sim_crate/signal.h"
 #include "sim_crate/sim_card.h"
+#include "sim_crate/sim_link.h"
 #include "sim_crate/trigger.h"
 
 namespace sim {
@@ -20,7 +22,7 @@ struct BenchFaults {
   bool wrong_limits = false;  // the recorder flags its limits word as wrong
   bool no_trigger = false;    // station 11 stays at 1
   bool no_lam = false;        // the record never completes
-  bool no_ready = false;      // the card never sets its ready bit
+  bool no_ready = false;      // the card never sets its ready bit (the link never answers)
 };
 
 // Sets the fault named as on the command line ("wrong-limits", "no-trigger", "no-lam",
@@ -41,14 +43,18 @@ class Bench {
   Bench(const Bench&) = delete;
   Bench& operator=(const Bench&) = delete;
 
+  // The same modules behind the card and behind the link: a program uses one of them.
   PortIo& card() { return card_; }
+  CrateLink& link() { return link_; }
   void set_faults(const BenchFaults& faults);
 
  private:
-  // The card refers to the modules, so it is declared after them and goes first.
+  // The card and the link refer to the modules, so they are declared after them and go
+  // first.
   Recorder recorder_;
   Trigger trigger_;
   SimCard card_;
+  SimLink link_;
 };
 
 }  // namespace sim

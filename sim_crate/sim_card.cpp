@@ -8,11 +8,6 @@
 namespace sim {
 namespace {
 
-// The dataway carries four subaddress lines and five function lines: a latched A or F
-// beyond them addresses nothing.
-constexpr uint8_t kLastSubaddress = 15;
-constexpr uint8_t kLastFunction = 31;
-
 // The card's registers by their place in its ports, one bit each.
 constexpr uint16_t bit(uint16_t port) {
   return static_cast<uint16_t>(1u << (port - camac::kFirstPort));
@@ -68,75 +63,31 @@ uint8_t SimCard::in(uint16_t port) {
   return reg(port);
 }
 
-void SimCard::plug(int crate, int station, Module& module) {
-  if (crate < 0 || crate >= kCrates || station < 1 || station > kLastStation) {
-    throw std::invalid_argument("no such place for a module: crate " + std::to_string(crate) +
-                                ", station " + std::to_string(station));
-  }
-  Module*& slot = crates_[static_cast<size_t>(crate)].modules[static_cast<size_t>(station)];
-  if (slot != nullptr) {
-    throw std::invalid_argument("station " + std::to_string(station) + " of crate " +
-                                std::to_string(crate) + " is taken");
-  }
-  slot = &module;
-}
-
-Module* SimCard::module_at(Crate& crate, uint8_t station) {
-  if (station == camac::kControllerStation) return &crate.controller;
-  if (station > kLastStation) return nullptr;
-  return crate.modules[station];
-}
-
 void SimCard::run_cycle() {
   reg(camac::kReady) = 0;
   if (never_ready_) return;
   reg(camac::kReady) = camac::kReadyBit;
 
-  const uint8_t a = reg(camac::kA);
-  const uint8_t f = reg(camac::kF);
   const uint8_t command = reg(camac::kCommand);
-  Crate& crate = crates_[(reg(camac::kCrate) & camac::kCrateBits) >> camac::kCrateShift];
+  const int crate = (reg(camac::kCrate) & camac::kCrateBits) >> camac::kCrateShift;
   if ((command & (camac::kCommandInitialise | camac::kCommandClear)) != 0) {
-    crate_command(crate, command);
-    return;
-  }
-
-  Module* module =
-      a <= kLastSubaddress && f <= kLastFunction ? module_at(crate, reg(camac::kN)) : nullptr;
-  const bool read = camac::is_read(f);
-  if (module == nullptr) {
-    // Nobody drives the read lines, Q or X.
+    // No module is addressed, so none answers with Q or X.
+    crates_.command(crate, (command & camac::kCommandInitialise) != 0,
+                    (command & camac::kCommandClear) != 0);
     reg(camac::kResponse) = 0;
-    if (read) reg(camac::kReadDataHigh) = reg(camac::kReadDataLow) = 0;
     return;
   }
-  // The card drives the write lines in write cycles only.
+  const uint8_t f = reg(camac::kF);
+  // The crates take the word of the write-data registers in write cycles only.
   const uint16_t write_data =
-      camac::is_write(f)
-          ? static_cast<uint16_t>(reg(camac::kWriteDataHigh) << 8 | reg(camac::kWriteDataLow))
-          : uint16_t{0};
-  const CycleResult result = module->cycle(a, f, write_data);
-  reg(camac::kResponse) = static_cast<uint8_t>(camac::kX | (result.q ? camac::kQ : 0));
-  if (read) {
-    reg(camac::kReadDataHigh) = static_cast<uint8_t>(result.data >> 8);
-    reg(camac::kReadDataLow) = static_cast<uint8_t>(result.data & 0xFF);
+      static_cast<uint16_t>(reg(camac::kWriteDataHigh) << 8 | reg(camac::kWriteDataLow));
+  const DatawayAnswer answer = crates_.cycle(crate, reg(camac::kN), reg(camac::kA), f, write_data);
+  reg(camac::kResponse) =
+      static_cast<uint8_t>((answer.x ? camac::kX : 0) | (answer.q ? camac::kQ : 0));
+  if (camac::is_read(f)) {
+    reg(camac::kReadDataHigh) = static_cast<uint8_t>(answer.data >> 8);
+    reg(camac::kReadDataLow) = static_cast<uint8_t>(answer.data & 0xFF);
   }
-}
-
-// Initialise and Clear reach every station of the crate at once and address none of
-// them, so no module answers with Q or X.
-void SimCard::crate_command(Crate& crate, uint8_t command) {
-  const bool initialise = (command & camac::kCommandInitialise) != 0;
-  const bool clear = (command & camac::kCommandClear) != 0;
-  auto apply = [&](Module& module) {
-    if (initialise) module.initialise();
-    if (clear) module.clear();
-  };
-  apply(crate.controller);
-  for (Module* module : crate.modules) {
-    if (module != nullptr) apply(*module);
-  }
-  reg(camac::kResponse) = 0;
 }
 
 }  // namespace sim

@@ -9,7 +9,7 @@
 
 #include "camac/port_io.h"
 #include "camac/registers.h"
-#include "sim_crate/crate_controller.h"
+#include "sim_crate/crates.h"
 #include "sim_crate/module.h"
 
 namespace sim {
@@ -23,9 +23,6 @@ class PortFault : public std::logic_error {
 
 class SimCard final : public PortIo {
  public:
-  static constexpr int kCrates = 4;
-  static constexpr int kLastStation = 23;  // normal stations 1-23; 0 is the controller
-
   SimCard() = default;
   SimCard(const SimCard&) = delete;
   SimCard& operator=(const SimCard&) = delete;
@@ -35,21 +32,14 @@ class SimCard final : public PortIo {
 
   // Puts `module` (not owned, must outlive the card) at a station 1-23 of crate 0-3.
   // Throws std::invalid_argument for another place or one already taken.
-  void plug(int crate, int station, Module& module);
+  void plug(int crate, int station, Module& module) { crates_.plug(crate, station, module); }
   // A card whose cycles never complete: the start register is ignored and the ready
   // bit stays 0.
   void set_never_ready(bool never_ready) { never_ready_ = never_ready; }
 
  private:
-  struct Crate {
-    CrateController controller;
-    std::array<Module*, kLastStation + 1> modules{};  // index 0 unused
-  };
-
   // Out of line, so the accesses that only latch a byte need no stack frame.
   [[gnu::noinline]] void run_cycle();
-  void crate_command(Crate& crate, uint8_t command);
-  Module* module_at(Crate& crate, uint8_t station);
 
   uint8_t& reg(uint16_t port) { return registers_[port - camac::kFirstPort]; }
 
@@ -58,7 +48,7 @@ class SimCard final : public PortIo {
   std::array<uint8_t, camac::kPortCount> registers_{};
 
   bool never_ready_ = false;
-  std::array<Crate, kCrates> crates_;
+  Crates crates_;
 };
 
 }  // namespace sim

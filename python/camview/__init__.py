@@ -40,9 +40,52 @@ def _codes(codes, what):
     return np.ascontiguousarray(array)
 
 
+def _integer(key):
+    """The key as an integer index (int, numpy integer, 0-d integer array), else None."""
+    if isinstance(key, (bool, np.bool_)):
+        return None
+    try:
+        return operator.index(key)
+    except TypeError:
+        return None
+
+
+def _record_and_sample_keys(key, records):
+    """A key of run.codes as numpy reads one of a 2-D array: the records' key and the
+    samples' key."""
+    key = key if isinstance(key, tuple) else (key,)
+    if any(k is None or isinstance(k, (bool, np.bool_)) for k in key):
+        raise IndexError("run.codes takes no new axes (None) and no single True or False: "
+                         "index the array it gives")
+    ellipses = [i for i, k in enumerate(key) if k is Ellipsis]
+    if len(ellipses) > 1:
+        raise IndexError("an index can only have a single ellipsis ('...')")
+    if ellipses:
+        at = ellipses[0]
+        key = key[:at] + (slice(None),) * max(0, 3 - len(key)) + key[at + 1:]
+    if len(key) == 1 and isinstance(key[0], np.ndarray) and key[0].dtype == bool \
+            and key[0].ndim == 2:
+        # A mask of every code: the places of the codes it picks.
+        mask = key[0]
+        for axis, (size, given) in enumerate(zip((records, N_MAX), mask.shape)):
+            if size != given:
+                raise IndexError(f"boolean index did not match indexed array along dimension "
+                                 f"{axis}; dimension is {size} but corresponding boolean "
+                                 f"dimension is {given}")
+        key = mask.nonzero()
+    if len(key) > 2:
+        raise IndexError(f"too many indices for array: array is 2-dimensional, but {len(key)} "
+                         f"were indexed")
+    return (key + (slice(None), slice(None)))[:2]
+
+
 class _Codes:
-    """A run's codes, read from the file only as they are asked for: ``run.codes[k]`` is one
-    record (4096 uint16), ``run.codes[a:b]`` and ``run.codes[[i, j]]`` are rows of them."""
+    """A run's codes, read from the file only as they are asked for, as an (N, 4096) uint16
+    array that numpy indexes: ``run.codes[k]`` is one record, ``run.codes[a:b]``,
+    ``run.codes[[i, j]]`` and ``run.codes[mask]`` are rows of them, ``run.codes[k, s]`` and
+    ``run.codes[:, :10]`` samples of them; numpy's IndexError for what lies outside."""
+
+    ndim = 2
 
     def __init__(self, run):
         self._run = run
@@ -58,19 +101,28 @@ class _Codes:
     def dtype(self):
         return np.dtype(np.uint16)
 
+    def _read(self, places):
+        return self._run._run.read_codes(np.asarray(places, dtype=np.int64))
+
     def __getitem__(self, key):
         n = len(self._run)
-        if isinstance(key, slice):
-            return self._run._run.read_codes(list(range(*key.indices(n))))
-        if isinstance(key, (list, tuple, np.ndarray)):
-            places = [operator.index(k) for k in np.asarray(key).ravel()]
-            return self._run._run.read_codes([k + n if k < 0 else k for k in places])
-        k = operator.index(key)
-        if k < 0:
-            k += n
-        if not 0 <= k < n:
-            raise IndexError(f"record index {key} is outside a run of {n} records")
-        return self._run._run.read_codes([k])[0]
+        records, samples = _record_and_sample_keys(key, n)
+        if isinstance(records, slice):
+            return self._read(np.arange(*records.indices(n)))[:, samples]
+        k = _integer(records)
+        if k is not None:
+            if not -n <= k < n:
+                raise IndexError(f"index {k} is out of bounds for axis 0 with size {n}")
+            return self._read([k % n])[0, samples]
+        # Lists, arrays and masks: numpy picks the records (and refuses what it would), each
+        # is read once, and the samples are picked as numpy picks them beside the records.
+        places = np.arange(n)[records]
+        unique, inverse = np.unique(places.ravel(), return_inverse=True)
+        return self._read(unique)[inverse.reshape(places.shape), samples]
+
+    def __array__(self, dtype=None, copy=None):
+        codes = self[:]
+        return codes if dtype is None else codes.astype(dtype)
 
     def __iter__(self):
         for k in range(len(self)):
@@ -167,9 +219,20 @@ def _sources(source):
     return [os.fsdecode(s.path if isinstance(s, Run) else s) for s in source]
 
 
-def _record_range(records):
+def _record_range(records, sources):
+    """records= as the command's --record takes it: "A:B" from 1, both ends in; a slice or
+    a range picks them as run.codes does, from 0 and the end left out. None for a slice
+    that picks none."""
     if records is None or isinstance(records, str):
         return records
+    if isinstance(records, (slice, range)):
+        if records.step not in (None, 1):
+            raise ValueError(f"records= picks records in a row, not every {records.step}th")
+        if len(sources) != 1:
+            raise ValueError("records= picks records of one run, and several sources are given")
+        with Run(sources[0]) as run:
+            first, stop, _ = slice(records.start, records.stop).indices(len(run))
+        return f"{first + 1}:{stop}" if first < stop else None
     if isinstance(records, tuple):
         first, last = records
         return f"{'' if first is None else operator.index(first)}:" \
@@ -180,7 +243,13 @@ def _record_range(records):
 def bars_columns(source, records=None, jobs=None, skip_bad=False):
     """The columns of :func:`bars_table` as numpy arrays (read_at as int64 ns), with no
     pandas: a dict of arrays, and the messages of the records left out."""
-    return _camview.bars_columns(_sources(source), _record_range(records), jobs, skip_bad)
+    sources = _sources(source)
+    picked = _record_range(records, sources)
+    if picked is None and records is not None:
+        # None of the run's records: its columns with no rows, as numpy slices nothing.
+        columns, _ = _camview.bars_columns(sources, "1:1", jobs, skip_bad)
+        return {name: column[:0] for name, column in columns.items()}, []
+    return _camview.bars_columns(sources, picked, jobs, skip_bad)
 
 
 def _frame(columns):
@@ -205,7 +274,8 @@ def bars_table(source, records=None, jobs=None, skip_bad=False):
     millisecond, as the CSV writes it.
 
     ``records`` picks records of a run, counted from 1 as ``--record`` counts: ``"A:B"``,
-    ``"A:"``, ``":B"``, ``K``, or ``(A, B)`` with None for an open end. ``jobs`` threads
+    ``"A:"``, ``":B"``, ``K``, or ``(A, B)`` with None for an open end; or as ``run.codes``
+    picks them, a ``slice`` or ``range`` from 0 with its end left out (negative from the end). ``jobs`` threads
     (default: the CPUs this process may use, at most 8, as the command takes) with the GIL
     released. A record that cannot be read raises ValueError (OSError for a record file that cannot be opened); with
     ``skip_bad=True`` it is left out, with a warning naming it.

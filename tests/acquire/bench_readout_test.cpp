@@ -14,7 +14,10 @@
 
 #include "acquire/read_data.h"
 #include "state/state.h"
+#include "camac/card_link.h"
+#include "camac/crate_link.h"
 #include "sim_crate/bench.h"
+#include "sim_crate/cycle_log.h"
 #include "tests/acquire/readout_fixture.h"
 
 namespace {
@@ -72,6 +75,7 @@ TEST_F(GivenCodesTest, EveryReadoutDeliversTheWholeRecordFromItsStart) {
   EXPECT_EQ(screen_.console, "");
 }
 
+// On the card and through the simulated link alike.
 TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
   const char* const kTriggerNotice = "Waiting for the trigger from station 11 - Esc abandons";
   const char* const kLamNotice = "Waiting for the LAM from station 17 - Esc abandons";
@@ -96,8 +100,13 @@ TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
   };
   // Long enough for the notice to show, short enough for a test.
   set_readout_wait_limit_ms(300);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+  for (const auto& c : cases) for (const bool on_link : {false, true}) {
+    SCOPED_TRACE(std::string(c.message) + (on_link ? " through the link" : " on the card"));
+    if (on_link) {
+      use_crate_link(bench_.link());
+    } else {
+      use_port_io(bench_.card());
+    }
     screen_ = FakeScreen();
     screen_.escape_at = c.escape_at;
     fill_records_with_old_data();
@@ -113,6 +122,33 @@ TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
     EXPECT_EQ(read_data(), 1);
     EXPECT_EQ(record_read(), some_codes());
   }
+}
+
+// Every cycle a readout runs, as a cycle log writes them down.
+std::string readout_cycles(CrateLink& link) {
+  std::string log;
+  sim::CycleLog logged(link, [&log](std::string_view line, std::string*) {
+    log += line;
+    return true;
+  });
+  use_crate_link(logged);
+  EXPECT_EQ(read_data(), 1);
+  return log;
+}
+
+TEST_F(GivenCodesTest, TheLinkRunsTheCardsCyclesInItsOrder) {
+  // The card through its own link, each cycle the driver's steps over the simulated card.
+  const std::string on_card = readout_cycles(camac::card_link());
+  const std::vector<uint16_t> read_on_card = record_read();
+  const std::string through_link = readout_cycles(bench_.link());
+  EXPECT_EQ(through_link, on_card);
+  EXPECT_EQ(record_read(), read_on_card);
+  EXPECT_EQ(read_on_card, some_codes());
+  // The LAM cleared, the limits written and read back, the control word, rewind, stop and
+  // arming; the trigger's three reads of 1 and its 0; the start; two test-LAMs and the one with
+  // Q; the stop and rewind; the record.
+  EXPECT_EQ(std::count(on_card.begin(), on_card.end(), '\n'), 7 + 4 + 1 + 3 + 2 + N_max);
+  EXPECT_EQ(on_card.substr(0, on_card.find('\n')), "naf 0 17 0 10 -> 0x03");
 }
 
 class FixedNoiseTest : public BenchReadoutTest {

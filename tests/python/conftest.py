@@ -49,3 +49,12 @@ def made(tmp_path_factory):
     render("--keys", "c", "--records", 6, "--keep-records", folder, "--sim-signal", "moving-burst",
            cwd=root)
     return {"root": root, "timed": timed, "untimed": untimed, "folder": folder}
+
+
+@pytest.fixture(scope="session")
+def long_run(tmp_path_factory):
+    """A run of more records than the tables take in one batch (256)."""
+    path = tmp_path_factory.mktemp("long") / "long.h5"
+    render("--run", path, "--keys", "c", "--records", 300, "--sample-interval", "1us",
+           "--sim-seed", 3)
+    return path

@@ -47,7 +47,7 @@ def table_cases(made, hostile):
         (h / "damaged.h5", [h / "damaged.h5"], ValueError),
         (h / "bad.rec", [h / "bad.rec"], ValueError),
         (h / "no-records", [h / "no-records"], ValueError),
-        ([made["timed"], made["untimed"]], [made["timed"], made["untimed"]], ValueError),
+        ([made["timed"], made["folder"]], [made["timed"], made["folder"]], ValueError),
     ]
 
 

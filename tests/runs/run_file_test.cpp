@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -118,6 +119,60 @@ TEST_F(RunFileTest, RecordsAndFactsReadBackAsWritten) {
   EXPECT_NE(error.find("has 5 records"), std::string::npos) << error;
   EXPECT_FALSE(run.read(-1, &back, &error));
   expect_h5py_reads(5);
+}
+
+TEST_F(RunFileTest, ChunksPackedByTheWriterReadTheSameInH5pyAndBothReadPaths) {
+  // Codes deflate packs well and badly: the constant, the 12-bit codes of a recorder, and
+  // 16-bit noise that no compression shrinks (its chunk is larger than the codes); more
+  // records than a block of times, so that the last block is partial.
+  constexpr std::int64_t kRecords = 1030;
+  std::vector<records::Record> written;
+  std::uint32_t state = 12345;
+  const auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+  for (std::int64_t k = 0; k < kRecords; ++k) {
+    records::Record record = record_k(k);
+    for (std::uint16_t& code : record.codes) {
+      code = k % 3 == 0   ? std::uint16_t(k % 2 ? 0xffff : 0)
+             : k % 3 == 1 ? std::uint16_t(next() >> 16)
+                          : std::uint16_t(next() >> 20);
+    }
+    written.push_back(record);
+  }
+  {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse, &error))
+        << error;
+    for (const records::Record& record : written) {
+      ASSERT_TRUE(run.append(record, &error)) << error;
+    }
+    ASSERT_TRUE(run.close(&error)) << error;
+  }
+  const std::string dump = (dir_ / "dump").string();
+  const std::string command =
+      std::string("/usr/bin/python3 ") + CAMVIEW_DUMP_RUN_PY + " " + path_ + " " + dump;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(dump, std::ios::binary);
+  std::vector<std::uint16_t> h5py_codes(std::size_t(kRecords * N_max));
+  std::vector<std::int64_t> h5py_times(static_cast<std::size_t>(kRecords));
+  in.read(reinterpret_cast<char*>(h5py_codes.data()), std::streamsize(h5py_codes.size() * 2));
+  in.read(reinterpret_cast<char*>(h5py_times.data()), std::streamsize(h5py_times.size() * 8));
+  ASSERT_TRUE(in && in.peek() == EOF) << "h5py read other than " << kRecords << " records";
+  for (const RunFile::ReadPath path : {RunFile::ReadPath::kChunks, RunFile::ReadPath::kLibrary}) {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(run.open(path_, &error)) << error;
+    run.set_read_path(path);
+    for (std::int64_t k = 0; k < kRecords; ++k) {
+      records::Record back;
+      ASSERT_TRUE(run.read(k, &back, &error)) << error;
+      const auto from_h5py = h5py_codes.begin() + k * N_max;
+      ASSERT_EQ(back.codes, written[std::size_t(k)].codes) << "record " << k;
+      ASSERT_TRUE(std::equal(back.codes.begin(), back.codes.end(), from_h5py)) << "record " << k;
+      ASSERT_EQ(back.info.read_at.time_since_epoch().count(), h5py_times[std::size_t(k)]);
+    }
+  }
 }
 
 TEST_F(RunFileTest, TwoReadersInOneProgramEachReadEveryRecord) {

@@ -1,0 +1,153 @@
+// The driver's calls through a whole-cycle link mean what they mean on the interface card:
+// the same calls on the simulated card and on the simulated link give the same answers and
+// leave the crates the same, and a crate that does not answer is a time-out on both.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "camac/camac.h"
+#include "camac/crate_link.h"
+#include "sim_crate/crate_controller.h"
+#include "sim_crate/cycle_log.h"
+#include "sim_crate/sim_card.h"
+#include "sim_crate/sim_link.h"
+
+namespace {
+
+// A call's response and the word it left, in that order.
+std::string word_call(int16_t (*call)(int16_t, int16_t, int16_t, uint16_t*), int16_t N,
+                      int16_t A, int16_t F, uint16_t word) {
+  const int16_t response = call(N, A, F, &word);
+  return std::to_string(response) + " " + std::to_string(word);
+}
+
+// Each call's results, one after the other, as text.
+std::string every_call() {
+  std::ostringstream out;
+  auto put = [&out](auto... v) { ((out << v << ' '), ...) << '\n'; };
+  cam_crate(0);
+  put(word_call(cam_i, 5, 1, 16, 0x1234));
+  put(word_call(cam_i, 5, 1, 0, 0));   // read back
+  put(word_call(cam_i, 5, 1, 40, 7));  // no function code: nothing runs
+  put(word_call(cam_i, 5, 16, 0, 7));  // no subaddress line for A16
+  put(word_call(cam_i, 5, 1, 8, 7));   // a control function carries no word
+  put(cam_naf(5, 0, 8));
+  put(cam_naf(9, 0, 0));
+  cam_setnaf(5, 2, 16);
+  uint16_t w = 0xBEEF;
+  put(cam_w_data(&w));
+  cam_setnaf(5, 2, 0);
+  put(cam_r_data(&w));
+  put(w);
+  cam_w_stat(0x41);
+  cam_w_mask(0x1FF);
+  cam_w_hb(0x1AB);
+  put(cam_r_stat());
+  put(cam_r_mask());
+  put(cam_r_hb());
+  cam_on_i();
+  put(cam_r_stat());
+  cam_off_i();
+  put(cam_r_stat());
+  cam_c();
+  put(cam_r_hb());
+  put(cam_r_stat());
+  cam_z();
+  put(cam_r_stat());
+  put(cam_r_mask());
+  uint32_t w24 = 0xA5C33C;
+  put(cam24(0, 5, 0, 16, &w24));
+  w24 = 0;
+  put(cam24(0, 5, 0, 0, &w24));
+  put(w24);
+  put(cam_r_hb());
+  put(camNAF(1, 5, 0, 0));  // crate 1 is empty
+  put(word_call(cam_i, 5, 0, 0, 0));
+  w = 0;
+  put(cam16(0, 5, 2, 0, &w));
+  put(w);
+  return out.str();
+}
+
+template <typename Driver>
+struct Crates {
+  Driver driver;
+  sim::CrateController module;  // registers at A0-A2, read back with F0
+  Crates() { driver.plug(0, 5, module); }
+};
+
+TEST(CrateLink, EveryDriverCallMeansOnTheLinkWhatItMeansOnTheCard) {
+  Crates<sim::SimCard> card;
+  use_port_io(card.driver);
+  const std::string on_card = every_call();
+  Crates<sim::SimLink> link;
+  use_crate_link(link.driver);
+  EXPECT_EQ(every_call(), on_card);
+}
+
+TEST(CrateLink, ACrateThatDoesNotAnswerIsATimeOutOnBoth) {
+  sim::SimCard card;
+  sim::SimLink link;
+  const std::function<void()> calls[] = {
+      [] { cam_naf(5, 0, 0); },
+      [] {
+        uint16_t w = 1;
+        cam_i(5, 0, 16, &w);
+      },
+      [] { cam_z(); },
+      [] { cam_on_i(); },
+      [] {
+        uint32_t w = 1;
+        cam24(0, 5, 0, 16, &w);
+      },
+  };
+  for (const auto& call : calls) {
+    card.set_never_ready(true);
+    link.set_never_answers(true);
+    for (bool on_link : {false, true}) {
+      if (on_link) {
+        use_crate_link(link);
+      } else {
+        use_port_io(card);
+      }
+      cam_clear_timed_out();
+      call();
+      EXPECT_TRUE(cam_timed_out()) << (on_link ? "link" : "card");
+    }
+    card.set_never_ready(false);
+    link.set_never_answers(false);
+    use_crate_link(link);
+    call();
+    EXPECT_FALSE(cam_timed_out());
+  }
+}
+
+TEST(CycleLog, WritesEachCycleWithItsAnswer) {
+  sim::SimLink link;
+  sim::CrateController module;
+  link.plug(0, 5, module);
+  std::string log;
+  sim::CycleLog logged(link, [&log](std::string_view line, std::string*) {
+    log += line;
+    return true;
+  });
+  use_crate_link(logged);
+  uint16_t w = 0x0115;
+  cam_i(5, 1, 16, &w);
+  cam_i(5, 1, 0, &w);
+  cam_naf(7, 0, 8);
+  cam_z();
+  link.set_never_answers(true);
+  cam_naf(5, 0, 0);
+  EXPECT_EQ(log,
+            "cycle 0 5 1 16 0x0115 -> 0x03 0x0000\n"
+            "cycle 0 5 1 0 0x0000 -> 0x03 0x0115\n"
+            "naf 0 7 0 8 -> 0x00\n"
+            "Z 0 -> done\n"
+            "naf 0 5 0 0 -> no answer\n");
+}
+
+}  // namespace
