@@ -2,6 +2,7 @@
 
 #include "acquire/wait_time.h"
 #include "screen/graphics.h"
+#include "state/ending_signal.h"
 
 namespace acquire {
 
@@ -14,7 +15,8 @@ WaitClock::~WaitClock() {
 
 bool WaitClock::stop(WaitEnd* end) {
   // Taking Esc also keeps the window repainted and closable during a long wait.
-  if (take_escape()) {
+  // A signal that ends the program abandons the wait as Esc does.
+  if (take_escape() || ending_signal() != 0) {
     *end = WaitEnd::kEscape;
     return true;
   }

@@ -42,9 +42,12 @@ void clear_records() {
   record_info = {};
 }
 
+const char* last_failure = "";
+
 // The run's own messages are lines of their own; "\nWrong limits!" is the system's text, as
 // it has always been written.
 int16_t give_up(const char* message) {
+  last_failure = message == kWrongLimits ? message + 1 : message;
   if (message == kWrongLimits) {
     console_write(message);
   } else {
@@ -161,6 +164,11 @@ int readouts_given_up() {
 
 void clear_readouts_given_up() {
   given_up = 0;
+  last_failure = "";
+}
+
+const char* last_readout_failure() {
+  return last_failure;
 }
 
 void set_readout_wait_limit_ms(int32_t ms) {

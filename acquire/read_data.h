@@ -12,6 +12,8 @@ int16_t read_data();
 // The readouts that gave up since the start, or since the count was cleared, but for those
 // Esc abandoned: a scripted run ends with a status of its own when there were any.
 int readouts_given_up();
+// The line the last readout that gave up wrote (Esc's too); empty before any did.
+const char* last_readout_failure();
 void clear_readouts_given_up();
 
 // Converts the codes in `datas` into volts in `U`, as every readout does; a record read

@@ -6,6 +6,7 @@
 #include "acquire/read_data.h"
 #include "app/record_commands.h"
 #include "app/record_keys.h"
+#include "app/run_monitor.h"
 #include "app/session_runs.h"
 #include "state/state.h"
 #include "chart/redraw.h"
@@ -26,6 +27,7 @@ void rescale(float factor) {
 uint8_t equation() {
   for (;;) {
     const uint8_t a = wait_command_key();
+    monitor_next_command();
     if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
     if (a == 'q' || a == 'p') return a;
     if (a == key::kUp) {
@@ -41,6 +43,7 @@ uint8_t equation() {
         keep_readout(true);
       } else {
         leave_run_position();
+        monitor_failure_said(last_readout_failure());
       }
       redraw();
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "acquire/read_data.h"
+#include "app/ending_signals.h"
 #include "app/run_monitor.h"
 #include "app/save.h"
 #include "app/session.h"
@@ -13,6 +14,8 @@
 #include "app/shown_record.h"
 #include "chart/redraw.h"
 #include "screen/graphics.h"
+#include "state/ending_signal.h"
+#include "state/key_mode.h"
 #include "state/state.h"
 
 namespace {
@@ -38,11 +41,13 @@ Kept keep_in_folder(bool announce) {
   if (!record) return Kept::kYes;
   const records::KeepResult kept = records::keep_record(folder, *record);
   if (kept.path.empty()) {
+    monitor_failure_said("The record was not kept: " + kept.error);
     say("The record was not kept: " + kept.error);
     note_failed_save();
     return Kept::kNo;
   }
   if (!kept.error.empty()) {
+    monitor_failure_said("Kept " + kept.path + "; but " + kept.error);
     say("Kept " + kept.path + "; but " + kept.error);
     note_failed_save();
     return Kept::kNotSynced;
@@ -67,17 +72,56 @@ void save_shown_command() {
   }
   const records::SaveResult result =
       records::save_shown(session().save_dir, std::chrono::system_clock::now());
-  if (!result.complete) note_failed_save();
+  if (!result.complete) {
+    note_failed_save();
+    monitor_failure_said(result.message);
+  }
   say(result.message);
 }
+
+namespace {
+
+// How "c" ended.
+enum class CEnd { kKey, kEscape, kRecords, kDuration, kReadoutFailed, kNotKept, kRunStopped,
+                  kSignal, kKeysRanOut };
+
+// Why "c" ended, as the strip tells it.
+std::string end_text(CEnd end, std::int64_t bound, std::chrono::nanoseconds duration) {
+  switch (end) {
+    case CEnd::kKey:
+      return "a key stopped it";
+    case CEnd::kEscape:
+      return "Esc stopped it";
+    case CEnd::kRecords:
+      return "--records " + std::to_string(bound) + " reached";
+    case CEnd::kDuration:
+      return "--duration " + monitor_duration_text(std::chrono::duration<double>(duration).count()) +
+             " reached";
+    case CEnd::kReadoutFailed:
+      return std::string(last_readout_failure());
+    case CEnd::kNotKept:
+    case CEnd::kRunStopped:
+      return monitor_failure();
+    case CEnd::kSignal:
+      return std::string(ending_signal_name(ending_signal()));
+    case CEnd::kKeysRanOut:
+      return "the key script ended";
+  }
+  return "";
+}
+
+}  // namespace
 
 void continuous_acquisition() {
   const std::int64_t bound = session().record_bound;
   const std::chrono::nanoseconds duration(session().duration_bound_ns);
   const auto started = std::chrono::steady_clock::now();
+  EndingSignalsNoted signals;
+  key_mode = KeyMode::kTakingRecords;
   monitor_continuous_begin();
   std::int64_t count = 0;
   std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
+  CEnd end = CEnd::kKeysRanOut;
   const auto stopped = [&count, &lost]() {
     std::string text = "Continuous acquisition stopped after " + records_counted(count);
     if (lost > 0) text += ", " + std::to_string(count - lost) + " of them kept";
@@ -87,30 +131,54 @@ void continuous_acquisition() {
   // bound) says how many records it took all the same.
   struct SaidWhenCutShort {
     const decltype(stopped)& said;
+    const CEnd& end;
     ~SaidWhenCutShort() {
-      if (std::uncaught_exceptions() > 0) say(said());
+      if (std::uncaught_exceptions() == 0) return;
+      monitor_continuous_end(end_text(end, 0, {}));
+      say(said());
     }
-  } cut_short{stopped};
+  } cut_short{stopped, end};
   for (;;) {
-    // A readout that gives up has said why; the picture shows what it left.
+    // A readout that gives up has said why; the picture shows what it left. One that a
+    // signal abandoned is no failure.
     if (read_data() == 0) {
       leave_run_position();
       redraw();
+      end = ending_signal() != 0 ? CEnd::kSignal : CEnd::kReadoutFailed;
       break;
     }
     ++count;
     const Kept kept = keep_readout(false);
-    if (kept == Kept::kNo) lost = 1;
+    // A record the run could not take is not kept, whatever the folder did with it.
+    if (kept == Kept::kNo || kept == Kept::kRunStopped) lost = 1;
     monitor_continuous_record(record_info.read_at);
     redraw();
     // A disk that cannot sync a folder may lose the next record too.
-    if (kept != Kept::kYes || take_escape()) break;
-    if (bound > 0 && count >= bound) break;
-    if (duration.count() > 0 && std::chrono::steady_clock::now() - started >= duration) break;
+    if (kept != Kept::kYes) {
+      end = kept == Kept::kRunStopped ? CEnd::kRunStopped : CEnd::kNotKept;
+      break;
+    }
+    if (ending_signal() != 0) {
+      end = CEnd::kSignal;
+      break;
+    }
+    if (take_escape()) {
+      end = CEnd::kEscape;
+      break;
+    }
+    if (bound > 0 && count >= bound) {
+      end = CEnd::kRecords;
+      break;
+    }
+    if (duration.count() > 0 && std::chrono::steady_clock::now() - started >= duration) {
+      end = CEnd::kDuration;
+      break;
+    }
     // A scripted run ends by its bound: there is nobody to tell how to stop it.
     if ((bound > 0 || duration.count() > 0) && !session().keys_stop_bounded_run) continue;
     if (kbhit()) {
       take_stopping_key();
+      end = CEnd::kKey;
       break;
     }
     wait_notice(
@@ -118,6 +186,18 @@ void continuous_acquisition() {
             .c_str());
   }
   wait_notice("");
-  monitor_continuous_end();
+  key_mode = KeyMode::kCommandLoop;
+  monitor_continuous_end(end_text(end, bound, duration));
   say(stopped());
+  if (end != CEnd::kSignal) return;
+  // The run is closed as the end of the program closes it, and then the signal does what it
+  // would have done.
+  const int signal_number = ending_signal();
+  const WrittenRun run = written_run();
+  if (const std::string error = close_session_runs(); !error.empty()) {
+    say(error);
+  } else if (!run.path.empty()) {
+    say(run.path + " is closed with its " + records_counted(run.count));
+  }
+  signals.pass_on(signal_number);
 }

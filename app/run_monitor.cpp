@@ -31,6 +31,14 @@ struct Monitor {
 };
 Monitor monitor;
 
+// How the last command ended, and the words of a failure it met: kept apart from the run's
+// facts, which a reset of them leaves.
+struct Outcome {
+  std::string line;
+  std::string failure;
+};
+Outcome outcome;
+
 std::int64_t ns_since_epoch(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
@@ -64,9 +72,10 @@ std::string printed(const char* format, double value) {
   return text;
 }
 
-// A stretch of time to three figures: ms below a second, s below a minute, then minutes
-// and seconds, then hours and minutes.
-std::string duration_text(double seconds) {
+}  // namespace
+
+// Ms below a second, s below a minute, then minutes and seconds, then hours and minutes.
+std::string monitor_duration_text(double seconds) {
   if (seconds < 1) return printed("%.3g ms", seconds * 1e3);
   if (seconds < 60) return printed("%.3g s", seconds);
   const auto whole = static_cast<std::int64_t>(seconds);
@@ -78,6 +87,13 @@ std::string duration_text(double seconds) {
                   int(whole % 3600 / 60));
   }
   return text;
+}
+
+namespace {
+
+// Nothing of what "c" reads lasts beyond the picture.
+bool nothing_kept() {
+  return session().run_file.empty() && session().keep_dir.empty();
 }
 
 }  // namespace
@@ -97,8 +113,27 @@ void monitor_continuous_record(std::chrono::system_clock::time_point read_at) {
   monitor.last = steady_clock::now();
 }
 
-void monitor_continuous_end() {
+void monitor_continuous_end(const std::string& why) {
   monitor.last = steady_clock::now();
+  outcome.line = "c ended: " + why;
+  if (nothing_kept()) outcome.line += "; nothing was kept (no --run)";
+}
+
+void monitor_failure_said(const std::string& words) {
+  outcome.failure = words;
+  outcome.line = words;
+}
+
+const std::string& monitor_failure() {
+  return outcome.failure;
+}
+
+void monitor_next_command() {
+  outcome = {};
+}
+
+std::string monitor_outcome_line() {
+  return outcome.line;
 }
 
 void monitor_run_shown() {
@@ -141,6 +176,9 @@ std::string monitor_place_line() {
   } else if (!session().run_file.empty()) {
     line.append("   ").append(base_name(session().run_file));
   }
+  if (key_mode == KeyMode::kTakingRecords && nothing_kept()) {
+    line.append("   nothing is kept (no --run)");
+  }
   // The record file opened at start, while its record is on show (a readout has a time of
   // its own).
   const SessionOptions& s = session();
@@ -163,7 +201,7 @@ std::string monitor_facts_line() {
   const double elapsed_s = monitor.facts == Facts::kContinuous
                                ? std::chrono::duration<double>(monitor.last - monitor.began).count()
                                : double(g.elapsed_ns) * 1e-9;
-  line.append(" in ").append(duration_text(elapsed_s));
+  line.append(" in ").append(monitor_duration_text(elapsed_s));
   if (const auto rate = runs::rate_over_last_second(monitor.times)) {
     line.append("   ").append(runs::rate_text(*rate));
   }
@@ -172,11 +210,11 @@ std::string monitor_facts_line() {
     if (const auto dead = runs::dead_fraction(g)) {
       line.append("   dead ").append(runs::dead_text(*dead)).append(",");
     }
-    line.append(" largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+    line.append(" largest gap ").append(monitor_duration_text(double(g.largest_gap_ns) * 1e-9));
   } else {
     // Without the sample interval a record's own length is not known: the gaps are the whole
     // intervals between readings.
-    line.append("   largest gap ").append(duration_text(double(g.largest_gap_ns) * 1e-9));
+    line.append("   largest gap ").append(monitor_duration_text(double(g.largest_gap_ns) * 1e-9));
     line.append(" (no sample interval)");
   }
   return line;
@@ -184,4 +222,5 @@ std::string monitor_facts_line() {
 
 void reset_run_monitor() {
   monitor = {};
+  outcome = {};
 }

@@ -1,8 +1,13 @@
 #include "app/session_runs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,6 +33,15 @@ using key::kPageDown;
 using key::kPageUp;
 
 std::unique_ptr<runs::RunFile> written;  // readouts go here
+// The run asked for, while it has no record: its file is made with the first, so that a
+// session that takes none leaves nothing behind.
+struct RunToBegin {
+  std::string path;
+  runs::Existing existing = runs::Existing::kRefuse;
+  double sample_interval_s = 0;
+  runs::RunNotes notes;
+};
+std::optional<RunToBegin> to_begin;
 std::unique_ptr<runs::RunFile> opened;   // a run opened to show, when not the one written
 // The record of the stepped run shown, from 0; none when the record shown is not one of it.
 std::optional<std::int64_t> position;
@@ -64,6 +78,26 @@ void say(const std::string& line) {
   console_write(("\n" + line).c_str());
 }
 
+// Why a run cannot be made at `path` later, when its folder is missing or may not be
+// written; empty when it may be.
+std::string why_not_writable(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0) return "";
+  return "cannot write " + path + ": " + std::strerror(errno);
+}
+
+bool begin_run(std::string* error) {
+  const RunToBegin run = std::move(*to_begin);
+  to_begin.reset();
+  written = std::make_unique<runs::RunFile>();
+  if (written->create(run.path, readout_source, run.sample_interval_s, run.existing, error,
+                      run.notes)) {
+    return true;
+  }
+  written.reset();
+  return false;
+}
+
 }  // namespace
 
 std::string open_session_runs(SessionOptions* options) {
@@ -72,22 +106,26 @@ std::string open_session_runs(SessionOptions* options) {
   if (!options->run_file.empty()) {
     // A file size limit then fails the write, which is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    written = std::make_unique<runs::RunFile>();
-    const runs::Existing existing =
-        options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse;
-    runs::RunNotes notes{options->note, {}, {}};
+    to_begin = RunToBegin{options->run_file,
+                          options->append_run ? runs::Existing::kAppend : runs::Existing::kRefuse,
+                          options->sample_interval_s,
+                          {options->note, {}, {}}};
     if (readout_source == RecordSource::kSimulatedBench) {
-      notes.sim_signal = options->sim_signal;
-      notes.sim_seed = options->sim_seed;
+      to_begin->notes.sim_signal = options->sim_signal;
+      to_begin->notes.sim_seed = options->sim_seed;
     }
-    if (!written->create(options->run_file, readout_source, options->sample_interval_s, existing,
-                         &error, notes)) {
-      written.reset();
+    // A run that exists is checked, and held, now: the user hears at once that it may not be
+    // added to. A new one is made at its first record.
+    struct stat status {};
+    if (::lstat(options->run_file.c_str(), &status) == 0) {
+      if (!begin_run(&error)) return error;
+    } else if (error = why_not_writable(options->run_file); !error.empty()) {
+      to_begin.reset();
       return error;
     }
   }
   if (!options->step_file.empty() &&
-      !(written && files::same_output(options->step_file, options->run_file))) {
+      !(!options->run_file.empty() && files::same_output(options->step_file, options->run_file))) {
     opened = std::make_unique<runs::RunFile>();
     if (!opened->open(options->step_file, &error)) {
       close_session_runs();
@@ -125,6 +163,7 @@ std::string close_session_runs() {
   position.reset();
   follow = {};
   opened.reset();
+  to_begin.reset();
   if (written && !written->close(&error)) note_failed_save();
   written.reset();
   return error;
@@ -139,15 +178,17 @@ bool add_readout_to_run(bool announce) {
   // The record shown is the readout's now: one of the stepped run only once added to it.
   position.reset();
   follow.on = false;
-  if (!written || !written->writing()) return true;
   const std::optional<records::Record> record = records::shown_record();
   if (!record) return true;
   std::string error;
-  if (!written->append(*record, &error)) {
+  if ((to_begin && !begin_run(&error)) ||
+      (written && written->writing() && !written->append(*record, &error))) {
+    monitor_failure_said(error);
     say(error);
     note_failed_save();
     return false;
   }
+  if (!written || !written->writing()) return true;
   if (stepped() == written.get()) position = written->count() - 1;
   // The record shown is now one of the run's, and a save of it says so.
   record_info.run_file = std::filesystem::path(written->path()).filename().string();
@@ -275,6 +316,12 @@ bool follow_step(int pictures_per_second) {
   follow.shown = now;
   show_run_record(run, count - 1, false);
   return true;
+}
+
+WrittenRun written_run() {
+  if (written) return {written->path(), written->count(), written->writing()};
+  if (to_begin) return {to_begin->path, 0, true};
+  return {};
 }
 
 RunPlace run_place() {

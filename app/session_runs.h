@@ -20,6 +20,15 @@ std::string close_session_runs();
 // added: the run then stops, keeping every record before.
 bool add_readout_to_run(bool announce);
 
+// The run readouts are added to: its path (empty when none was asked for), its records, and
+// whether it still takes more (not after a failure stopped it). A run not yet made has none.
+struct WrittenRun {
+  std::string path;
+  std::int64_t count = 0;
+  bool taking = false;
+};
+WrittenRun written_run();
+
 // After a readout that gave up: the record shown is none of the run's.
 void leave_run_position();
 

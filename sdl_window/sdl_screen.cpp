@@ -45,8 +45,12 @@ SDL_Rect to_rect(const sdl_window::Area& area) {
 
 // What the status strip says now: the record, then the key loop and the run on show.
 std::vector<std::string> strip_lines() {
-  return {sdl_window::status_text(record_info, E_masshtab), monitor_place_line(),
-          monitor_facts_line()};
+  std::vector<std::string> lines{sdl_window::status_text(record_info, E_masshtab),
+                                 monitor_place_line(), monitor_facts_line()};
+  for (std::string& line : sdl_window::strip_wrapped(monitor_outcome_line(), 2)) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 // Holds a surface's pixels still while they are painted.

@@ -1,8 +1,11 @@
 #include "sdl_window/status_strip.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "raster/font.h"
 #include "raster/framebuffer.h"
@@ -51,6 +54,24 @@ std::string status_text(const RecordInfo& info, float bar_scale) {
     text.append("   ").append(with_unit(info.sample_interval_s, "s")).append("/sample");
   }
   return text;
+}
+
+std::vector<std::string> strip_wrapped(const std::string& text, std::size_t lines) {
+  std::vector<std::string> out(lines);
+  std::size_t at = 0;
+  for (std::string& line : out) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = std::min(text.size(), at + kStripColumns);
+    // A break at the last space that leaves the line full enough; the last line takes
+    // what fits.
+    if (end < text.size() && &line != &out.back()) {
+      const std::size_t space = text.rfind(' ', end);
+      if (space != std::string::npos && space > at) end = space;
+    }
+    line = text.substr(at, end - at);
+    at = end;
+  }
+  return out;
 }
 
 Area place_strip(int window_width, int window_height, const Area& picture) {

@@ -18,7 +18,7 @@ struct Area {
 
 // The height of the status strip under the picture (sdl_window/status_strip.h), in the
 // picture's pixels: a window this much taller than the picture shows it.
-inline constexpr int kStripHeight = 36;
+inline constexpr int kStripHeight = 56;
 
 // Where the picture lies in a window of this size: centred, or where the window has room
 // for the status strip under it too, the two centred together.

@@ -20,6 +20,8 @@ const char* key_mode_name(KeyMode mode) {
       return "rotation about Z";
     case KeyMode::kPanning:
       return "panning";
+    case KeyMode::kTakingRecords:
+      return "taking records";
   }
   return "";
 }

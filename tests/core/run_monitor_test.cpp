@@ -33,7 +33,11 @@ TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
       << line;
   monitor_continuous_record(start + milliseconds(10039));
   for (int i = 1; i <= 5; ++i) monitor_continuous_record(start + milliseconds(10039 + 200 * i));
-  monitor_continuous_end();
+  monitor_continuous_end("a key stopped it");
+  // Why it ended stays on a line of its own until the next command.
+  EXPECT_EQ(monitor_outcome_line(), "c ended: a key stopped it; nothing was kept (no --run)");
+  monitor_next_command();
+  EXPECT_EQ(monitor_outcome_line(), "");
   line = monitor_facts_line();
   EXPECT_NE(line.find("c: 10006 records"), std::string::npos) << line;
   // The second up to the last: five intervals of 200 ms.

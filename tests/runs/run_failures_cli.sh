@@ -26,6 +26,8 @@ stops_with() {
   local kept
   kept=$(sed -n "s|^the run stopped: cannot write $run: $reason; its \([0-9]*\) records before are kept$|\1|p" <<<"$out")
   check "$name: says why and how many are kept: $out" test -n "$kept"
+  check "$name: the count of c says how many were kept: $out" \
+    grep -q "^Continuous acquisition stopped after $((${kept:-0} + 1)) records, ${kept:-x} of them kept$" <<<"$out"
   out=$("$render" "$run" --png /dev/null)
   check "$name: the run opens with the $kept records said: $out" \
     grep -q "^Record ${kept:-x} of ${kept:-x}, read " <<<"$out"

@@ -118,6 +118,13 @@ out=$("$render" --keys r --run "$work/missing/run.h5" 2>&1)
 check "a run that cannot be made: refused before the run" test $? -eq 2
 check "a run that cannot be made: says why" grep -q 'cannot write .*missing/run.h5: No such file or directory' <<<"$out"
 
+# A session that reads no record leaves no run behind, and the same command runs again.
+for attempt in first second; do
+  "$render" --keys q --run "$work/empty.h5" >/dev/null 2>&1
+  check "no record read, the $attempt time: status 0, not $?" test $? -eq 0
+done
+check "no record read: no run file" test ! -e "$work/empty.h5"
+
 # Killed during c: the run opens in camview and h5py, and takes more records.
 "$render" --keys c --records 100000000 --run "$work/killed.h5" >/dev/null &
 pid=$!

@@ -91,7 +91,7 @@ step=0
 # The window's size (WIDTHxHEIGHT): the picture is expected at the largest whole scale that
 # fits (here always 1), centred on black together with the status strip under it where there
 # is room for both; the window opens at the picture's size and the strip's.
-readonly default_frame=640x516
+readonly default_frame=640x536
 frame=$default_frame
 
 # picture_place: "LEFT TOP" of the picture in a window of the frame's size.
@@ -99,7 +99,7 @@ picture_place() {
   local w=${frame%x*} h=${frame#*x}
   local scale=$((w / 640 < h / 480 ? w / 640 : h / 480))
   local top=$(((h - 480 * scale) / 2))
-  ((h >= 516 * scale)) && top=$(((h - 516 * scale) / 2))
+  ((h >= 536 * scale)) && top=$(((h - 536 * scale) / 2))
   echo "$(((w - 640 * scale) / 2)) $top"
 }
 # masked_strip SHOT OUT: the shot with the band under the picture blacked out, where the
@@ -163,7 +163,7 @@ expect_strip() {
   local deadline=$((SECONDS + 40)) difference="no screenshot"
   while ((SECONDS < deadline)); do
     if import -window "$window" "png:$shot" 2>/dev/null &&
-      convert "$shot" -crop 640x36+0+480 +repage "$strip" 2>/dev/null; then
+      convert "$shot" -crop 640x56+0+480 +repage "$strip" 2>/dev/null; then
       difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
       if [[ ${difference%% *} == 0 ]]; then
         echo "ok   the strip shows: $2 | ${3:-}"
@@ -173,6 +173,34 @@ expect_strip() {
     sleep 0.2
   done
   fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
+}
+
+# expect_strip_line N TEXT: line N (1 to 3) of the status strip, at the window's own size,
+# shows TEXT, whatever the other lines show; line 4 is how the last command ended, on the
+# strip's last two lines.
+expect_strip_line() {
+  step=$((step + 1))
+  local lines=("" "" "" "") top=$((4 + ($1 - 1) * 10)) height=8
+  lines[$1 - 1]=$2
+  (($1 == 4)) && height=18
+  local expected="$tmp/strip$step.ppm" want="$tmp/want$step.png" shot="$tmp/shot$step.png"
+  local line="$tmp/lineshot$step.png"
+  "$strip_picture" "$expected" "${lines[@]}" &&
+    convert "$expected" -crop "640x$height+0+$top" +repage "$want" ||
+    fail "could not paint the expected strip"
+  local deadline=$((SECONDS + 40)) difference="no screenshot"
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "png:$shot" 2>/dev/null &&
+      convert "$shot" -crop "640x$height+0+$((480 + top))" +repage "$line" 2>/dev/null; then
+      difference=$(compare -metric AE "$line" "$want" null: 2>&1)
+      if [[ ${difference%% *} == 0 ]]; then
+        echo "ok   the strip's line $1 shows: $2"
+        return
+      fi
+    fi
+    sleep 0.2
+  done
+  fail "the status strip's line $1 does not show \"$2\": it differs in ${difference%% *} pixels"
 }
 
 start_window "$camview"
@@ -366,14 +394,34 @@ ran_ms=$((($(date +%s%N) - started) / 1000000))
 ((ran_ms >= 1000)) || fail "--duration 1s: c stopped after $ran_ms ms"
 expect_picture "c" --records "$taken"
 echo "ok   --duration 1s: c stopped by itself after $taken records"
+# Why c ended stays in the strip until the next command, which was to keep nothing.
+expect_strip_line 4 "c ended: --duration 1 s reached; nothing was kept (no --run)"
+xdotool key Up
+expect_strip_line 4 ""
 close_window
 start_window "$bench_window" -- --records 100000000 --duration 10min
 xdotool key c
 wait_title 'Continuous acquisition: ([3-9]|[1-9][0-9]+) records'
+expect_strip_line 2 "taking records   nothing is kept (no --run)"
 xdotool key space
 wait_title 'Continuous acquisition stopped after ([0-9]+) records'
 echo "ok   a key stops a bounded c sooner: $title"
+expect_strip_line 4 "c ended: a key stopped it; nothing was kept (no --run)"
 close_window
+# A run on a full disk: the failure's words stay in the strip after the next key, which
+# the title loses, and c's count says how many of its records were kept.
+if [[ $(id -u) -eq 0 ]] && mkdir -p "$tmp/disk" && mount -t tmpfs -o size=3m tmpfs "$tmp/disk" 2>/dev/null; then
+  start_window "$bench_window" -- --run "$tmp/disk/full.h5"
+  xdotool key c
+  wait_title 'Continuous acquisition stopped after ([0-9]+) records, ([0-9]+) of them kept'
+  kept=${BASH_REMATCH[2]}
+  expect_strip_line 4 "c ended: the run stopped: cannot write $tmp/disk/full.h5: No space left on device; its $kept records before are kept"
+  close_window
+  umount "$tmp/disk"
+else
+  [[ ${CI:-} == true ]] && fail "a full disk needs root and tmpfs"
+  echo "SKIPPED: a full disk needs root and tmpfs"
+fi
 
 # The run monitor at the window's own size, for a run read at known times: 20 records
 # 100 ms apart, record 12 half a second late, each covering 4096 samples of 250 ns. Its

@@ -48,10 +48,10 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
     Area expected;
   } cases[] = {
       {640, 480, {0, 480, 640, 0}},       // the picture's own size: no room
-      {640, 515, {0, 497, 640, 0}},       // one row short: the picture alone, centred
-      {640, 516, {0, 480, 640, 36}},      // the window's own size: just room
-      {1300, 1100, {10, 994, 1280, 72}},  // the text as large as the picture's, both centred
-      {1280, 1031, {0, 995, 1280, 0}},    // one row short at twice the size
+      {640, 535, {0, 507, 640, 0}},        // one row short: the picture alone, centred
+      {640, 536, {0, 480, 640, 56}},       // the window's own size: just room
+      {1300, 1100, {10, 974, 1280, 112}},  // the text as large as the picture's, both centred
+      {1280, 1071, {0, 1015, 1280, 0}},    // one row short at twice the size
       {320, 800, {0, 520, 320, 0}},       // a shrunk picture
   };
   for (const auto& c : cases) {
@@ -60,12 +60,32 @@ TEST(PlaceStrip, BelowAWholeScalePictureWhereThereIsRoom) {
   }
 }
 
+TEST(StripWrapped, BrokenAtSpacesTheLastLineCut) {
+  const std::string word(30, 'w');
+  const std::string long_word(100, 'x');
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {"", ""}},
+      {"c ended: a key stopped it", {"c ended: a key stopped it", ""}},
+      // Three words of 30: two fit a line of 80 with their space.
+      {word + " " + word + " " + word, {word + " " + word, word}},
+      // What two lines cannot hold is cut at the end of the second.
+      {word + " " + word + " " + word + " " + word + " " + word + " " + word,
+       {word + " " + word, word + " " + word + " " + word.substr(0, 18)}},
+      // A word longer than a line is cut where the line ends.
+      {long_word, {long_word.substr(0, 80), long_word.substr(80)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sdl_window::strip_wrapped(c.text, 2), c.lines) << c.text;
+}
+
 TEST(PaintStrip, LinesOfGlyphsAtTheStripsScaleCutAtItsEnd) {
-  // A strip two cells wide at twice the size, inside a larger surface: its lines 4, 14 and
-  // 24 pixels down, the second one empty.
-  const int pitch_pixels = 40, rows = 80;
+  // A strip two cells wide at twice the size, inside a larger surface: its lines 4, 14, 24,
+  // 34 and 44 pixels down, all but the first and the third empty.
+  const int pitch_pixels = 40, rows = 120;
   std::vector<uint32_t> pixels(pitch_pixels * rows, 7);
-  const Area strip{3, 2, 32, 72};
+  const Area strip{3, 2, 32, 112};
   sdl_window::paint_strip({"A!x", "", "Bq"}, strip, 1, 0, reinterpret_cast<uint8_t*>(pixels.data()),
                           pitch_pixels * 4);
   const char* const lines[] = {"A!", "  ", "Bq"};

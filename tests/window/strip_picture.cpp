@@ -1,6 +1,8 @@
 // The status strip the window paints under a 640 x 480 picture, for the lines given, as a
-// PPM picture: what the end-to-end test expects the window to show of a run.
-// Usage: strip_picture OUT.ppm LINE...
+// PPM picture: what the end-to-end test expects the window to show of a run. A fourth line
+// is how the last command ended, on the strip's last two lines as the window breaks it.
+// Usage: strip_picture OUT.ppm [LINE [LINE [LINE [OUTCOME]]]]
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +15,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s OUT.ppm LINE...\n", argv[0]);
     return 2;
   }
-  const std::vector<std::string> lines(argv + 2, argv + argc);
+  std::vector<std::string> lines(argv + 2, argv + std::min(argc, 5));
+  if (argc > 5) {
+    for (std::string& line : sdl_window::strip_wrapped(argv[5], 2)) lines.push_back(line);
+  }
   const sdl_window::Area strip{0, 0, raster::kWidth, sdl_window::kStripHeight};
   std::vector<uint32_t> pixels(std::size_t(strip.w) * strip.h);
   // Light grey on black, as the window paints it; 0xRRGGBB.
