@@ -1,20 +1,21 @@
 // The exact sums in lanes of 4, for CPUs with AVX2 and FMA. Every header comes before the
 // region built for that CPU, so that nothing shared with other files is built for it.
-#include <immintrin.h>
-
 #include <cstdint>
 #include <utility>
 
 #include "chart/exact_sums.h"
+#include "chart/lanes_intrinsics.h"
 #include "state/state.h"
 
 // GCC takes the target for what follows from its own pragma; clang from an attribute laid on
 // every function that follows.
+#if !defined(CAMVIEW_PORTABLE_LANES)
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 #endif
 
 namespace {
@@ -134,8 +135,10 @@ int add_terms_avx2(const float* u, const double* factors, int chains, int from, 
   return exact_lanes::add_terms_any<Lanes4>(u, factors, chains, from, to, sums);
 }
 
+#if !defined(CAMVIEW_PORTABLE_LANES)
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
+#endif
 #endif

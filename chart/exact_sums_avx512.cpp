@@ -1,20 +1,21 @@
 // The exact sums in lanes of 8, for CPUs with AVX-512. Every header comes before the region
 // built for that CPU, so that nothing shared with other files is built for it.
-#include <immintrin.h>
-
 #include <cstdint>
 #include <utility>
 
 #include "chart/exact_sums.h"
+#include "chart/lanes_intrinsics.h"
 #include "state/state.h"
 
 // GCC takes the target for what follows from its own pragma; clang from an attribute laid on
 // every function that follows.
+#if !defined(CAMVIEW_PORTABLE_LANES)
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
 #else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 #endif
 // GCC 12's own AVX-512 header starts some results from an undefined register, which its
 // warnings then take for an uninitialised use.
@@ -146,8 +147,10 @@ int add_terms_avx512(const float* u, const double* factors, int chains, int from
 }
 
 #pragma GCC diagnostic pop
+#if !defined(CAMVIEW_PORTABLE_LANES)
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
 #pragma GCC pop_options
+#endif
 #endif

@@ -19,13 +19,29 @@
 
 namespace {
 
+// The widths held to the plain sums: those this CPU runs, or both on any CPU where the lanes
+// are built in portable intrinsics (exact_sums_portable_tests).
 std::vector<int> lane_widths() {
   std::vector<int> widths;
   for (const int lanes : {8, 4}) {
+#if defined(CAMVIEW_PORTABLE_LANES)
+    widths.push_back(lanes);
+#else
     if (exact_lanes_run(lanes)) widths.push_back(lanes);
+#endif
   }
   return widths;
 }
+
+// A CPU that runs no lanes says so rather than passing without checking them.
+class ExactSums : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (lane_widths().empty()) {
+      GTEST_SKIP() << "this CPU has no AVX2: its lanes are checked by exact_sums_portable_tests";
+    }
+  }
+};
 
 struct Term {
   const char* name;
@@ -69,7 +85,7 @@ double filler_sum(int lane) {
   return 0.3 + 0.01 * lane;
 }
 
-TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
+TEST_F(ExactSums, TermsAtTheBoundariesInEveryLane) {
   for (const Term& term : kTerms) {
     // The fixture is what its name says: the extended form parts from one rounding where
     // it lies within the bound (or on the midpoint with an even neighbour).
@@ -112,7 +128,7 @@ TEST(ExactSums, TermsAtTheBoundariesInEveryLane) {
 
 // Records side by side: the term in one record's lane, the others' samples 0; chain counts
 // that fill the groups of chains and leave each remainder.
-TEST(ExactSums, TermsAtTheBoundariesAcrossRecords) {
+TEST_F(ExactSums, TermsAtTheBoundariesAcrossRecords) {
   for (const Term& term : kTerms) {
     const double extended = add_term_extended(term.s, term.u, term.f);
     for (const int lanes : lane_widths()) {
@@ -142,7 +158,7 @@ TEST(ExactSums, TermsAtTheBoundariesAcrossRecords) {
   }
 }
 
-TEST(ExactSums, RecordsLaidSideBySide) {
+TEST_F(ExactSums, RecordsLaidSideBySide) {
   for (const int lanes : lane_widths()) {
     std::vector<std::vector<float>> records(lanes, std::vector<float>(N_max));
     std::vector<const float*> from;
@@ -164,7 +180,7 @@ TEST(ExactSums, RecordsLaidSideBySide) {
 // The mean's sums, exact in any order where mean_is_exact, against the sum in order: over
 // records of codes and of samples spanning 16 binades, with lengths that leave every
 // remainder of the lanes' blocks.
-TEST(ExactSums, ExactSumsInAnyOrder) {
+TEST_F(ExactSums, ExactSumsInAnyOrder) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> any_code(0, 65535);
   std::vector<std::vector<float>> records(3, std::vector<float>(N_max));
@@ -201,7 +217,7 @@ std::vector<double> chart_factors(int chains) {
 // Whole records of codes, every chain over all 4096 samples, in lanes of one record and
 // records side by side: the sums grow from 0 through every size, and the terms where the
 // extended form parts from one rounding turn up by the dozen.
-TEST(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
+TEST_F(ExactSums, RecordsOfExtremeCodesAsThePlainSums) {
   std::mt19937 random(29);
   std::uniform_int_distribution<int> any_code(0, 65535);
   const std::vector<std::pair<std::string, std::function<uint16_t(int)>>> records = {

@@ -38,8 +38,8 @@ def read_bars_csv(path):
 
 @pytest.fixture(scope="session")
 def made(tmp_path_factory):
-    """Runs of the simulated bench, with and without a sample interval, and a folder of
-    record files."""
+    """Runs of the simulated bench, with and without a sample interval, one of more than a
+    block of times, and a folder of record files."""
     root = tmp_path_factory.mktemp("made")
     timed, untimed, folder = root / "timed.h5", root / "untimed.h5", root / "records"
     folder.mkdir()
@@ -48,7 +48,11 @@ def made(tmp_path_factory):
     render("--run", untimed, "--keys", "c", "--records", 5, "--sim-signal", "chirp")
     render("--keys", "c", "--records", 6, "--keep-records", folder, "--sim-signal", "moving-burst",
            cwd=root)
-    return {"root": root, "timed": timed, "untimed": untimed, "folder": folder}
+    # More records than a block of 1,024 times.
+    blocks = root / "blocks.h5"
+    render("--run", blocks, "--keys", "c", "--records", 1030, "--sample-interval", "1us",
+           "--sim-signal", "chirp")
+    return {"root": root, "timed": timed, "untimed": untimed, "folder": folder, "blocks": blocks}
 
 
 @pytest.fixture(scope="session")
@@ -58,3 +62,12 @@ def long_run(tmp_path_factory):
     render("--run", path, "--keys", "c", "--records", 300, "--sample-interval", "1us",
            "--sim-seed", 3)
     return path
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """In CI (CI=true) a test that skipped fails the session: everything the tests need is
+    installed there, so a skip is a test that never ran."""
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if os.environ.get("CI") == "true" and reporter is not None and reporter.stats.get("skipped"):
+        reporter.write_line("skipped in CI, where nothing may skip", red=True)
+        session.exitstatus = pytest.ExitCode.TESTS_FAILED

@@ -17,6 +17,7 @@ def sources(made):
         "run range": ((made["timed"], "3:7"), [made["timed"], "--record", "3:7"]),
         "run from": ((made["timed"], (10, None)), [made["timed"], "--record", "10:"]),
         "run without interval": (made["untimed"], [made["untimed"]]),
+        "run of two blocks of times": (made["blocks"], [made["blocks"]]),
         "folder": (made["folder"], [made["folder"]]),
         "record files": (records[::-1][:4], records[::-1][:4]),
         # A table of one record file, as the command gives it when the HDF5 table is asked too.
@@ -25,7 +26,7 @@ def sources(made):
 
 
 @pytest.mark.parametrize("case", ["run", "run range", "run from", "run without interval",
-                                  "folder", "record files", "one record file"])
+                                  "run of two blocks of times", "folder", "record files", "one record file"])
 def test_tables_equal_the_command_bars_csv(made, tmp_path, case):
     source, command = sources(made)[case]
     records = None

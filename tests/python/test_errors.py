@@ -30,6 +30,10 @@ def hostile(made, tmp_path_factory):
     (root / "bad.rec").write_text("# camview record, format 1\n# read: 2026-12-22T14:39:37.125Z\n"
                                   "# source: simulated bench\n70000\n")
     (root / "no-records").mkdir()
+    # An array of 100,000 values where the run holds one.
+    shutil.copy(made["untimed"], root / "array.h5")
+    with h5py.File(root / "array.h5", "r+") as f:
+        f.attrs["samples"] = np.full(100000, 4096, np.int16)
     return root
 
 
@@ -45,6 +49,7 @@ def table_cases(made, hostile):
         (h / "plain.h5", [h / "plain.h5"], ValueError),
         (h / "bare.h5", [h / "bare.h5"], ValueError),
         (h / "damaged.h5", [h / "damaged.h5"], ValueError),
+        (h / "array.h5", [h / "array.h5"], ValueError),
         (h / "bad.rec", [h / "bad.rec"], ValueError),
         (h / "no-records", [h / "no-records"], ValueError),
         ([made["timed"], made["folder"]], [made["timed"], made["folder"]], ValueError),
@@ -86,7 +91,8 @@ def test_runs_that_are_refused_or_damaged(made, hostile):
                              ("text.h5", ValueError, "not an HDF5 file"),
                              ("plain.h5", ValueError, "has no \"format\" attribute"),
                              ("bare.h5", ValueError, "no \"codes\" and \"read_at\" datasets"),
-                             ("no-records", ValueError, "not an HDF5 file")]:
+                             ("no-records", ValueError, "not an HDF5 file"),
+                             ("array.h5", ValueError, "not one value")]:
         with pytest.raises(kind, match=says):
             camview.Run(hostile / name)
     with camview.Run(hostile / "damaged.h5") as run:

@@ -35,6 +35,14 @@ def test_records_times_and_attributes_are_those_h5py_reads(made):
     assert run.closed
 
 
+def test_a_run_of_more_than_one_block_of_times(made):
+    with h5py.File(made["blocks"], "r", swmr=True, locking=False) as f, camview.Run(made["blocks"]) as run:
+        assert len(run) == 1030
+        assert np.array_equal(run.read_at.view(np.int64), f["read_at"][:])
+        assert np.array_equal(run.codes[1020:1030], f["codes"][1020:1030])
+        assert np.array_equal(run.codes[[1023, 1024, -1]], f["codes"][[1023, 1024, 1029]])
+
+
 def test_a_run_without_an_interval_has_no_such_attribute(made):
     with camview.Run(made["untimed"]) as run:
         assert "sample_interval_s" not in run.attrs and len(run) == 5

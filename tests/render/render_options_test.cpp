@@ -231,6 +231,11 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--report", "f.pdf", "--figure-width", "59.9"},
        "--figure-width: 59.9 is not a width in millimetres from 60 to 500"},
       {{"--report", "f.pdf", "--figure-width", "85mm"}, "--figure-width: 85mm is not a width"},
+      {{"--report", "f.pdf", "--figure-width", "nan"}, "--figure-width: nan is not a width"},
+      // A year's bound on the time itself: 9000 hours is more, and so far more that its
+      // nanoseconds overflow.
+      {{"--duration", "9000h"}, "--duration: 9000h is not a time such as"},
+      {{"--duration", "10000000000000h"}, "--duration: 10000000000000h is not a time such as"},
       {{"--figure-width", "85"}, "--report-axis, --report-columns and --figure-width shape the"},
       {{"--report", "f.pdf", "--report-axis", "days"},
        "--report-axis: no axis days (seconds, utc or record)"},
@@ -268,6 +273,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"r.h5", "--record", "0", "--png", "p"}, "--record: 0 is not a record number, 1 or more"},
       {{"r.h5", "--record", "2:x", "--csv", "s"}, "--record: 2:x is not a range of records A:B"},
       {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
+      {{"a.rec", "b.rec", "--bars-csv", "t", "--records", "2"},
+       "--records is for one record, and the tables of many are asked for"},
   };
   for (const auto& [args, message] : refused) {
     std::string error;

@@ -121,13 +121,16 @@ def mean_panel_top(figure, full_map):
     return max((n for _, _, n in found), default=None)
 
 
-# records, reduction: the full record's colour bar's top, the value of every column, the
-# mean panel's highest number and the subtitle's words.
+# records, reduction: the full record's colour bar's top, the value of every column but the
+# last, the last's, the mean panel's highest number and the subtitle's words. Of 1121
+# records the last column holds two, records 1120 and 1121 (0.2 and 0.3 V).
 CASES = [
-    (5, "mean", 0.5, None, 0.4, "5 records, one to a column"),
-    (1500, "mean", 0.2, 0.2, 0.2, "1500 records, 3 in a row to a column, their mean"),
-    (1500, "largest", 0.3, 0.3, 0.3, "1500 records, 3 in a row to a column, the largest of them"),
-    (1500, "last", 0.1, 0.1, 0.1, "1500 records, 3 in a row to a column, the last of them"),
+    (5, "mean", 0.5, None, None, 0.4, "5 records, one to a column"),
+    (1500, "mean", 0.2, 0.2, 0.2, 0.2, "1500 records, 3 in a row to a column, their mean"),
+    (1121, "mean", 0.25, 0.2, 0.25, 0.2, "1121 records, 3 in a row to a column, their mean"),
+    (1500, "largest", 0.3, 0.3, 0.3, 0.3,
+     "1500 records, 3 in a row to a column, the largest of them"),
+    (1500, "last", 0.1, 0.1, 0.1, 0.1, "1500 records, 3 in a row to a column, the last of them"),
 ]
 
 
@@ -195,7 +198,7 @@ def main():
     writer, render = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="figure-numbers-") as workdir:
         record_figure(render, workdir)
-        for records, reduction, top, column, mean_top, words in CASES:
+        for records, reduction, top, column, last, mean_top, words in CASES:
             name = f"{records} records, {reduction}"
             svg = os.path.join(workdir, f"{records}-{reduction}.svg")
             subprocess.run([writer, svg, "known", str(records), "record", reduction], check=True)
@@ -222,6 +225,12 @@ def main():
                 shown = [value_at(figure, x, full_map, bar) for x in inner]
                 check(f"{name}: every column {column} V",
                       inner and all(abs(v - column) <= tolerance for v in shown), shown)
+                # The last column, half a record before the run's last: where the record axis
+                # would number it.
+                (a, xa), (b, xb) = sorted(ticks.items())[-2:]
+                at = xb + (records - 0.5 - b) * (xb - xa) / (b - a)
+                shown = value_at(figure, at, full_map, bar)
+                check(f"{name}: the last column {last} V", abs(shown - last) <= tolerance, shown)
             highest = mean_panel_top(figure, full_map)
             check(f"{name}: the mean panel's scale ends at {mean_top}",
                   highest is not None and abs(highest - mean_top) < 1e-9, highest)

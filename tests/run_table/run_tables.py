@@ -391,10 +391,9 @@ def progress(tool, workdir, folder):
 
 def too_large(tool, workdir, folder):
     """A table that will not fit its file system is refused before anything is written there,
-    with a size close to the table's own."""
+    with a size close to the table's own; what could not be tried, or None."""
     if os.geteuid() != 0:
-        print("SKIP: a small file system needs root")
-        return
+        return "a small file system needs root"
     some = os.path.join(workdir, "some-records")
     os.mkdir(some)
     for name in sorted(os.listdir(folder), key=natural)[:30]:
@@ -404,8 +403,7 @@ def too_large(tool, workdir, folder):
     small = os.path.join(workdir, "small")
     os.mkdir(small)
     if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", small]).returncode != 0:
-        print("SKIP: no tmpfs could be mounted")
-        return
+        return "no tmpfs could be mounted"
     try:
         refused = run(tool, some, "--csv", os.path.join(small, "samples.csv"))
         said = re.search(r"the tables need about ([\d.]+) MB, and their file system has", refused.stderr)
@@ -417,6 +415,7 @@ def too_large(tool, workdir, folder):
               said is not None and abs(float(said.group(1)) - actual) <= 0.1 * actual)
     finally:
         subprocess.run(["umount", small])
+    return None
 
 
 def main():
@@ -437,9 +436,12 @@ def main():
         bad_record(tool, workdir, folder)
         interrupted(tool, workdir, folder)
         progress(tool, workdir, folder)
-        too_large(tool, workdir, folder)
+        not_tried = too_large(tool, workdir, folder)
         drift_follows_its_seed(tool, workdir)
     print(f"{len(failures)} failed")
+    if not failures and not_tried:
+        print(f"skipped: {not_tried}")
+        return 77
     return 1 if failures else 0
 
 

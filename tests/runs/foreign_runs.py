@@ -5,7 +5,7 @@ attribute, its type and its value.
 
 The forms: every attribute in other numeric types holding the documented value (as a
 32-bit float takes it, for volts_per_code), texts fixed or variable in length, ASCII or
-UTF-8; codes chunked otherwise, contiguous, big-endian; chunks written whole with their
+UTF-8, padded with nulls or spaces; codes chunked otherwise, contiguous, big-endian; chunks written whole with their
 filters skipped (as write_direct_chunk may), which are read through the library.
 
 Usage: foreign_runs.py CAMVIEW_RENDER   (exit 77: skipped, numpy or h5py is missing)
@@ -29,6 +29,17 @@ def fixed(text, encoding="ascii"):
     return h5py.string_dtype(encoding, len(text.encode())), text.encode()
 
 
+def space_padded(text, size=24):
+    """A fixed-length text padded with spaces, as some writers store theirs."""
+    def write(f, name):
+        kind = h5py.h5t.C_S1.copy()
+        kind.set_size(size)
+        kind.set_strpad(h5py.h5t.STR_SPACEPAD)
+        attribute = h5py.h5a.create(f.id, name.encode(), kind, h5py.h5s.create(h5py.h5s.SCALAR))
+        attribute.write(np.array(text.encode().ljust(size), dtype=f"S{size}"))
+    return write
+
+
 ATTRS = {"format": "camview run", "format_version": np.int32(1), "source": "simulated bench",
          "crate": np.int16(0), "recorder_station": np.int16(17), "trigger_station": np.int16(11),
          "samples": np.int16(4096), "volts_per_code": np.float32(0.005),
@@ -39,7 +50,9 @@ ATTRS = {"format": "camview run", "format_version": np.int32(1), "source": "simu
 def write_run(path, attrs=None, codes=None, times=None):
     with h5py.File(path, "w", libver="latest") as f:
         for name, value in {**ATTRS, **(attrs or {})}.items():
-            if isinstance(value, tuple):
+            if callable(value):
+                value(f, name)
+            elif isinstance(value, tuple):
                 f.attrs.create(name, value[1], dtype=value[0])
             else:
                 f.attrs[name] = value
@@ -77,6 +90,9 @@ ACCEPTED = [
                                   "program_version": np.bytes_("other 1.0")}, None, None),
     ("fixed-length UTF-8 texts", {"format": fixed("camview run", "utf-8"),
                                   "source": fixed("simulated bench", "utf-8")}, None, None),
+    ("fixed-length texts padded with spaces", {"format": space_padded("camview run"),
+                                               "source": space_padded("simulated bench")},
+     None, None),
     ("variable-length ASCII texts", {"format": (h5py.string_dtype("ascii"), b"camview run"),
                                      "source": (h5py.string_dtype("ascii"), b"simulated bench")},
      None, None),
@@ -99,6 +115,12 @@ REFUSED = [
      "its \"format\" is \"camview runs\" (a fixed-length ASCII text), not \"camview run\""),
     ({"source": np.int64(3)}, "its \"source\" is 3 (a 64-bit signed integer), neither"),
     ({"format_version": np.float64(1.5)}, "of format 1.5 (a 64-bit float)"),
+    # Arrays where one value belongs, far larger than the value read.
+    ({"samples": np.full(100000, 4096, np.int16)},
+     "its samples is (a 16-bit signed integer, not one value), not 4096"),
+    ({"source": np.array([b"simulated bench"] * 1000)},
+     "its \"source\" is (a fixed-length ASCII text, not one value)"),
+    ({"volts_per_code": np.full(100000, 0.005)}, "its volts_per_code is (a 64-bit float, not one value)"),
 ]
 
 

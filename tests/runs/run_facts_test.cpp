@@ -75,6 +75,11 @@ TEST(RunFacts, RateOverTheLastSecond) {
       {"faster lately", {0, 1000 * kMs, 2000 * kMs, 2100 * kMs, 2200 * kMs, 2300 * kMs}, 10.0},
       // One a minute is one a minute, not one a second.
       {"slow", {0, 60'000 * kMs, 120'000 * kMs}, 1.0 / 60},
+      // Ten quick records, then one a minute later: one a minute, not the whole run's 11 in 61 s.
+      {"quick, then one a minute later",
+       {0, 100 * kMs, 200 * kMs, 300 * kMs, 400 * kMs, 500 * kMs, 600 * kMs, 700 * kMs, 800 * kMs,
+        900 * kMs, 1000 * kMs, 61'000 * kMs},
+       1.0 / 60},
       // Shorter than a second: over the whole run.
       {"short", {0, 100 * kMs, 200 * kMs, 250 * kMs}, 12.0},
       {"the clock's ends", {INT64_MIN, INT64_MAX}, 1e9 / 9223372036854775807.0},

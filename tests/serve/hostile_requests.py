@@ -78,6 +78,7 @@ def get(address, target, headers=None, method="GET", source=None, host=None):
 
 
 failures = []
+not_tried = []  # what this machine could not set up: the test then says it skipped
 
 
 def check(what, got, expected):
@@ -99,6 +100,9 @@ def main():
     if failures:
         print("\n".join(failures))
         return 1
+    if not_tried:
+        print("skipped: " + "; ".join(not_tried))
+        return 77
     print("camview-serve refused every hostile request")
     return 0
 
@@ -281,7 +285,7 @@ def hostile(server, folder, work, serve_tool):
                                 "--in-namespace", serve_tool, folder, token_file],
                                capture_output=True, text=True, timeout=60)
     if namespace.returncode == 77:
-        print("(off the loopback not tried: " + namespace.stdout.strip() + ")")
+        not_tried.append("off the loopback: " + namespace.stdout.strip())
     else:
         check("off the loopback, in a network namespace", namespace.stdout + namespace.stderr, "")
 

@@ -1,0 +1,256 @@
+#!/usr/bin/python3
+"""camview-serve as its users meet it: a request without a Host line, dot-files in the folder,
+short tokens, markup in a URL, HEAD on the live stream, a live stream that outlasts the request
+time, a run replaced in place, a run being written and a run removed and made anew.
+
+Usage: serve_behaviour.py CAMVIEW_SERVE CAMVIEW_RENDER
+"""
+
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from hostile_requests import REQUEST_TIME, Server, connect, exchange, get  # noqa: E402
+
+failures = []
+
+
+def check(what, got, expected):
+    if got != expected:
+        failures.append(f"{what}: got {got!r}, expected {expected!r}")
+
+
+def render(tool, *args):
+    subprocess.run([tool, *map(str, args)], check=True, stdout=subprocess.DEVNULL)
+
+
+class Events:
+    """The live stream of a run, read as it comes: each data line with the time it came."""
+
+    def __init__(self, address, run):
+        self.socket = connect(address)
+        self.socket.sendall(f"GET /run/{run}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+        self.buffer = b""
+        self.data = []  # (seconds since the start, the line after "data: ")
+        self.comments = 0
+        self.closed = False
+        self.started = time.monotonic()
+
+    def read_for(self, seconds):
+        deadline = time.monotonic() + seconds
+        while not self.closed and time.monotonic() < deadline:
+            self.socket.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                chunk = self.socket.recv(65536)
+            except socket.timeout:
+                continue
+            except OSError:
+                chunk = b""
+            if not chunk:
+                self.closed = True
+                break
+            self.buffer += chunk
+            now = time.monotonic() - self.started
+            for line in self.buffer.split(b"\n")[:-1]:
+                if line.startswith(b"data: "):
+                    self.data.append((now, line[6:].decode()))
+                elif line.startswith(b": "):
+                    self.comments += 1
+            self.buffer = self.buffer[self.buffer.rfind(b"\n") + 1:]
+
+    def wait_for(self, text, seconds):
+        """Reads until a data line holds text; whether one did in time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and not self.closed:
+            if any(text in line for _, line in self.data):
+                return True
+            self.read_for(0.1)
+        return any(text in line for _, line in self.data)
+
+    def close(self):
+        self.socket.close()
+
+
+def read_for(s, seconds):
+    """What a connection sends within the time: (the bytes, whether it closed)."""
+    answer = b""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        s.settimeout(max(0.01, deadline - time.monotonic()))
+        try:
+            chunk = s.recv(65536)
+        except socket.timeout:
+            continue
+        except OSError:
+            return answer, True
+        if not chunk:
+            return answer, True
+        answer += chunk
+    return answer, False
+
+
+def picture(address, run):
+    status, _, body = get(address, f"/run/{run}/picture.png?record=1")
+    check(f"the picture of {run}", status, 200)
+    return body
+
+
+def requests_of_users(address, folder):
+    # HTTP/1.0 needs no Host line: a client that sends none is refused, and the server goes on.
+    status, _, _ = exchange(address, b"GET / HTTP/1.0\r\n\r\n")
+    check("GET / HTTP/1.0 without a Host line", status, 403)
+    check("the server after a request without a Host line", get(address, "/")[0], 200)
+
+    # Dot-files are a writer's own business (a run before its rename): never listed or served.
+    _, _, index = get(address, "/")
+    check("the index without the dot-files", b".draft" in index, False)
+    check("the index with the run", b"bench.h5" in index, True)
+    for target in ("/run/.draft.h5", "/run/.draft.h5/picture.png", "/run/.draft.h5/events",
+                   "/record/.draft.rec"):
+        check(f"GET {target}", get(address, target)[0], 404)
+
+    # Markup in a URL comes back in the error page as text.
+    status, _, body = get(address, "/<script>alert(1)</script>")
+    check("a URL of markup is not found", status, 404)
+    check("the URL's markup in the 404 page", b"<script>alert" in body, False)
+    check("the URL in the 404 page, as text", b"&lt;script&gt;alert(1)" in body, True)
+
+    # HEAD on the live stream: its headers and no body, and where the connection is kept,
+    # the next request on it answered in step.
+    with connect(address) as s:
+        s.sendall(b"HEAD /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        answer, closed = read_for(s, REQUEST_TIME)
+        head, _, rest = answer.partition(b"\r\n\r\n")
+        check("HEAD on the live stream", head.split(b"\r\n")[0], b"HTTP/1.1 200 OK")
+        check("HEAD on the live stream is a stream", b"text/event-stream" in head, True)
+        check("a body after the HEAD reply", rest, b"")
+        if not closed:
+            s.sendall(b"GET /static/camview.css HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                      b"Connection: close\r\n\r\n")
+            answer, _ = read_for(s, REQUEST_TIME)
+            check("the answer after HEAD on the same connection",
+                  answer.split(b"\r\n")[0], b"HTTP/1.1 200 OK")
+            check("... is the style sheet", b"text/css" in answer.partition(b"\r\n\r\n")[0], True)
+
+    # A live stream lasts as long as its client: the request time bounds a request's
+    # headers, never an answer being sent.
+    events = Events(address, "bench.h5")
+    events.read_for(3 * REQUEST_TIME)
+    check("a live stream after three times the request time is open", events.closed, False)
+    check("... and said the count", [line for _, line in events.data][:1],
+          ['{"count":3,"being_written":false}'])
+    check("... and that it is still there", events.comments >= 2, True)
+    events.close()
+
+
+def replaced_in_place(address, folder, work, render_tool):
+    # Another run written over the same file (a copy, not a rename): its picture, not the
+    # old one, even though the name, and perhaps the size, are the same.
+    before = picture(address, "replaced.h5")
+    check("the two runs' pictures differ", before != picture(address, "other.h5"), True)
+    with open(os.path.join(work, "other.h5"), "rb") as f:
+        other = f.read()
+    with open(os.path.join(folder, "replaced.h5"), "r+b") as f:
+        f.write(other)
+        f.truncate()
+    after = picture(address, "replaced.h5")
+    check("the picture of a run replaced in place", after == picture(address, "other.h5"), True)
+
+
+def live(address, folder, render_tool):
+    run = os.path.join(folder, "live.h5")
+    render(render_tool, "--run", run, "--keys", "c", "--records", 1)
+    # A writer that keeps the run open while it adds records as fast as it can: the page hears
+    # of them as they come, but at most 4 times a second.
+    events = Events(address, "live.h5")
+    check("the live stream starts with the count", events.wait_for('"count":1,', 5), True)
+    writer = subprocess.Popen([render_tool, "--run", run, "--append", "--keys", "c", "--records",
+                               "9000"], stdout=subprocess.DEVNULL)
+    while writer.poll() is None:
+        events.read_for(0.2)
+    written_for = time.monotonic() - events.started
+    events.wait_for('"count":9001,"being_written":false', 5)
+    counts = [int(line.split(",")[0].split(":")[1]) for _, line in events.data]
+    check("the last count", counts[-1:], [9001])
+    during = [c for c in counts if 1 < c < 9001]
+    check(f"counts heard while the run was written ({counts})", len(during) >= 3, True)
+    check("the counts only grow", counts, sorted(counts))
+    times = [t for t, _ in events.data]
+    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
+    check(f"events at most 4 a second ({len(gaps) + 1} in {written_for:.1f} s, the shortest gap)",
+          min(gaps, default=1) > 0.2, True)
+
+    # The run removed and written anew under its name: the stream follows the new file.
+    os.remove(run)
+    time.sleep(0.5)
+    render(render_tool, "--run", run, "--keys", "c", "--records", 2)
+    check("the stream after the run was made anew", events.wait_for('"count":2,', 5), True)
+    render(render_tool, "--run", run, "--append", "--keys", "c", "--records", 1)
+    check("... and after it grew", events.wait_for('"count":3,', 5), True)
+    events.close()
+
+
+def token_files(serve_tool, work, folder):
+    for token, why in [("abc", "a token of 3 letters"), ("a" * 15, "a token of 15 letters"),
+                       ("", "an empty token file"), ("k3y with spaces in it", "a token with spaces"),
+                       ("x" * 257, "a token of 257 letters")]:
+        token_file = os.path.join(work, "token")
+        with open(token_file, "w") as f:
+            f.write(token + "\n")
+        try:
+            refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
+                                      token_file, folder], capture_output=True, text=True,
+                                     timeout=5)
+            check(f"--token-file with {why}", refused.returncode, 2)
+            check(f"... says why", "16 to 256" in refused.stderr, True)
+        except subprocess.TimeoutExpired:
+            failures.append(f"--token-file with {why}: the server started")
+
+
+def main():
+    serve_tool, render_tool = sys.argv[1:3]
+    work = tempfile.mkdtemp(prefix="camview-serve-behaviour-")
+    try:
+        folder = os.path.join(work, "served")
+        os.mkdir(folder)
+        render(render_tool, "--run", os.path.join(folder, "bench.h5"), "--keys", "c", "--records", 3)
+        shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, ".draft.h5"))
+        render(render_tool, "--keys", "r", "--keep-records", folder)
+        for name in os.listdir(folder):
+            if name.endswith(".rec"):
+                shutil.copy(os.path.join(folder, name), os.path.join(folder, ".draft.rec"))
+        render(render_tool, "--run", os.path.join(folder, "replaced.h5"), "--keys", "c",
+               "--records", 2, "--sim-signal", "chirp")
+        render(render_tool, "--run", os.path.join(work, "other.h5"), "--keys", "c", "--records", 2,
+               "--sim-signal", "drift")
+        shutil.copy(os.path.join(work, "other.h5"), os.path.join(folder, "other.h5"))
+
+        token_files(serve_tool, work, folder)
+        server = Server(serve_tool, [folder])
+        try:
+            requests_of_users(server.address, folder)
+            replaced_in_place(server.address, folder, work, render_tool)
+            live(server.address, folder, render_tool)
+            check("the server, after all", get(server.address, "/")[0], 200)
+            code, _ = server.stop()
+            check("the server ends on SIGTERM", code, 0)
+        finally:
+            if server.process.poll() is None:
+                server.process.kill()
+                server.process.wait()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print("\n".join(failures))
+        return 1
+    print("camview-serve answered as its users need")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
