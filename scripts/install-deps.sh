@@ -11,11 +11,7 @@ test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-d
                xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy
                python3-pandas python3-h5py hdf5-tools time poppler-utils librsvg2-bin chromium lintian
                libglib2.0-bin shared-mime-info python3-pytest python3-dask python3-distributed
-<<<<<<< HEAD
-               iproute2 git)
-=======
-               libsimde-dev iproute2 util-linux e2fsprogs mount)
->>>>>>> main
+               libsimde-dev iproute2 util-linux e2fsprogs mount git)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then
