@@ -6,17 +6,17 @@
 
 namespace acquire {
 
-WaitClock::WaitClock(int32_t limit_ms, const char* notice)
-    : start_(wait_time().now()), limit_(limit_ms), notice_(notice) {}
+WaitClock::WaitClock(ScreenState& s, int32_t limit_ms, const char* notice)
+    : s_(s), start_(wait_time().now()), limit_(limit_ms), notice_(notice) {}
 
 WaitClock::~WaitClock() {
-  if (notice_shown_) wait_notice("");
+  if (notice_shown_) wait_notice(s_, "");
 }
 
 bool WaitClock::stop(WaitEnd* end) {
   // Taking Esc also keeps the window repainted and closable during a long wait.
   // A signal that ends the program abandons the wait as Esc does.
-  if (take_escape() || ending_signal() != 0) {
+  if (take_escape(s_) || ending_signal() != 0) {
     *end = WaitEnd::kEscape;
     return true;
   }
@@ -26,7 +26,7 @@ bool WaitClock::stop(WaitEnd* end) {
     return true;
   }
   if (!notice_shown_ && waited >= kNoticeDelay) {
-    wait_notice(notice_);
+    wait_notice(s_, notice_);
     notice_shown_ = true;
   }
   // A module that answers at once is caught without delay; one that takes its time need

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "screen/screen_state.h"
+
 namespace acquire {
 
 enum class WaitEnd { kAnswered, kNoAnswer, kEscape, kTimeLimit };
@@ -17,7 +19,7 @@ inline constexpr std::chrono::milliseconds kNoticeDelay{200};
 
 class WaitClock {
  public:
-  WaitClock(int32_t limit_ms, const char* notice);
+  WaitClock(ScreenState& s, int32_t limit_ms, const char* notice);
   ~WaitClock();
   WaitClock(const WaitClock&) = delete;
   WaitClock& operator=(const WaitClock&) = delete;
@@ -28,6 +30,7 @@ class WaitClock {
   bool stop(WaitEnd* end);
 
  private:
+  ScreenState& s_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::milliseconds limit_;
   const char* notice_;

@@ -27,36 +27,31 @@ constexpr const char* kNoAnswer = "No answer from the crate";
 constexpr const char* kAbandoned = "Readout abandoned";
 constexpr const char* kWrongLimits = "\nWrong limits!";
 
-int32_t wait_limit_override = -1;
-int given_up = 0;
-
-int32_t limit_or_override(int32_t limit_ms) {
-  return wait_limit_override >= 0 ? wait_limit_override : limit_ms;
+int32_t limit_or_override(const State& s, int32_t limit_ms) {
+  return s.readout_wait_limit_ms >= 0 ? s.readout_wait_limit_ms : limit_ms;
 }
 
-void clear_records() {
+void clear_records(State& s) {
   for (int16_t j = 0; j < N_max; ++j) {
-    U[j] = 0.0f;
-    datas[j] = 0;
+    s.U[j] = 0.0f;
+    s.datas[j] = 0;
   }
-  record_info = {};
+  s.record_info = {};
 }
-
-const char* last_failure = "";
 
 // The run's own messages are lines of their own; "\nWrong limits!" is the system's text, as
 // it has always been written.
-int16_t give_up(const char* message) {
-  last_failure = message == kWrongLimits ? message + 1 : message;
+int16_t give_up(ScreenState& s, const char* message) {
+  s.readout_failure = message == kWrongLimits ? message + 1 : message;
   if (message == kWrongLimits) {
-    console_write(message);
+    console_write(s, message);
   } else {
-    console_line(message);
+    console_line(s, message);
   }
   // Esc is the user's choice, not a failure of the readout.
-  if (message != kAbandoned) ++given_up;
+  if (message != kAbandoned) ++s.readouts_given_up;
   // Part of a record may have been read already: a run that gives up leaves none.
-  clear_records();
+  clear_records(s);
   return 0;
 }
 
@@ -72,7 +67,7 @@ ListStep recorder_write(int16_t A, uint16_t word) {
 // N_max steps: the limits, read back and checked; the control word, the memory rewound, the
 // recorder stopped and armed; the trigger; the start and the LAM; the memory rewound again
 // and read out.
-camac::CycleList readout_list() {
+camac::CycleList readout_list(const State& s) {
   const uint16_t w11 = 0;
   const uint16_t w9_10 = 0;
   const uint16_t w1_2 = 3;
@@ -88,10 +83,10 @@ camac::CycleList readout_list() {
       // Station 11 reads 1 once the recorder is armed and 0 again when the trigger has come:
       // only a 0 right after a 1 is the trigger, a 0 before it is the idle state.
       {StepKind::kWaitFall, trigger::kStation, trigger::kWord, kReadFunction, 0,
-       limit_or_override(kTriggerWaitLimitMs)},
+       limit_or_override(s, kTriggerWaitLimitMs)},
       recorder_write(recorder::kStart, recorder::kStartWord),
       {StepKind::kWaitQ, recorder::kStation, recorder::kData, kTestLamFunction, 0,
-       limit_or_override(kLamWaitLimitMs)},
+       limit_or_override(s, kLamWaitLimitMs)},
       recorder_write(recorder::kCommand, recorder::kStop),
       recorder_write(recorder::kAddress, 0),
   };
@@ -108,8 +103,9 @@ bool is_trigger_wait(const ListStep& step) {
 // one waits for.
 class ReadoutWaits final : public camac::ListWaits {
  public:
+  explicit ReadoutWaits(ScreenState& s) : s_(s) {}
   void begin(size_t /*index*/, const ListStep& step) override {
-    clock_.emplace(step.limit_ms, is_trigger_wait(step)
+    clock_.emplace(s_, step.limit_ms, is_trigger_wait(step)
                                       ? "Waiting for the trigger from station 11 - Esc abandons"
                                       : "Waiting for the LAM from station 17 - Esc abandons");
   }
@@ -121,6 +117,7 @@ class ReadoutWaits final : public camac::ListWaits {
   void finish() override { clock_.reset(); }
 
  private:
+  ScreenState& s_;
   std::optional<acquire::WaitClock> clock_;
 };
 
@@ -141,45 +138,45 @@ Failure failure_of(const camac::ListResult& result, const camac::CycleList& list
                                                 : "No LAM from station 17";
 }
 
-// The fixed command sequence, up to the record's codes in `datas`.
-Failure take_record() {
-  const camac::CycleList list = readout_list();
-  ReadoutWaits waits;
+// The fixed command sequence, up to the record's codes in `s.datas`.
+Failure take_record(ScreenState& s) {
+  const camac::CycleList list = readout_list(s);
+  ReadoutWaits waits(s);
   const camac::ListResult result = cam_list(list, waits);
   if (const Failure failure = failure_of(result, list)) return failure;
   const size_t first_code = result.replies.size() - N_max;
-  for (int16_t i = 0; i < N_max; ++i) datas[i] = result.replies[first_code + i].data;
+  for (int16_t i = 0; i < N_max; ++i) s.datas[i] = result.replies[first_code + i].data;
   return std::nullopt;
 }
 
 }  // namespace
 
-void convert_to_volts() {
-  for (int16_t i = 0; i < N_max; ++i) U[i] = recorder::volts_of(datas[i]);
+void convert_to_volts(State& s) {
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = recorder::volts_of(s.datas[i]);
 }
 
-int readouts_given_up() {
-  return given_up;
+int readouts_given_up(const State& s) {
+  return s.readouts_given_up;
 }
 
-void clear_readouts_given_up() {
-  given_up = 0;
-  last_failure = "";
+void clear_readouts_given_up(State& s) {
+  s.readouts_given_up = 0;
+  s.readout_failure = "";
 }
 
-const char* last_readout_failure() {
-  return last_failure;
+const char* last_readout_failure(const State& s) {
+  return s.readout_failure;
 }
 
-void set_readout_wait_limit_ms(int32_t ms) {
-  wait_limit_override = ms < 0 ? -1 : ms;
+void set_readout_wait_limit_ms(State& s, int32_t ms) {
+  s.readout_wait_limit_ms = ms < 0 ? -1 : ms;
 }
 
-int16_t read_data() {
-  clear_records();
-  if (const Failure failure = take_record()) return give_up(*failure);
-  convert_to_volts();
-  record_info = {readout_source, std::chrono::system_clock::now(), readout_sample_interval_s};
-  record_info.note = readout_note;
+int16_t read_data(ScreenState& s) {
+  clear_records(s);
+  if (const Failure failure = take_record(s)) return give_up(s, *failure);
+  convert_to_volts(s);
+  s.record_info = {s.readout_source, std::chrono::system_clock::now(), s.readout_sample_interval_s};
+  s.record_info.note = s.readout_note;
   return 1;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "acquire/read_data.h"
+#include "app/program_state.h"
 #include "app/record_commands.h"
 #include "app/record_keys.h"
 #include "app/run_monitor.h"
@@ -17,40 +18,40 @@ namespace {
 
 // A change that would leave the range of normal floats is refused: the scale stays
 // 600 times a power of two.
-void rescale(float factor) {
-  const auto scaled = static_cast<float>(static_cast<long double>(E_masshtab) * factor);
-  if (std::isfinite(scaled) && scaled >= FLT_MIN) E_masshtab = scaled;
+void rescale(ProgramState& s, float factor) {
+  const auto scaled = static_cast<float>(static_cast<long double>(s.E_masshtab) * factor);
+  if (std::isfinite(scaled) && scaled >= FLT_MIN) s.E_masshtab = scaled;
 }
 
 }  // namespace
 
-uint8_t equation() {
+uint8_t equation(ProgramState& s) {
   for (;;) {
-    const uint8_t a = wait_command_key();
-    monitor_next_command();
+    const uint8_t a = wait_command_key(s);
+    monitor_next_command(s.monitor);
     if (a == 'x' || a == 'y' || a == 'z' || a == 'm') return a;
     if (a == 'q' || a == 'p') return a;
     if (a == key::kUp) {
-      rescale(2.0f);
-      redraw();
+      rescale(s, 2.0f);
+      redraw(s);
     }
     if (a == key::kDown) {
-      rescale(0.5f);
-      redraw();
+      rescale(s, 0.5f);
+      redraw(s);
     }
     if (a == 'r') {
-      if (read_data() == 1) {
-        keep_readout(true);
+      if (read_data(s) == 1) {
+        keep_readout(s, true);
       } else {
-        leave_run_position();
-        monitor_failure_said(last_readout_failure());
+        leave_run_position(s);
+        monitor_failure_said(s.monitor, last_readout_failure(s));
       }
-      redraw();
+      redraw(s);
     }
     // Only with a run open: then they step through it.
-    if (step_through_run(a)) continue;
-    if (record_key(a)) continue;
-    if (a == 's') save_shown_command();
-    if (a == 'c') continuous_acquisition();
+    if (step_through_run(s, a)) continue;
+    if (record_key(s, a)) continue;
+    if (a == 's') save_shown_command(s);
+    if (a == 'c') continuous_acquisition(s);
   }
 }

@@ -7,6 +7,7 @@
 
 #include "acquire/read_data.h"
 #include "app/ending_signals.h"
+#include "app/program_state.h"
 #include "app/run_monitor.h"
 #include "app/save.h"
 #include "app/session.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-void say(const std::string& line) {
-  console_line(line.c_str());
+void say(ProgramState& s, const std::string& line) {
+  console_line(s, line.c_str());
 }
 
 std::string records_counted(std::int64_t count) {
@@ -30,53 +31,53 @@ std::string records_counted(std::int64_t count) {
 
 // Takes the key that stops the run, the whole of an extended key, so that it acts no
 // further.
-void take_stopping_key() {
-  if (getch() == 0 && kbhit()) getch();
+void take_stopping_key(ProgramState& s) {
+  if (getch(s) == 0 && kbhit(s)) getch(s);
 }
 
-Kept keep_in_folder(bool announce) {
-  const std::string& folder = session().keep_dir;
+Kept keep_in_folder(ProgramState& s, bool announce) {
+  const std::string& folder = s.session.keep_dir;
   if (folder.empty()) return Kept::kYes;
-  const std::optional<records::Record> record = records::shown_record();
+  const std::optional<records::Record> record = records::shown_record(s);
   if (!record) return Kept::kYes;
   const records::KeepResult kept = records::keep_record(folder, *record);
   if (kept.path.empty()) {
-    monitor_failure_said("The record was not kept: " + kept.error);
-    say("The record was not kept: " + kept.error);
-    note_failed_save();
+    monitor_failure_said(s.monitor, "The record was not kept: " + kept.error);
+    say(s, "The record was not kept: " + kept.error);
+    note_failed_save(s);
     return Kept::kNo;
   }
   if (!kept.error.empty()) {
-    monitor_failure_said("Kept " + kept.path + "; but " + kept.error);
-    say("Kept " + kept.path + "; but " + kept.error);
-    note_failed_save();
+    monitor_failure_said(s.monitor, "Kept " + kept.path + "; but " + kept.error);
+    say(s, "Kept " + kept.path + "; but " + kept.error);
+    note_failed_save(s);
     return Kept::kNotSynced;
   }
-  if (announce) say("Kept " + kept.path);
+  if (announce) say(s, "Kept " + kept.path);
   return Kept::kYes;
 }
 
 }  // namespace
 
-Kept keep_readout(bool announce) {
+Kept keep_readout(ProgramState& s, bool announce) {
   // The run takes the record even when the folder could not.
-  const Kept kept = keep_in_folder(announce);
-  if (!add_readout_to_run(announce) && kept == Kept::kYes) return Kept::kRunStopped;
+  const Kept kept = keep_in_folder(s, announce);
+  if (!add_readout_to_run(s, announce) && kept == Kept::kYes) return Kept::kRunStopped;
   return kept;
 }
 
-void save_shown_command() {
-  if (session().save_dir.empty()) {
-    say("Nothing saved: no folder to save in");
+void save_shown_command(ProgramState& s) {
+  if (s.session.save_dir.empty()) {
+    say(s, "Nothing saved: no folder to save in");
     return;
   }
   const records::SaveResult result =
-      records::save_shown(session().save_dir, std::chrono::system_clock::now());
+      records::save_shown(s, s.session.save_dir, std::chrono::system_clock::now());
   if (!result.complete) {
-    note_failed_save();
-    monitor_failure_said(result.message);
+    note_failed_save(s);
+    monitor_failure_said(s.monitor, result.message);
   }
-  say(result.message);
+  say(s, result.message);
 }
 
 namespace {
@@ -86,7 +87,7 @@ enum class CEnd { kKey, kEscape, kRecords, kDuration, kReadoutFailed, kNotKept, 
                   kSignal, kKeysRanOut };
 
 // Why "c" ended, as the strip tells it.
-std::string end_text(CEnd end, std::int64_t bound, std::chrono::nanoseconds duration) {
+std::string end_text(const ProgramState& s, CEnd end, std::int64_t bound, std::chrono::nanoseconds duration) {
   switch (end) {
     case CEnd::kKey:
       return "a key stopped it";
@@ -98,10 +99,10 @@ std::string end_text(CEnd end, std::int64_t bound, std::chrono::nanoseconds dura
       return "--duration " + monitor_duration_text(std::chrono::duration<double>(duration).count()) +
              " reached";
     case CEnd::kReadoutFailed:
-      return std::string(last_readout_failure());
+      return std::string(last_readout_failure(s));
     case CEnd::kNotKept:
     case CEnd::kRunStopped:
-      return monitor_failure();
+      return monitor_failure(s.monitor);
     case CEnd::kSignal:
       return std::string(ending_signal_name(ending_signal()));
     case CEnd::kKeysRanOut:
@@ -112,13 +113,13 @@ std::string end_text(CEnd end, std::int64_t bound, std::chrono::nanoseconds dura
 
 }  // namespace
 
-void continuous_acquisition() {
-  const std::int64_t bound = session().record_bound;
-  const std::chrono::nanoseconds duration(session().duration_bound_ns);
+void continuous_acquisition(ProgramState& s) {
+  const std::int64_t bound = s.session.record_bound;
+  const std::chrono::nanoseconds duration(s.session.duration_bound_ns);
   const auto started = std::chrono::steady_clock::now();
   EndingSignalsNoted signals;
-  key_mode = KeyMode::kTakingRecords;
-  monitor_continuous_begin();
+  s.key_mode = KeyMode::kTakingRecords;
+  monitor_continuous_begin(s.monitor, s.readout_sample_interval_s, s.session.run_file);
   std::int64_t count = 0;
   std::int64_t lost = 0;  // read but not kept: the last, when keeping it failed
   CEnd end = CEnd::kKeysRanOut;
@@ -130,29 +131,30 @@ void continuous_acquisition() {
   // A run the keyboard ends by running out of keys (the render tool's script, with no
   // bound) says how many records it took all the same.
   struct SaidWhenCutShort {
+    ProgramState& program;
     const decltype(stopped)& said;
     const CEnd& end;
     ~SaidWhenCutShort() {
       if (std::uncaught_exceptions() == 0) return;
-      monitor_continuous_end(end_text(end, 0, {}));
-      say(said());
+      monitor_continuous_end(program.monitor, end_text(program, end, 0, {}), program.session);
+      say(program, said());
     }
-  } cut_short{stopped, end};
+  } cut_short{s, stopped, end};
   for (;;) {
     // A readout that gives up has said why; the picture shows what it left. One that a
     // signal abandoned is no failure.
-    if (read_data() == 0) {
-      leave_run_position();
-      redraw();
+    if (read_data(s) == 0) {
+      leave_run_position(s);
+      redraw(s);
       end = ending_signal() != 0 ? CEnd::kSignal : CEnd::kReadoutFailed;
       break;
     }
     ++count;
-    const Kept kept = keep_readout(false);
+    const Kept kept = keep_readout(s, false);
     // A record the run could not take is not kept, whatever the folder did with it.
     if (kept == Kept::kNo || kept == Kept::kRunStopped) lost = 1;
-    monitor_continuous_record(record_info.read_at);
-    redraw();
+    monitor_continuous_record(s.monitor, s.record_info.read_at);
+    redraw(s);
     // A disk that cannot sync a folder may lose the next record too.
     if (kept != Kept::kYes) {
       end = kept == Kept::kRunStopped ? CEnd::kRunStopped : CEnd::kNotKept;
@@ -162,7 +164,7 @@ void continuous_acquisition() {
       end = CEnd::kSignal;
       break;
     }
-    if (take_escape()) {
+    if (take_escape(s)) {
       end = CEnd::kEscape;
       break;
     }
@@ -175,29 +177,29 @@ void continuous_acquisition() {
       break;
     }
     // A scripted run ends by its bound: there is nobody to tell how to stop it.
-    if ((bound > 0 || duration.count() > 0) && !session().keys_stop_bounded_run) continue;
-    if (kbhit()) {
-      take_stopping_key();
+    if ((bound > 0 || duration.count() > 0) && !s.session.keys_stop_bounded_run) continue;
+    if (kbhit(s)) {
+      take_stopping_key(s);
       end = CEnd::kKey;
       break;
     }
-    wait_notice(
+    wait_notice(s, 
         ("Continuous acquisition: " + records_counted(count) + " - a key stops it, Esc at once")
             .c_str());
   }
-  wait_notice("");
-  key_mode = KeyMode::kCommandLoop;
-  monitor_continuous_end(end_text(end, bound, duration));
-  say(stopped());
+  wait_notice(s, "");
+  s.key_mode = KeyMode::kCommandLoop;
+  monitor_continuous_end(s.monitor, end_text(s, end, bound, duration), s.session);
+  say(s, stopped());
   if (end != CEnd::kSignal) return;
   // The run is closed as the end of the program closes it, and then the signal does what it
   // would have done.
   const int signal_number = ending_signal();
-  const WrittenRun run = written_run();
-  if (const std::string error = close_session_runs(); !error.empty()) {
-    say(error);
+  const WrittenRun run = written_run(s);
+  if (const std::string error = close_session_runs(s); !error.empty()) {
+    say(s, error);
   } else if (!run.path.empty()) {
-    say(run.path + " is closed with its " + records_counted(run.count));
+    say(s, run.path + " is closed with its " + records_counted(run.count));
   }
   signals.pass_on(signal_number);
 }

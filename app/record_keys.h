@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+struct ProgramState;
+
 // Acts on the key when it is one of these; true when it was (nothing else is to be done
 // with it). Without a run open the run's keys do nothing, and any key but a digit,
 // Backspace or Enter drops a number being typed.
-bool record_key(uint8_t a);
+bool record_key(ProgramState& s, uint8_t a);
 
 // Forgets a number being typed, as at start-up.
-void reset_record_keys();
+void reset_record_keys(ProgramState& s);
 
 // The command loop's wait for its next key. While a run is followed, each new record is
 // shown as it lands, at most as often as the screen shows pictures.
-uint8_t wait_command_key();
+uint8_t wait_command_key(ProgramState& s);

@@ -5,8 +5,6 @@
 #include <span>
 #include <vector>
 
-#include "app/session.h"
-#include "app/session_runs.h"
 #include "runs/run_facts.h"
 #include "state/key_mode.h"
 #include "state/state.h"
@@ -15,29 +13,7 @@ namespace {
 
 using std::chrono::steady_clock;
 
-enum class Facts { kNone, kContinuous, kRun };
-
-struct Monitor {
-  Facts facts = Facts::kNone;
-  // What the read times of the records measured say so far, and the times of the last
-  // second of them (with the one before), which the rate needs: a long run keeps no more.
-  runs::Gaps gaps;
-  std::vector<std::int64_t> times;
-  std::int64_t record_ns = 0;
-  // The run whose facts these are, and the continuous acquisition's own clock.
-  std::string run_path;
-  steady_clock::time_point began{}, last{};
-  std::string typed;
-};
-Monitor monitor;
-
-// How the last command ended, and the words of a failure it met: kept apart from the run's
-// facts, which a reset of them leaves.
-struct Outcome {
-  std::string line;
-  std::string failure;
-};
-Outcome outcome;
+using Facts = RunMonitor::Facts;
 
 std::int64_t ns_since_epoch(std::chrono::system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -48,7 +24,7 @@ constexpr std::int64_t kSecondNs = 1'000'000'000;
 constexpr std::size_t kKeptTimes = 4096;
 
 // Takes the read times of more records into the gaps measured so far.
-void add_times(std::span<const std::int64_t> more) {
+void add_times(RunMonitor& monitor, std::span<const std::int64_t> more) {
   if (more.empty()) return;
   const std::int64_t last = monitor.times.empty() ? 0 : monitor.times.back();
   monitor.gaps = runs::more_gaps(monitor.gaps, last, more, monitor.record_ns);
@@ -92,76 +68,75 @@ std::string monitor_duration_text(double seconds) {
 namespace {
 
 // Nothing of what "c" reads lasts beyond the picture.
-bool nothing_kept() {
-  return session().run_file.empty() && session().keep_dir.empty();
+bool nothing_kept(const SessionOptions& session) {
+  return session.run_file.empty() && session.keep_dir.empty();
 }
 
 }  // namespace
 
-void monitor_continuous_begin() {
+void monitor_continuous_begin(RunMonitor& monitor, double sample_interval_s,
+                              const std::string& run_file) {
   monitor.facts = Facts::kContinuous;
   monitor.times.clear();
   monitor.gaps = {};
-  monitor.record_ns = runs::record_span_ns(readout_sample_interval_s, N_max);
-  monitor.run_path = session().run_file;
+  monitor.record_ns = runs::record_span_ns(sample_interval_s, N_max);
+  monitor.run_path = run_file;
   monitor.began = monitor.last = steady_clock::now();
 }
 
-void monitor_continuous_record(std::chrono::system_clock::time_point read_at) {
+void monitor_continuous_record(RunMonitor& monitor, std::chrono::system_clock::time_point read_at) {
   const std::int64_t time = ns_since_epoch(read_at);
-  add_times(std::span(&time, 1));
+  add_times(monitor, std::span(&time, 1));
   monitor.last = steady_clock::now();
 }
 
-void monitor_continuous_end(const std::string& why) {
+void monitor_continuous_end(RunMonitor& monitor, const std::string& why,
+                            const SessionOptions& session) {
   monitor.last = steady_clock::now();
-  outcome.line = "c ended: " + why;
-  if (nothing_kept()) outcome.line += "; nothing was kept (no --run)";
+  monitor.outcome.line = "c ended: " + why;
+  if (nothing_kept(session)) monitor.outcome.line += "; nothing was kept (no --run)";
 }
 
-void monitor_failure_said(const std::string& words) {
-  outcome.failure = words;
-  outcome.line = words;
+void monitor_failure_said(RunMonitor& monitor, const std::string& words) {
+  monitor.outcome.failure = words;
+  monitor.outcome.line = words;
 }
 
-const std::string& monitor_failure() {
-  return outcome.failure;
+const std::string& monitor_failure(const RunMonitor& monitor) {
+  return monitor.outcome.failure;
 }
 
-void monitor_next_command() {
-  outcome = {};
+void monitor_next_command(RunMonitor& monitor) {
+  monitor.outcome = {};
 }
 
-std::string monitor_outcome_line() {
-  return outcome.line;
+std::string monitor_outcome_line(const RunMonitor& monitor) {
+  return monitor.outcome.line;
 }
 
-void monitor_run_shown() {
-  const RunPlace place = run_place();
+void monitor_run_shown(RunMonitor& monitor, const RunPlace& place, runs::RunFile& run) {
   if (place.path.empty()) return;
   // Another run, or one that has become shorter (replaced): measured afresh.
   if (monitor.facts != Facts::kRun || monitor.run_path != place.path ||
       monitor.gaps.records > place.count) {
     monitor = {Facts::kRun, {}, {}, runs::record_span_ns(place.sample_interval_s, N_max),
-               place.path,  {}, {}, monitor.typed};
+               place.path,  {}, {}, monitor.outcome};
   }
   // A long run a block of times at a time, so that opening it costs little memory.
   constexpr std::int64_t kBlock = 1 << 16;
   std::vector<std::int64_t> more;
   while (monitor.gaps.records < place.count) {
     more.clear();
-    if (!read_run_times(monitor.gaps.records, kBlock, &more) || more.empty()) break;
-    add_times(more);
+    std::string error;
+    if (!run.read_times(monitor.gaps.records, kBlock, &more, &error) || more.empty()) break;
+    add_times(monitor, more);
   }
 }
 
-void monitor_typed_number(const std::string& digits) {
-  monitor.typed = digits;
-}
-
-std::string monitor_place_line() {
-  std::string line = key_mode_name(key_mode);
-  const RunPlace place = run_place();
+std::string monitor_place_line(KeyMode mode, const RunPlace& place, bool following,
+                               const SessionOptions& session, const RecordInfo& shown,
+                               const std::string& typed) {
+  std::string line = key_mode_name(mode);
   if (!place.path.empty()) {
     line.append("   ").append(base_name(place.path));
     if (place.record > 0) {
@@ -172,26 +147,26 @@ std::string monitor_place_line() {
     } else {
       line.append("   ").append(std::to_string(place.count)).append(" records");
     }
-    if (following_run()) line.append("   following");
-  } else if (!session().run_file.empty()) {
-    line.append("   ").append(base_name(session().run_file));
+    if (following) line.append("   following");
+  } else if (!session.run_file.empty()) {
+    line.append("   ").append(base_name(session.run_file));
   }
-  if (key_mode == KeyMode::kTakingRecords && nothing_kept()) {
+  if (mode == KeyMode::kTakingRecords && nothing_kept(session)) {
     line.append("   nothing is kept (no --run)");
   }
   // The record file opened at start, while its record is on show (a readout has a time of
   // its own).
-  const SessionOptions& s = session();
-  if (!s.start_file.empty() && s.start_record &&
-      s.start_record->info.read_at == record_info.read_at &&
-      s.start_record->info.source == record_info.source) {
-    line.append("   ").append(s.start_file == "-" ? "standard input" : base_name(s.start_file));
+  if (!session.start_file.empty() && session.start_record &&
+      session.start_record->info.read_at == shown.read_at &&
+      session.start_record->info.source == shown.source) {
+    line.append("   ").append(session.start_file == "-" ? "standard input"
+                                                        : base_name(session.start_file));
   }
-  if (!monitor.typed.empty()) line.append("   go to record ").append(monitor.typed).append("_");
+  if (!typed.empty()) line.append("   go to record ").append(typed).append("_");
   return line;
 }
 
-std::string monitor_facts_line() {
+std::string monitor_facts_line(const RunMonitor& monitor) {
   if (monitor.facts == Facts::kNone) return "";
   const runs::Gaps& g = monitor.gaps;
   std::string line = monitor.facts == Facts::kContinuous ? "c: " : "run: ";
@@ -220,7 +195,3 @@ std::string monitor_facts_line() {
   return line;
 }
 
-void reset_run_monitor() {
-  monitor = {};
-  outcome = {};
-}

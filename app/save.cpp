@@ -6,8 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "files/output_file.h"
+#include "app/program_state.h"
 #include "app/shown_record.h"
+#include "files/output_file.h"
 #include "screen/graphics.h"
 
 namespace records {
@@ -94,8 +95,8 @@ Written write_record(const std::string& folder, const Record& record,
   }
 }
 
-const char* why_no_record() {
-  return record_info.source == RecordSource::kTestSignal
+const char* why_no_record(const State& s) {
+  return s.record_info.source == RecordSource::kTestSignal
              ? "the test signal has no codes, so there is no record"
              : "the last readout gave up, so there is no record";
 }
@@ -108,8 +109,9 @@ KeepResult keep_record(const std::string& folder, const Record& record) {
   return {written.base + kRecordExtension, written.error};
 }
 
-SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time_point now) {
-  const std::optional<Record> record = shown_record();
+SaveResult save_shown(const ScreenState& s, const std::string& folder,
+                      std::chrono::system_clock::time_point now) {
+  const std::optional<Record> record = shown_record(s);
   std::string base;
   std::string unsynced;  // a file in place whose folder could not be synced
   if (record) {
@@ -119,12 +121,12 @@ SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time
     unsynced = written.error;
   } else {
     int n = 1;
-    base = free_base(folder, now, record_info, &n);
+    base = free_base(folder, now, s.record_info, &n);
   }
   const std::string picture = base + kPictureExtension;
   // Never over a picture that appeared since the name was found free.
   bool picture_in_place = false;
-  std::string error = save_picture_png(picture, 1, files::Replace::kNever, &picture_in_place);
+  std::string error = save_picture_png(s, picture, 1, files::Replace::kNever, &picture_in_place);
   if (!error.empty() && !picture_in_place) {
     // The record was made just now, under a name that was free: a failed save takes it
     // back, so the folder is left as it was.
@@ -133,7 +135,7 @@ SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time
   }
   if (unsynced.empty()) unsynced = error;
   std::string message = record ? "Saved " + base + kRecordExtension + " and " + picture
-                               : "Saved " + picture + "; " + why_no_record();
+                               : "Saved " + picture + "; " + why_no_record(s);
   if (!unsynced.empty()) message += "; but " + unsynced;
   return {message, unsynced.empty()};
 }

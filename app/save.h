@@ -8,6 +8,7 @@
 #include <string>
 
 #include "records/record_file.h"
+#include "screen/screen_state.h"
 
 namespace records {
 
@@ -25,6 +26,7 @@ struct SaveResult {
 };
 
 // The record shown (when it has codes) and the picture as it stands, named from `now`.
-SaveResult save_shown(const std::string& folder, std::chrono::system_clock::time_point now);
+SaveResult save_shown(const ScreenState& s, const std::string& folder,
+                      std::chrono::system_clock::time_point now);
 
 }  // namespace records

@@ -1,29 +1,18 @@
 #include "app/session.h"
 
-#include "state/state.h"
+#include "app/program_state.h"
 
-namespace {
-
-SessionOptions current;
-int saves_failed = 0;
-
-}  // namespace
-
-void set_session(const SessionOptions& options) {
-  current = options;
-  readout_sample_interval_s = options.sample_interval_s;
-  readout_note = options.note;
-  saves_failed = 0;
+void set_session(ProgramState& s, const SessionOptions& options) {
+  s.session = options;
+  s.readout_sample_interval_s = options.sample_interval_s;
+  s.readout_note = options.note;
+  s.saves_failed = 0;
 }
 
-const SessionOptions& session() {
-  return current;
+void note_failed_save(ProgramState& s) {
+  ++s.saves_failed;
 }
 
-void note_failed_save() {
-  ++saves_failed;
-}
-
-int failed_saves() {
-  return saves_failed;
+int failed_saves(const ProgramState& s) {
+  return s.saves_failed;
 }

@@ -45,12 +45,13 @@ struct SessionOptions {
   std::optional<std::uint32_t> sim_seed;
 };
 
-// The options of the run under way; camview_main sets them (and the readouts' sample
-// interval from them), a reset of the program's state puts back the defaults.
-void set_session(const SessionOptions& options);
-const SessionOptions& session();
+struct ProgramState;
+
+// The options of the run under way (s.session); camview_main sets them (and the readouts'
+// sample interval and note from them), a reset of the program's state puts back the defaults.
+void set_session(ProgramState& s, const SessionOptions& options);
 
 // Saves ("s", or a readout to keep) that failed in this session, each reported on the
 // console as it happened; the render tool ends with the output status when any did.
-void note_failed_save();
-int failed_saves();
+void note_failed_save(ProgramState& s);
+int failed_saves(const ProgramState& s);

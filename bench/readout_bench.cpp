@@ -5,17 +5,18 @@
 #include "acquire/read_data.h"
 #include "headless/headless_screen.h"
 #include "sim_crate/bench.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
 void BM_ReadData(benchmark::State& state) {
   headless::HeadlessScreen screen;
-  use_screen(screen);
+  use_screen(s, screen);
   sim::BenchOptions options;
   options.signal.seed = sim::kDefaultSeed;
   sim::Bench bench(options);
   use_port_io(bench.card());
-  for (auto _ : state) benchmark::DoNotOptimize(read_data());
+  for (auto _ : state) benchmark::DoNotOptimize(read_data(s));
 }
 BENCHMARK(BM_ReadData)->Unit(benchmark::kMicrosecond);
 

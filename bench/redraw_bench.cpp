@@ -6,28 +6,29 @@
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
-#include "chart/redraw.h"
-#include "state/state.h"
 #include "app/test_signal.h"
 #include "camac/camac.h"
 #include "chart/integral.h"
 #include "chart/plot.h"
+#include "chart/redraw.h"
 #include "headless/headless_screen.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
+#include "state/state.h"
+#include "tests/core/test_state.h"
 #include "view/projection.h"
 
 namespace {
 
 struct Picture {
   Picture() {
-    use_screen(screen);
+    use_screen(s, screen);
     use_port_io(bench.card());
-    reset_view_state();
-    norm_ksi_eta();
-    fill_test_signal();
+    reset_view_state(s);
+    norm_ksi_eta(s);
+    fill_test_signal(s);
     int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
+    initgraph(s, &driver, &mode, "");
   }
   headless::HeadlessScreen screen;
   sim::Bench bench;
@@ -35,19 +36,19 @@ struct Picture {
 
 void BM_FullRedraw(benchmark::State& state) {
   Picture picture;
-  for (auto _ : state) redraw();
+  for (auto _ : state) redraw(s);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
 // What the up and down keys cost: the scale changes, the record does not.
 void BM_RedrawAfterScaleKey(benchmark::State& state) {
   Picture picture;
-  redraw();
+  redraw(s);
   bool up = true;
   for (auto _ : state) {
-    E_masshtab = up ? 1200.0f : 600.0f;
+    s.E_masshtab = up ? 1200.0f : 600.0f;
     up = !up;
-    redraw();
+    redraw(s);
   }
 }
 BENCHMARK(BM_RedrawAfterScaleKey)->Unit(benchmark::kMicrosecond);
@@ -60,14 +61,14 @@ void BM_FullRedrawNewRecord(benchmark::State& state) {
   Picture picture;
   std::array<std::array<float, N_max>, 2> records;
   for (auto& record : records) {
-    for (int16_t i = 0; i < N_max; ++i) record[i] = U[i];
+    for (int16_t i = 0; i < N_max; ++i) record[i] = s.U[i];
   }
   records[1][100] = records[1][100] / 2;
   int which = 0;
   for (auto _ : state) {
-    for (int16_t i = 0; i < N_max; ++i) U[i] = records[which][i];
+    for (int16_t i = 0; i < N_max; ++i) s.U[i] = records[which][i];
     which = 1 - which;
-    redraw();
+    redraw(s);
   }
 }
 BENCHMARK(BM_FullRedrawNewRecord)->Unit(benchmark::kMicrosecond);
@@ -77,15 +78,15 @@ BENCHMARK(BM_FullRedrawNewRecord)->Unit(benchmark::kMicrosecond);
 void BM_ReadoutAndRedraw(benchmark::State& state) {
   Picture picture;
   for (auto _ : state) {
-    read_data();
-    redraw();
+    read_data(s);
+    redraw(s);
   }
 }
 BENCHMARK(BM_ReadoutAndRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_Plot(benchmark::State& state) {
   Picture picture;
-  for (auto _ : state) plot();
+  for (auto _ : state) plot(s);
 }
 BENCHMARK(BM_Plot)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +98,7 @@ void BM_ChartSums(benchmark::State& state) {
     rows[r] = {static_cast<int16_t>(1 << (r - 1)), static_cast<int16_t>(N_max >> (r - 1))};
   double amplitudes[64];
   for (auto _ : state) {
-    row_amplitudes(&U[0], rows, 7, amplitudes);
+    row_amplitudes(&s.U[0], rows, 7, amplitudes);
     benchmark::DoNotOptimize(amplitudes);
   }
 }
@@ -107,15 +108,15 @@ BENCHMARK(BM_ChartSums)->Unit(benchmark::kMicrosecond);
 void BM_StartUpToFirstPicture(benchmark::State& state) {
   headless::HeadlessScreen screen;
   sim::Bench bench;
-  use_screen(screen);
+  use_screen(s, screen);
   use_port_io(bench.card());
   for (auto _ : state) {
-    reset_view_state();
-    norm_ksi_eta();
+    reset_view_state(s);
+    norm_ksi_eta(s);
     cam_crate(0);
     int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "*.bgi");
-    draw_start_up_picture();
+    initgraph(s, &driver, &mode, "*.bgi");
+    draw_start_up_picture(s);
   }
 }
 BENCHMARK(BM_StartUpToFirstPicture)->Unit(benchmark::kMicrosecond);
@@ -140,16 +141,16 @@ void BM_StartUpLines(benchmark::State& state) {
   std::vector<Line> lines;
   {
     headless::HeadlessScreen screen;
-    use_screen(screen);
-    headless::DrawingTrace calls(picture_drawing());
-    use_drawing(calls);
-    reset_view_state();
-    norm_ksi_eta();
-    fill_test_signal();
+    use_screen(s, screen);
+    headless::DrawingTrace calls(picture_drawing(s));
+    use_drawing(s, calls);
+    reset_view_state(s);
+    norm_ksi_eta(s);
+    fill_test_signal(s);
     int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
-    redraw();
-    use_drawing(picture_drawing());
+    initgraph(s, &driver, &mode, "");
+    redraw(s);
+    use_drawing(s, picture_drawing(s));
     std::istringstream in(calls.text());
     for (std::string word; in >> word;) {
       if (word == "line") {

@@ -13,6 +13,7 @@
 #include "headless/headless_screen.h"
 #include "runs/run_file.h"
 #include "sim_crate/bench.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string scratch(const char* name) {
 // Simulated readouts, as "c" takes them.
 struct SimulatedReadouts {
   SimulatedReadouts() : bench(options()) {
-    use_screen(screen);
+    use_screen(s, screen);
     use_port_io(bench.card());
   }
   static sim::BenchOptions options() {
@@ -35,8 +36,8 @@ struct SimulatedReadouts {
     return options;
   }
   records::Record next() {
-    read_data();
-    return *records::shown_record();
+    read_data(s);
+    return *records::shown_record(s);
   }
   headless::HeadlessScreen screen;
   sim::Bench bench;

@@ -46,6 +46,6 @@ class CrateLink {
                                      camac::ListWaits& waits);
 };
 
-// Selects the link every driver call goes through from now on. use_port_io selects the
-// interface card again.
+// Selects the link every driver call of the calling thread goes through from now on.
+// use_port_io selects the interface card again.
 void use_crate_link(CrateLink& link);

@@ -4,9 +4,9 @@
 
 namespace camac {
 
-CrateLink* selected_link = nullptr;
-int16_t selected_crate = 0;
-bool timed_out = false;
+thread_local CrateLink* selected_link = nullptr;
+thread_local int16_t selected_crate = 0;
+thread_local bool timed_out = false;
 
 namespace {
 

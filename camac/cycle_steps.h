@@ -10,16 +10,18 @@ class CrateLink;
 
 namespace camac {
 
+// What the driver's calls go through, each the calling thread's own: a picture drawn on a
+// thread of its own drives its own simulated bench.
 // The link chosen with use_crate_link; null while the interface card is the link, the
 // driver's calls then running the steps below over the selected port.
-extern CrateLink* selected_link;
+extern thread_local CrateLink* selected_link;
 // The crate selected last (the card's crate register as the driver last wrote it).
-extern int16_t selected_crate;
+extern thread_local int16_t selected_crate;
 // The ready wait of the last call that ran cycles gave up (cam_timed_out).
-extern bool timed_out;
+extern thread_local bool timed_out;
 
 // The port selected with use_port_io; before that, one that throws at every access.
-extern PortIo* selected_port_io;
+extern thread_local PortIo* selected_port_io;
 
 // Inline, as every byte of every cycle passes here.
 inline void port_out(uint16_t port, uint8_t value) {

@@ -27,7 +27,7 @@ constinit NoPortIo no_port_selected;
 
 namespace camac {
 
-constinit PortIo* selected_port_io = &no_port_selected;
+constinit thread_local PortIo* selected_port_io = &no_port_selected;
 
 }  // namespace camac
 

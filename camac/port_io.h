@@ -11,9 +11,10 @@ struct PortIo {
   virtual uint8_t in(uint16_t port) = 0;
 };
 
-// Selects the port every driver call goes through, and the interface card behind it as the
-// link (camac/crate_link.h). An access before the first selection
-// throws std::logic_error with kNoPortIoSelected and the access ("out 0x24f 0x00").
+// Selects the port every driver call of the calling thread goes through, and the interface
+// card behind it as the link (camac/crate_link.h): a picture drawn on a thread of its own
+// drives its own simulated bench. An access before the thread's first selection throws
+// std::logic_error with kNoPortIoSelected and the access ("out 0x24f 0x00").
 void use_port_io(PortIo& io);
 
 inline constexpr const char* kNoPortIoSelected = "no port I/O selected";

@@ -16,13 +16,13 @@ void bar_corners(float x0, float y0, float width_x, float width_y, float hight, 
   }
 }
 
-void draw_bar(const ScreenPoint* corners) {
+void draw_bar(ScreenState& s, const ScreenPoint* corners) {
   ScreenPoint ends[2 * kBarEdges];
   for (int n = 0; n < kBarEdges; ++n) {
     ends[2 * n] = corners[kBarEdge[n][0]];
     ends[2 * n + 1] = corners[kBarEdge[n][1]];
   }
-  lines_between(ends, kBarTopEdges);
-  setcolor(DARKGRAY);
-  lines_between(ends + 2 * kBarTopEdges, kBarEdges - kBarTopEdges);
+  lines_between(s, ends, kBarTopEdges);
+  setcolor(s, DARKGRAY);
+  lines_between(s, ends + 2 * kBarTopEdges, kBarEdges - kBarTopEdges);
 }

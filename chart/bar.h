@@ -35,4 +35,4 @@ inline constexpr int kBarEdge[kBarEdges][2] = {
 
 // The bar's twelve lines between its projected corners: the top in the caller's colour, the
 // floor and the uprights in dark grey (the colour left set on return).
-void draw_bar(const ScreenPoint* corners);
+void draw_bar(ScreenState& s, const ScreenPoint* corners);

@@ -4,10 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "state/numeric.h"
-#include "state/state.h"
+#include "chart/chart_state.h"
 #include "chart/fast_paths.h"
 #include "chart/integral.h"
+#include "state/numeric.h"
+#include "state/state.h"
 
 namespace {
 
@@ -63,26 +64,6 @@ std::vector<Row> rows_of(const std::vector<ChartBar>& bars) {
   return rows;
 }
 
-// The amplitudes before the scale depend on the record alone: they are kept, with a copy
-// of the record they came from, until the record changes. The scale is applied afterwards,
-// so a change of it shows at once.
-class Amplitudes {
- public:
-  const double* of(const float* record) {
-    if (!kFastPaths || !valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
-      bar_amplitudes(record, amplitudes_.data());
-      std::memcpy(seen_.data(), record, sizeof seen_);
-      valid_ = true;
-    }
-    return amplitudes_.data();
-  }
-
- private:
-  bool valid_ = false;
-  std::array<float, N_max> seen_{};
-  std::vector<double> amplitudes_ = std::vector<double>(bar_layout().size());
-};
-
 }  // namespace
 
 namespace {
@@ -104,10 +85,28 @@ void bar_amplitudes_of(const float* const* records, int n, double* const* volts)
   row_amplitudes_of(records, n, rows.data(), static_cast<int>(rows.size()), volts);
 }
 
-void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit) {
-  // One record is kept, that of the last call: the chart's redraws ask for the same one.
-  static Amplitudes amplitudes;
-  const double* unscaled = amplitudes.of(u);
+Amplitudes::Amplitudes() : amplitudes_(bar_layout().size()) {}
+
+const double* Amplitudes::of(const float* record) {
+  if (!kFastPaths || !valid_ || std::memcmp(record, seen_.data(), sizeof seen_) != 0) {
+    bar_amplitudes(record, amplitudes_.data());
+    std::memcpy(seen_.data(), record, sizeof seen_);
+    valid_ = true;
+  }
+  return amplitudes_.data();
+}
+
+void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit,
+                Amplitudes* kept) {
+  std::vector<double> fresh;
+  const double* unscaled = nullptr;
+  if (kept != nullptr) {
+    unscaled = kept->of(u);
+  } else {
+    fresh.resize(bar_layout().size());
+    bar_amplitudes(u, fresh.data());
+    unscaled = fresh.data();
+  }
   for (ChartBar bar : bar_layout()) {
     bar.volts = *unscaled++;
     bar.I = static_cast<double>(scale * static_cast<long double>(bar.volts));
@@ -116,6 +115,6 @@ void chart_bars(const float* u, float scale, const std::function<void(const Char
   }
 }
 
-void for_each_bar(const std::function<void(const ChartBar&)>& visit) {
-  chart_bars(&U[0], E_masshtab, visit);
+void for_each_bar(ChartState& s, const std::function<void(const ChartBar&)>& visit) {
+  chart_bars(&s.U[0], s.E_masshtab, visit, &s.amplitudes);
 }

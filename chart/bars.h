@@ -19,11 +19,15 @@ struct ChartBar {
   int16_t hight;
 };
 
+class Amplitudes;
+struct ChartState;
+
 // Computes every bar of the record u (N_max samples) at the bar scale `scale`, in drawing
-// order, and hands each over.
-void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit);
-// The bars of the record shown, U, at E_masshtab.
-void for_each_bar(const std::function<void(const ChartBar&)>& visit);
+// order, and hands each over; with `kept`, through the amplitudes it keeps of its last record.
+void chart_bars(const float* u, float scale, const std::function<void(const ChartBar&)>& visit,
+                Amplitudes* kept = nullptr);
+// The bars of the record shown, s.U, at s.E_masshtab, through the chart's kept amplitudes.
+void for_each_bar(ChartState& s, const std::function<void(const ChartBar&)>& visit);
 
 // The 64 bars in drawing order as they stand and measure, their amplitudes and heights
 // left at 0: the same for every record.

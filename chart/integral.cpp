@@ -261,10 +261,10 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
   }
 }
 
-long double integral(int16_t N1, int16_t N2, int16_t k) {
+long double integral(const State& s, int16_t N1, int16_t N2, int16_t k) {
   double I_cos = 0, I_sin = 0;
-  for (int16_t i = N1; i < N2; ++i) add_term(I_cos, U[i], std::cos(angle(k, i)));
-  for (int16_t i = N1; i < N2; ++i) add_term(I_sin, U[i], std::sin(angle(k, i)));
-  return E_masshtab *
+  for (int16_t i = N1; i < N2; ++i) add_term(I_cos, s.U[i], std::cos(angle(k, i)));
+  for (int16_t i = N1; i < N2; ++i) add_term(I_sin, s.U[i], std::sin(angle(k, i)));
+  return s.E_masshtab *
          static_cast<long double>(amplitude(I_cos, I_sin, static_cast<int16_t>(N2 - N1)));
 }

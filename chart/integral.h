@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
-// E_masshtab times the amplitude of harmonic k (cycles per record) over the samples N1 to
-// N2 - 1 of U, unrounded. Needs 0 <= N1 < N2 <= N_max.
-long double integral(int16_t N1, int16_t N2, int16_t k);
+#include "state/state.h"
+
+// s.E_masshtab times the amplitude of harmonic k (cycles per record) over the samples N1 to
+// N2 - 1 of s.U, unrounded. Needs 0 <= N1 < N2 <= N_max.
+long double integral(const State& s, int16_t N1, int16_t N2, int16_t k);
 
 // One row of the chart: windows of `length` samples that tile the record, each tested for
 // harmonic k.

@@ -13,21 +13,21 @@ namespace {
 
 // As the window selects it, call for call: cyan first, then every test in turn, so a row
 // may select its colour twice.
-void select_colour(const ChartBar& bar) {
+void select_colour(ScreenState& s, const ChartBar& bar) {
   if (bar.row == 0) {
-    setcolor(kFullRecordColour);
+    setcolor(s, kFullRecordColour);
     return;
   }
-  setcolor(kFirstRowColour);
+  setcolor(s, kFirstRowColour);
   for (const RowColourTest& test : kRowColourTests) {
-    if (bar.k == test.k) setcolor(test.colour);
+    if (bar.k == test.k) setcolor(s, test.colour);
   }
 }
 
 // The full-record bar in white, each row in its own colour; every corner of every bar is
 // projected first, together.
-void bars() {
-  const std::vector<SceneBar> all = scene_bars(&U[0], E_masshtab);
+void bars(ChartState& s) {
+  const std::vector<SceneBar> all = scene_bars(&s.U[0], s.E_masshtab, &s.amplitudes);
   const size_t count = all.size() * kBarCorners;
   std::vector<float> x(count), y(count), z(count);
   for (size_t b = 0; b < all.size(); ++b) {
@@ -40,22 +40,22 @@ void bars() {
     }
   }
   std::vector<ScreenPoint> corners(count);
-  project_all(x.data(), y.data(), z.data(), static_cast<int>(count), corners.data());
+  project_all(s, x.data(), y.data(), z.data(), static_cast<int>(count), corners.data());
   for (size_t b = 0; b < all.size(); ++b) {
-    select_colour(all[b].bar);
-    draw_bar(&corners[b * kBarCorners]);
+    select_colour(s, all[b].bar);
+    draw_bar(s, &corners[b * kBarCorners]);
   }
 }
 
-void time_axis() {
-  setcolor(LIGHTBLUE);
-  draw_segments(time_axis_lines());
+void time_axis(ScreenState& s) {
+  setcolor(s, LIGHTBLUE);
+  draw_segments(s, time_axis_lines());
 }
 
 }  // namespace
 
-void plot() {
-  bars();
-  time_axis();
-  trace();
+void plot(ChartState& s) {
+  bars(s);
+  time_axis(s);
+  trace(s);
 }

@@ -3,7 +3,7 @@
 #include "chart/plot.h"
 #include "view/frame.h"
 
-void redraw() {
-  clear_and_grid();
-  plot();
+void redraw(ChartState& s) {
+  clear_and_grid(s);
+  plot(s);
 }

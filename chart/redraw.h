@@ -1,4 +1,6 @@
 #pragma once
 
+#include "chart/chart_state.h"
+
 // Clears the screen and draws frame and chart from the current state.
-void redraw();
+void redraw(ChartState& s);

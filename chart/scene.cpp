@@ -28,20 +28,23 @@ int16_t bar_colour(const ChartBar& bar) {
   return colour;
 }
 
-std::vector<SceneBar> scene_bars(const float* u, float scale) {
+std::vector<SceneBar> scene_bars(const float* u, float scale, Amplitudes* kept) {
   std::vector<SceneBar> bars;
   bars.reserve(bar_layout().size());
-  chart_bars(u, scale, [&bars](const ChartBar& bar) {
-    SceneBar& drawn = bars.emplace_back(SceneBar{bar, bar_colour(bar), {}});
-    float x[kBarCorners], y[kBarCorners], z[kBarCorners];
-    bar_corners(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight, x, y, z);
-    for (int c = 0; c < kBarCorners; ++c) drawn.corners[c] = {x[c], y[c], z[c]};
-  });
+  chart_bars(
+      u, scale,
+      [&bars](const ChartBar& bar) {
+        SceneBar& drawn = bars.emplace_back(SceneBar{bar, bar_colour(bar), {}});
+        float x[kBarCorners], y[kBarCorners], z[kBarCorners];
+        bar_corners(bar.x0, bar.y0, bar.width_x, bar.width_y, bar.hight, x, y, z);
+        for (int c = 0; c < kBarCorners; ++c) drawn.corners[c] = {x[c], y[c], z[c]};
+      },
+      kept);
   return bars;
 }
 
-ChartScene chart_scene() {
-  return chart_scene(&U[0], E_masshtab);
+ChartScene chart_scene(const State& s) {
+  return chart_scene(&s.U[0], s.E_masshtab);
 }
 
 ChartScene chart_scene(const float* u, float scale) {

@@ -42,10 +42,10 @@ struct ChartScene {
 
 // The scene of the record u (N_max samples) at the bar scale `scale`.
 ChartScene chart_scene(const float* u, float scale);
-// Its bars alone.
-std::vector<SceneBar> scene_bars(const float* u, float scale);
-// The scene of the record shown, U, at E_masshtab.
-ChartScene chart_scene();
+// Its bars alone; with `kept`, through the amplitudes it keeps of its last record.
+std::vector<SceneBar> scene_bars(const float* u, float scale, Amplitudes* kept = nullptr);
+// The scene of the record shown, s.U, at s.E_masshtab.
+ChartScene chart_scene(const State& s);
 
 // The time axis at mid-height in the front plane, then its arrowhead.
 std::span<const SceneSegment> time_axis_lines();

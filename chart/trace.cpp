@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "chart/chart_state.h"
 #include "chart/fast_paths.h"
+#include "screen/graphics.h"
 #include "state/numeric.h"
 #include "state/state.h"
-#include "screen/graphics.h"
 #include "view/projection.h"
 
 namespace {
@@ -66,7 +67,7 @@ void heights_from_estimates(const float* u, float U_max, int16_t* z) {
 }
 
 // In passes: every height, then every point's projection.
-void project_trace(const float* u, std::array<ScreenPoint, N_max>& points) {
+void project_trace(const State& s, const float* u, std::array<ScreenPoint, N_max>& points) {
   std::array<int16_t, N_max> z;
   if constexpr (kFastPaths) {
     trace_heights(u, z.data());
@@ -78,46 +79,8 @@ void project_trace(const float* u, std::array<ScreenPoint, N_max>& points) {
     for (int16_t i = 0; i < N_max; ++i) x[i] = static_cast<int16_t>(trace_x(i));
     return x;
   }();
-  project_xz_lattice(xs.data(), z.data(), N_max, x_max, z_max, points.data());
+  project_xz_lattice(s, xs.data(), z.data(), N_max, x_max, z_max, points.data());
 }
-
-// The trace's points depend on the record and the view alone, not on the scale: they are
-// kept with a copy of both, which every redraw compares bit for bit, and projected again
-// when either differs.
-class TracePoints {
- public:
-  // The view is the projection's own (view/projection.h), read where it projects.
-  const ScreenPoint* of(const float* u) {
-    const View now = current_view();
-    if (!kFastPaths || !valid_ || std::memcmp(u, record_.data(), sizeof record_) != 0 ||
-        std::memcmp(&now, &view_, sizeof now) != 0) {
-      project_trace(u, points_);
-      std::memcpy(record_.data(), u, sizeof record_);
-      view_ = now;
-      valid_ = true;
-    }
-    return points_.data();
-  }
-
- private:
-  struct View {
-    float ksi[3], eta[3];
-    int16_t x_center, y_center;
-  };
-  static View current_view() {
-    View v{};
-    std::memcpy(v.ksi, ksi, sizeof v.ksi);
-    std::memcpy(v.eta, eta, sizeof v.eta);
-    v.x_center = x_center;
-    v.y_center = y_center;
-    return v;
-  }
-
-  bool valid_ = false;
-  std::array<float, N_max> record_{};
-  View view_{};
-  std::array<ScreenPoint, N_max> points_{};
-};
 
 }  // namespace
 
@@ -142,9 +105,29 @@ void trace_heights_plain(const float* u, int16_t* z) {
 }
 
 // Each point ends one line and starts the next.
-void trace() {
-  static TracePoints points;
-  const ScreenPoint* through = points.of(&U[0]);
-  setcolor(YELLOW);
-  lines_through(through, N_max);
+TracePoints::View TracePoints::view_of(const State& s) {
+  View v{};
+  std::memcpy(v.ksi, s.ksi, sizeof v.ksi);
+  std::memcpy(v.eta, s.eta, sizeof v.eta);
+  v.x_center = s.x_center;
+  v.y_center = s.y_center;
+  return v;
+}
+
+const ScreenPoint* TracePoints::of(const State& s, const float* u) {
+  const View now = view_of(s);
+  if (!kFastPaths || !valid_ || std::memcmp(u, record_.data(), sizeof record_) != 0 ||
+      std::memcmp(&now, &view_, sizeof now) != 0) {
+    project_trace(s, u, points_);
+    std::memcpy(record_.data(), u, sizeof record_);
+    view_ = now;
+    valid_ = true;
+  }
+  return points_.data();
+}
+
+void trace(ChartState& s) {
+  const ScreenPoint* through = s.trace_points.of(s, &s.U[0]);
+  setcolor(s, YELLOW);
+  lines_through(s, through, N_max);
 }

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 
+#include "chart/chart_state.h"
 #include "state/state.h"
 
 // The waveform trace: the record as a yellow line in the front plane, centred on the time
 // axis, its largest magnitude reaching the top or the floor of the box.
-void trace();
+void trace(ChartState& s);
 
 // Where sample i of the trace stands along the time axis, in scene units: x_max * i / N_max,
 // exact in floating point (N_max is a power of two); the window truncates it.

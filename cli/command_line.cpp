@@ -177,8 +177,8 @@ std::optional<Request> take_request(Program program, const std::string& name,
   return request;
 }
 
-std::optional<SessionOptions> session_of(const Options& options, const Request& request,
-                                         std::string* error) {
+std::optional<SessionOptions> session_of(::ProgramState& s, const Options& options,
+                                         const Request& request, std::string* error) {
   SessionOptions session;
   if (!is_folder(options.save_dir)) {
     *error = "--save-dir " + options.save_dir + ": not a folder";
@@ -224,22 +224,23 @@ std::optional<SessionOptions> session_of(const Options& options, const Request& 
     }
   }
   // Last: a run begun here is the one file made before the run.
-  *error = open_session_runs(&session);
+  *error = open_session_runs(s, &session);
   if (!error->empty()) return std::nullopt;
   return session;
 }
 
-std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
-                                           const Request& request, int* status) {
+std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
+                                           const Options& options, const Request& request,
+                                           int* status) {
   std::string error;
-  std::optional<SessionOptions> session = session_of(options, request, &error);
+  std::optional<SessionOptions> session = session_of(s, options, request, &error);
   if (!session) *status = refuse_input(name, error);
   return session;
 }
 
-std::optional<SessionOptions> take_session(const std::string& name, const Options& options,
-                                           int* status) {
-  return take_session(name, options, Request{Work::kPicture, look_at_input(options.record)},
+std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
+                                           const Options& options, int* status) {
+  return take_session(s, name, options, Request{Work::kPicture, look_at_input(options.record)},
                       status);
 }
 

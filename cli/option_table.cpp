@@ -1,6 +1,7 @@
 #include "cli/option_table.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -8,8 +9,11 @@
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
+#include "files/shown_text.h"
+#include "files/utf8_text.h"
 #include "raster/png_writer.h"
 #include "records/record_header.h"
+#include "records/time_text.h"
 #include "sim_crate/bench.h"
 
 namespace cli {
@@ -163,13 +167,31 @@ bool sim_seed(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// Why `value` is not a time an option takes: the range and an example, the units, and for a
+// bare number that its unit is missing (or came as an argument of its own).
+std::string not_a_time(std::string_view value, const char* range_and_example) {
+  std::string why = std::string(value) + " is not a time " + range_and_example + " (" +
+                    std::string(records::kTimeUnits) + ")";
+  if (records::is_bare_number(value)) {
+    why += ": a number needs its unit with it, as " + std::string(value) + "s or \"" +
+           std::string(value) + " s\" in quotes";
+  }
+  return why;
+}
+
+// A time in whole milliseconds, or a bare number of them (as the option first took).
 bool wait_limit(std::string_view value, Options& options, std::string* why) {
   int64_t number = 0;
   // A limit of 0 would end every wait before its first poll.
   if (!parse_int(value, 1, INT32_MAX, &number)) {
-    *why = std::string(value) + " is not a number of milliseconds from 1 to " +
-           std::to_string(INT32_MAX);
-    return false;
+    const std::optional<double> seconds = records::parse_time_s(value);
+    if (!seconds || !(*seconds >= 1e-3) || *seconds * 1e3 > INT32_MAX) {
+      *why = std::string(value) + " is not a number of milliseconds from 1 to " +
+             std::to_string(INT32_MAX) + ", nor a time such as 500ms or \"2 s\" (" +
+             std::string(records::kTimeUnits) + ")";
+      return false;
+    }
+    number = static_cast<int64_t>(std::llround(*seconds * 1e3));
   }
   options.wait_limit_ms = static_cast<int32_t>(number);
   return true;
@@ -185,31 +207,16 @@ bool record_bound(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
-// A time such as 90s, 10min, 1.5h or 250ms: a number and its unit, more than 0 and at most
-// a year.
+// A time such as 90s, "10 s", 10min, 1.5h or 250ms, from 1 ms to a year.
 bool duration(std::string_view value, Options& options, std::string* why) {
-  constexpr struct {
-    std::string_view unit;
-    double ns;
-  } kUnits[] = {{"ms", 1e6}, {"min", 60e9}, {"s", 1e9}, {"h", 3600e9}};
-  constexpr double kLongest = 366 * 24 * 3600e9;
-  for (const auto& unit : kUnits) {
-    if (!value.ends_with(unit.unit)) continue;
-    const std::string_view number = value.substr(0, value.size() - unit.unit.size());
-    double amount = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), amount,
-                                           std::chars_format::fixed);
-    const double ns = amount * unit.ns;
-    if (number.empty() || number[0] < '0' || number[0] > '9' || ec != std::errc{} ||
-        end != number.data() + number.size() || !(ns >= 1e6) || ns > kLongest) {
-      break;
-    }
-    options.duration_ns = static_cast<int64_t>(ns);
-    return true;
+  constexpr double kLongest_s = 366 * 24 * 3600.0;
+  const std::optional<double> seconds = records::parse_time_s(value);
+  if (!seconds || !(*seconds >= 1e-3) || *seconds > kLongest_s) {
+    *why = not_a_time(value, "from 1 ms to a year such as 90s, \"10 s\", 10min or 1.5h");
+    return false;
   }
-  *why = std::string(value) +
-         " is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to a year)";
-  return false;
+  options.duration_ns = static_cast<int64_t>(std::llround(*seconds * 1e9));
+  return true;
 }
 
 bool record_choice(std::string_view value, Options& options, std::string* why) {
@@ -253,9 +260,12 @@ bool jobs(std::string_view value, Options& options, std::string* why) {
 // A note is one line of a record file's header and one attribute of a run: printable text
 // on one line, short enough to read in a figure's subtitle.
 bool note(std::string_view value, Options& options, std::string* why) {
-  constexpr size_t kLongest = 200;
-  if (value.empty() || value.size() > kLongest) {
-    *why = "a note is 1 to " + std::to_string(kLongest) + " bytes of text";
+  if (value.empty() || value.size() > records::kLongestNote) {
+    *why = "a note is 1 to " + std::to_string(records::kLongestNote) + " bytes of text";
+    return false;
+  }
+  if (!files::is_utf8(value)) {
+    *why = "a note is UTF-8 text, and " + files::shown_text(value, true) + " is not";
     return false;
   }
   for (const char c : value) {
@@ -271,8 +281,7 @@ bool note(std::string_view value, Options& options, std::string* why) {
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
-    *why = std::string(value) +
-           " is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, us, ns or ps)";
+    *why = not_a_time(value, "from 1 ps to 3600 s such as 1us or \"250 ns\"");
     return false;
   }
   options.sample_interval_s = *seconds;
@@ -340,7 +349,8 @@ constexpr OptionRow kRows[] = {
     {"fault", "NAME", kRender, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
      0, true},
     {"wait-limit", "MS", kRender, wait_limit,
-     "time limit of each of the readout's waits, in milliseconds (1 or more)"},
+     "time limit of each of the readout's waits, in milliseconds (1 or more), or a time such "
+     "as 500ms or 2s"},
     {"save-dir", "DIR", kAllPrograms, folder<&Options::save_dir>,
      "where the key s saves the record and the picture (default: the working folder)"},
     {"keep-records", "DIR", kAllPrograms, folder<&Options::keep_dir>,
@@ -349,8 +359,8 @@ constexpr OptionRow kRows[] = {
      "the key c (continuous acquisition) takes N records, then stops; a key stops it sooner "
      "in a window, and without a bound camview-render's c stops at the script's next key"},
     {"duration", "T", kAllPrograms, duration,
-     "the key c stops once it has run for T (90s, 10min, 1.5h; the record under way is "
-     "completed first); a key stops it sooner in a window"},
+     "the key c stops once it has run for T (90s, \"10 s\", 10min, 1.5h; the record under way "
+     "is completed first); a key stops it sooner in a window"},
     {"follow", nullptr, kWindows, flag<&Options::follow>,
      "show each new record of the run given as RUN.h5 as it is written (the key f does the "
      "same; a key that steps through the run stops it)"},
@@ -364,9 +374,9 @@ constexpr OptionRow kRows[] = {
      "for camview-render's tables, the records A to B (A: and :B run to the run's ends; "
      "without --record the tables hold every record)"},
     {"sample-interval", "T", kAllPrograms, sample_interval,
-     "the recorder's sample interval as set on its front panel (1us, 250ns ...; from 1ps to "
-     "3600s), kept with each record; the tables then give times in seconds and frequencies in "
-     "Hz"},
+     "the recorder's sample interval as set on its front panel (1us, \"250 ns\" ...; from 1ps "
+     "to 3600s), kept with each record; the tables then give times in seconds and frequencies "
+     "in Hz"},
     {"note", "TEXT", kAllPrograms, note,
      "a note on this session's readouts, kept in each record saved, in the run file begun "
      "and in the tables and figures made of them (one line, at most 200 bytes)"},

@@ -33,12 +33,12 @@ FuzzInput decode_fuzz_input(const uint8_t* data, size_t size) {
 
 }  // namespace fuzz
 
-void run_fuzz_input(const uint8_t* data, size_t size) {
+void run_fuzz_input(ProgramState& s, const uint8_t* data, size_t size) {
   fuzz::FuzzInput input = fuzz::decode_fuzz_input(data, size);
 
   // Nothing one input did may carry over into the next: the view, the scale and both
   // records start as they do when the program is started.
-  reset_program_state();
+  reset_program_state(s);
 
   sim::BenchOptions options;
   options.faults = input.faults;
@@ -47,12 +47,12 @@ void run_fuzz_input(const uint8_t* data, size_t size) {
   sim::Bench bench(options);
   use_port_io(bench.card());
   // Waits that would end only by the time limit end at once, so a readout costs little.
-  set_readout_wait_limit_ms(1);
+  set_readout_wait_limit_ms(s, 1);
 
   headless::HeadlessScreen screen(std::move(input.keys));
-  use_screen(screen);
+  use_screen(s, screen);
   try {
-    camview_main();
+    camview_main(s);
   } catch (const headless::KeysRunOut&) {
   }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "sim_crate/bench.h"
 
 namespace fuzz {
@@ -38,5 +39,6 @@ FuzzInput decode_fuzz_input(const uint8_t* data, size_t size);
 
 }  // namespace fuzz
 
-// Runs the program from a fresh start on one input, until "q" or until the keys run out.
-void run_fuzz_input(const uint8_t* data, size_t size);
+// Runs the program over `s` from a fresh start on one input, until "q" or until the keys run
+// out.
+void run_fuzz_input(ProgramState& s, const uint8_t* data, size_t size);

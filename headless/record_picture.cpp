@@ -1,5 +1,6 @@
 #include "headless/record_picture.h"
 
+#include <memory>
 #include <stdexcept>
 
 #include "app/camview_main.h"
@@ -46,8 +47,8 @@ class BoundsThrow {
 
 }  // namespace
 
-bool record_picture(const records::Record& record, std::string_view keys,
-                    raster::Framebuffer* picture, std::string* error) {
+bool record_picture(const records::Record& record, std::string_view keys, ProgramState& s,
+                    std::string* error) {
   if (record.codes.size() != static_cast<size_t>(N_max)) {
     *error = "a record holds " + std::to_string(N_max) + " codes, not " +
              std::to_string(record.codes.size());
@@ -58,35 +59,56 @@ bool record_picture(const records::Record& record, std::string_view keys,
 
   // As the render tool runs without options: the simulated bench at its own seed behind the
   // ports (so that "r" reads as there), nothing saved, no run.
-  reset_program_state();
-  readout_sample_interval_s = 0;
+  reset_program_state(s);
+  s.readout_source = RecordSource::kSimulatedBench;
   sim::BenchOptions bench_options;
   bench_options.signal.seed = sim::kDefaultSeed;
   sim::Bench bench(bench_options);
   use_port_io(bench.card());
   HeadlessScreen screen(*bytes);
-  use_screen(screen);
+  use_screen(s, screen);
   SessionOptions session;
   session.start_record = record;
 
   const BoundsThrow bounds_throw;
   bool drawn = true;
   try {
-    camview_main(session);
+    camview_main(s, session);
   } catch (const KeysRunOut&) {
   } catch (const std::exception& failure) {
     *error = failure.what();
     drawn = false;
   }
-  if (drawn) *picture = screen_picture();
-  // The program's state stays as the drawing left it (the record's figure is made of the
-  // record and the view it holds), and the next call starts afresh; the call's screen and
-  // bench go with it, and nothing is left selecting them.
+  // The state stays as the drawing left it (the record's figure is made of the record and
+  // the view it holds); the call's screen and bench go with it, and nothing is left
+  // selecting them: the thread's ports throw at any use, and so do the state's screen calls.
   static Unplugged unplugged;
-  static HeadlessScreen no_keys;
   use_port_io(unplugged);
-  use_screen(no_keys);
+  s.backend = nullptr;
   return drawn;
+}
+
+RecordPicture::RecordPicture() : s_(std::make_unique<ProgramState>()) {}
+RecordPicture::~RecordPicture() = default;
+
+bool RecordPicture::draw(const records::Record& record, std::string_view keys, std::string* error) {
+  return record_picture(record, keys, *s_, error);
+}
+
+const raster::Framebuffer& RecordPicture::picture() const {
+  return screen_picture(*s_);
+}
+
+const State& RecordPicture::state() const {
+  return *s_;
+}
+
+bool record_picture(const records::Record& record, std::string_view keys,
+                    raster::Framebuffer* picture, std::string* error) {
+  RecordPicture drawn;
+  if (!drawn.draw(record, keys, error)) return false;
+  *picture = drawn.picture();
+  return true;
 }
 
 }  // namespace headless

@@ -4,20 +4,22 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "acquire/read_data.h"
 #include "app/camview_main.h"
+#include "app/program_state.h"
 #include "app/session.h"
 #include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "cli/key_script.h"
+#include "files/temporaries.h"
 #include "headless/headless_screen.h"
 #include "headless/render_outputs.h"
 #include "headless/render_run.h"
-#include "files/temporaries.h"
 #include "records/codes_reader.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
@@ -28,8 +30,8 @@ namespace {
 
 constexpr const char* kName = "camview-render";
 
-int output_failed(const std::string& message) {
-  console_end_line();
+int output_failed(ScreenState& s, const std::string& message) {
+  console_end_line(s);
   std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
   return kExitOutputFailed;
 }
@@ -61,9 +63,9 @@ std::string standard_input_twice(const cli::Options& options) {
 }
 
 // What the window would show in its title during a long wait, where a user sees it.
-void show_wait_notice(const char* text) {
+void show_wait_notice(ScreenState& s, const char* text) {
   if (*text == '\0') return;
-  console_end_line();
+  console_end_line(s);
   std::fprintf(stderr, "%s: %s (no <esc> is left in the key script: Ctrl+C ends %s)\n", kName,
                text, kName);
 }
@@ -85,7 +87,9 @@ int main(int argc, char** argv) {
   // From here on, a signal that ends the run first removes the temporary files it made.
   files::remove_temporaries_on_ending_signals();
   if (request->work == cli::Work::kTables) return headless::render_run(kName, *options, *request);
-  auto session = cli::take_session(kName, *options, *request, &status);
+  // The run's whole state, too large for the stack.
+  const auto s = std::make_unique<ProgramState>();
+  auto session = cli::take_session(*s, kName, *options, *request, &status);
   if (!session) return status;
   // The script's keys are all typed before "c" starts: a bounded run ends by its bound.
   session->keys_stop_bounded_run = false;
@@ -105,11 +109,11 @@ int main(int argc, char** argv) {
   }
   sim::Bench bench(bench_options);
 
-  if (headless::writes_to_stdout(*options)) console_to_stderr(true);
+  if (headless::writes_to_stdout(*options)) console_to_stderr(*s, true);
   // A file-size limit then fails the write, which is reported, instead of killing the run.
   std::signal(SIGXFSZ, SIG_IGN);
   headless::RenderOutputs outputs;
-  if (!outputs.open(*options, &error)) return output_failed(error);
+  if (!outputs.open(*options, &error, s.get())) return output_failed(*s, error);
 
   std::optional<sim::PortLog> port_log;
   if (files::OutputFile* log = outputs.file(&cli::Options::port_log)) {
@@ -122,28 +126,29 @@ int main(int argc, char** argv) {
   } else {
     use_port_io(bench.card());
   }
-  if (options->wait_limit_ms) set_readout_wait_limit_ms(*options->wait_limit_ms);
+  if (options->wait_limit_ms) set_readout_wait_limit_ms(*s, *options->wait_limit_ms);
 
   // However the run ends, a console line the system's text left open is ended, so that the
   // shell's prompt starts a line of its own.
   struct EndConsoleLine {
-    ~EndConsoleLine() { console_end_line(); }
-  } end_console_line;
+    ScreenState& s;
+    ~EndConsoleLine() { console_end_line(s); }
+  } end_console_line{*s};
   headless::HeadlessScreen screen(*keys);
-  screen.on_wait_notice(show_wait_notice);
-  use_screen(screen);
+  screen.on_wait_notice([&s](const char* text) { show_wait_notice(*s, text); });
+  use_screen(*s, screen);
   try {
-    camview_main(*session);
+    camview_main(*s, *session);
   } catch (const headless::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
-    close_session_runs();
-    return output_failed(failure.what());
+    close_session_runs(*s);
+    return output_failed(*s, failure.what());
   }
-  if (error = close_session_runs(); !error.empty()) return output_failed(error);
-  if (!outputs.finish(&error)) return output_failed(error);
+  if (error = close_session_runs(*s); !error.empty()) return output_failed(*s, error);
+  if (!outputs.finish(&error)) return output_failed(*s, error);
   // Each said why as it happened.
-  if (failed_saves() > 0) return kExitOutputFailed;
-  if (readouts_given_up() > 0) return kExitReadoutGaveUp;
+  if (failed_saves(*s) > 0) return kExitOutputFailed;
+  if (readouts_given_up(*s) > 0) return kExitReadoutGaveUp;
   return kExitOk;
 }

@@ -18,6 +18,7 @@ namespace {
 // What an output is written from.
 struct RunResult {
   const cli::Options& options;
+  const ScreenState* state;  // the picture and the record it shows; null for tables
   const DisplayList* drawn;  // when the SVG was asked for
 };
 
@@ -31,7 +32,8 @@ struct OutputEntry {
 };
 
 std::string fill_png(const RunResult& run, files::OutputFile& out) {
-  return raster::write_png(out, screen_picture(), run.options.scale.value_or(raster::kMinPngScale));
+  return raster::write_png(out, screen_picture(*run.state),
+                           run.options.scale.value_or(raster::kMinPngScale));
 }
 
 std::string fill_svg(const RunResult& run, files::OutputFile& out) {
@@ -39,17 +41,18 @@ std::string fill_svg(const RunResult& run, files::OutputFile& out) {
   return raster::write_svg(out, *run.drawn);
 }
 
-std::string fill_csv(const RunResult&, files::OutputFile& out) {
-  return out.write(report::samples_csv()) ? std::string() : out.error();
+std::string fill_csv(const RunResult& run, files::OutputFile& out) {
+  return out.write(report::samples_csv(*run.state)) ? std::string() : out.error();
 }
 
-std::string fill_bars_csv(const RunResult&, files::OutputFile& out) {
-  return out.write(report::bars_csv()) ? std::string() : out.error();
+std::string fill_bars_csv(const RunResult& run, files::OutputFile& out) {
+  return out.write(report::bars_csv(*run.state)) ? std::string() : out.error();
 }
 
 std::string fill_report(const RunResult& run, files::OutputFile& out) {
   std::string error;
-  if (report::write_figure(out, *run.options.report_format, run.options.figure_width_pt, &error)) {
+  if (report::write_figure(*run.state, out, *run.options.report_format, run.options.figure_width_pt,
+                           &error)) {
     return {};
   }
   return error.empty() ? "cannot write " + out.path() + ": it could not be made" : error;
@@ -113,10 +116,11 @@ bool writes_to_stdout(const cli::Options& options) {
   return false;
 }
 
-bool RenderOutputs::open(const cli::Options& options, std::string* error) {
+bool RenderOutputs::open(const cli::Options& options, std::string* error, ScreenState* s) {
   stop_recording();
   files_.clear();
   options_ = &options;
+  state_ = s;
   for (const OutputEntry& entry : kOutputs) {
     const std::string& path = options.*entry.path;
     if (path.empty()) {
@@ -131,13 +135,14 @@ bool RenderOutputs::open(const cli::Options& options, std::string* error) {
     }
     files_.push_back(std::move(file));
   }
+  if (s == nullptr) return true;
   if (!options.svg.empty()) {
-    drawn_.emplace(current_drawing());
-    use_drawing(*drawn_);
+    drawn_.emplace(current_drawing(*s));
+    use_drawing(*s, *drawn_);
   }
   if (files::OutputFile* trace = file(&cli::Options::trace)) {
-    trace_.emplace(current_drawing(), *trace);
-    use_drawing(*trace_);
+    trace_.emplace(current_drawing(*s), *trace);
+    use_drawing(*s, *trace_);
   }
   return true;
 }
@@ -169,7 +174,7 @@ bool RenderOutputs::complete(bool fill, std::string* error) {
   trace_.reset();
   // From the screen as it stands. Standard output comes last, so that it gets nothing
   // when a file fails.
-  const RunResult run{*options_, drawn_ ? &drawn_->items() : nullptr};
+  const RunResult run{*options_, state_, drawn_ ? &drawn_->items() : nullptr};
   for (const bool to_stdout : {false, true}) {
     for (size_t i = 0; i < files_.size(); ++i) {
       files::OutputFile* file = files_[i].get();

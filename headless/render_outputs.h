@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "files/output_file.h"
 #include "headless/display_list.h"
 #include "headless/drawing_trace.h"
-#include "cli/options.h"
+#include "screen/screen_state.h"
 
 namespace headless {
 
@@ -39,8 +40,10 @@ class RenderOutputs {
   // recorders of the drawing that they need (the trace, written to its file call by call;
   // the vector picture for the SVG); false with *error ("cannot write FILE: why") at the first
   // that cannot be made. Their temporary files are among those a signal that ends the
-  // program removes (files/temporaries.h).
-  bool open(const cli::Options& options, std::string* error);
+  // program removes (files/temporaries.h). The recorders and the outputs made from the
+  // finished run are those of the drawing on `s`; without one (the tables of a run) there
+  // are none.
+  bool open(const cli::Options& options, std::string* error, ScreenState* s = nullptr);
   // The open file of one output (for those written as the run goes), or null.
   files::OutputFile* file(OutputPath output) const;
   // Fills the outputs that are written from the finished run (the picture as it stands) and
@@ -52,6 +55,7 @@ class RenderOutputs {
 
  private:
   const cli::Options* options_ = nullptr;
+  const ScreenState* state_ = nullptr;
   std::vector<std::unique_ptr<files::OutputFile>> files_;  // one per known output, or null
   // The trace wraps the vector picture, and both go before the files.
   std::optional<DisplayListRecorder> drawn_;

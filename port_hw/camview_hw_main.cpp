@@ -3,15 +3,17 @@
 // opens.
 
 #include <cstdio>
+#include <memory>
 
 #include "app/camview_main.h"
+#include "app/program_state.h"
 #include "app/session_runs.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "port_hw/hw_port_io.h"
 #include "port_hw/hw_start.h"
-#include "screen/screen_backend.h"
 #include "screen/graphics.h"
+#include "screen/screen_backend.h"
 #include "sdl_window/sdl_screen.h"
 #include "state/state.h"
 
@@ -26,17 +28,18 @@ int main(int argc, char** argv) {
   }
   // The record file is read and the run opened as the user, once the privilege is gone; a
   // run written says where its records came from.
-  readout_source = RecordSource::kRealCard;
-  const auto session = cli::take_session("camview-hw", *options, &status);
+  const auto s = std::make_unique<ProgramState>();
+  s->readout_source = RecordSource::kRealCard;
+  const auto session = cli::take_session(*s, "camview-hw", *options, &status);
   if (!session) return status;
-  SdlScreen screen;
-  use_screen(screen);
+  SdlScreen screen(*s);
+  use_screen(*s, screen);
   HwPortIo io;
   use_port_io(io);
-  status = camview_main(*session);
-  if (const std::string error = close_session_runs(); !error.empty()) {
+  status = camview_main(*s, *session);
+  if (const std::string error = close_session_runs(*s); !error.empty()) {
     std::fprintf(stderr, "\ncamview-hw: %s", error.c_str());
   }
-  console_end_line();
+  console_end_line(*s);
   return status;
 }

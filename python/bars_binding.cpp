@@ -188,9 +188,15 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     out["frequency_hz"] = as_array(std::move(columns.frequency_hz));
   }
   // Record files and the records of several runs end their rows with the file's name, as the
-  // CSV does.
-  if (!columns.file.empty()) out[file_column] = py::array(py::cast(columns.file));
-  return py::make_tuple(out, skipped);
+  // CSV does: as os.fsdecode gives a name, its undecodable bytes escaped.
+  if (!columns.file.empty()) {
+    py::list names;
+    for (const std::string& name : columns.file) names.append(file_name_text(name));
+    out[file_column] = py::array(names);
+  }
+  py::list left_out;
+  for (const std::string& why : skipped) left_out.append(message_text(why));
+  return py::make_tuple(out, left_out);
 }
 
 // Codes in volts, as every record is shown and tabled: 32-bit floats.

@@ -8,17 +8,29 @@ namespace py = pybind11;
 
 namespace camview_python {
 
+py::str message_text(const std::string& message) {
+  // Never a message lost to its decoding, as an empty ValueError would be.
+  return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+      message.data(), static_cast<Py_ssize_t>(message.size()), "backslashreplace"));
+}
+
+py::str file_name_text(const std::string& name) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
+}
+
 void raise_os_error(int errno_value, const std::string& message) {
   // OSError(errno, strerror) becomes the subclass the errno calls for (FileNotFoundError,
   // PermissionError); its strerror is the program's message, which names the file.
-  PyObject* arguments = Py_BuildValue("(is)", errno_value, message.c_str());
+  PyObject* arguments = Py_BuildValue("(iO)", errno_value, message_text(message).ptr());
   PyErr_SetObject(PyExc_OSError, arguments);
   Py_XDECREF(arguments);
   throw py::error_already_set();
 }
 
 void raise_value_error(const std::string& message) {
-  throw py::value_error(message);
+  PyErr_SetObject(PyExc_ValueError, message_text(message).ptr());
+  throw py::error_already_set();
 }
 
 void raise_refused(const std::string& message, const std::string& path) {

@@ -13,6 +13,13 @@ namespace camview_python {
 [[noreturn]] void raise_os_error(int errno_value, const std::string& message);
 [[noreturn]] void raise_value_error(const std::string& message);
 
+// A message of the program's as Python's text: a byte that is not UTF-8 (from a file's
+// name, or a text another program wrote) as \xNN.
+pybind11::str message_text(const std::string& message);
+// A file's name as os.fsdecode gives it: its undecodable bytes escaped, so that
+// os.fsencode gives them back.
+pybind11::str file_name_text(const std::string& name);
+
 // OSError when `path` cannot be read by this process (it is missing, say), else ValueError.
 [[noreturn]] void raise_refused(const std::string& message, const std::string& path);
 

@@ -2,7 +2,6 @@
 
 #include <pybind11/numpy.h>
 
-#include <mutex>
 #include <string>
 
 #include "headless/record_picture.h"
@@ -16,12 +15,6 @@ namespace py = pybind11;
 namespace camview_python {
 
 namespace {
-
-// The program runs over its global state: one picture at a time, whichever thread asks.
-std::mutex& program_lock() {
-  static std::mutex lock;
-  return lock;
-}
 
 py::array_t<uint8_t> picture(const py::array_t<uint16_t, py::array::c_style>& codes,
                              const std::string& keys) {
@@ -38,12 +31,13 @@ py::array_t<uint8_t> picture(const py::array_t<uint16_t, py::array::c_style>& co
   std::string error;
   bool drawn;
   {
+    // The drawing has a state of its own: pictures asked for on many threads are drawn at
+    // once, with the GIL let go.
     const py::gil_scoped_release released;
-    const std::lock_guard held(program_lock());
-    raster::Framebuffer framebuffer;
-    drawn = headless::record_picture(record, keys, &framebuffer, &error);
+    headless::RecordPicture drawing;
+    drawn = drawing.draw(record, keys, &error);
     if (drawn) {
-      const uint8_t* pixels = framebuffer.data();
+      const uint8_t* pixels = drawing.picture().data();
       for (int i = 0; i < raster::kWidth * raster::kHeight; ++i) {
         const raster::Rgb& colour = raster::kPalette[pixels[i] & raster::kColorMask];
         rgb[3 * i] = colour.r;

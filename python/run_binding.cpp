@@ -118,7 +118,10 @@ class Run {
     for (const runs::RunAttribute& attribute : runs::run_attributes(file_.facts())) {
       switch (attribute.kind) {
         case Kind::kText:
-          out[attribute.name] = attribute.text;
+          // Another program's text may not be UTF-8: its stray bytes as U+FFFD, as h5py's
+          // asstr(errors="replace") shows them.
+          out[attribute.name] = py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+              attribute.text.data(), static_cast<py::ssize_t>(attribute.text.size()), "replace"));
           break;
         case Kind::kInteger:
           out[attribute.name] = static_cast<int64_t>(attribute.number);

@@ -1,6 +1,9 @@
 #include "records/record_file.h"
 
 #include <charconv>
+#include <vector>
+
+#include "files/shown_text.h"
 
 #include "records/codes_reader.h"
 #include "records/record_header.h"
@@ -67,6 +70,37 @@ std::string unwritable_time(std::chrono::system_clock::time_point time) {
          " that a record file holds";
 }
 
+// The facts every record shares, as this program reads them: name and value.
+struct SharedFact {
+  std::string name, value;
+};
+
+std::vector<SharedFact> shared_facts() {
+  std::vector<SharedFact> facts;
+  const std::string lines = module_facts();
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    const std::string line = lines.substr(at + 2, end - at - 2);  // after "# "
+    const std::size_t colon = line.find(": ");
+    facts.push_back({line.substr(0, colon), line.substr(colon + 2)});
+    at = end + 1;
+  }
+  return facts;
+}
+
+// Whether a stated fact is the one this program reads: the same number, as a float holds
+// it where the program's is one (0.0050 is 0.005; 1e30 and -0.005 are not).
+bool same_fact(std::string_view stated, const std::string& expected) {
+  double said = 0, known = 0;
+  const auto read = [](std::string_view text, double* value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
+    return ec == std::errc{} && end == text.data() + text.size();
+  };
+  if (!read(stated, &said) || !read(expected, &known)) return false;
+  const bool single = expected.find('.') != std::string::npos;
+  return single ? float(said) == float(known) : said == known;
+}
+
 std::string file_stem(std::chrono::system_clock::time_point time) {
   // "2026-12-22T14:39:37.125Z" -> "camview-20261222-143937-125": of one width, so that the
   // names sort as the times do.
@@ -97,6 +131,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   std::string run_file, note;
   std::int64_t run_record = 0;
   double sample_interval_s = 0;
+  const std::vector<SharedFact> shared = shared_facts();
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
   // A fact once, before the codes: a second one, or one after them, is a file put together
@@ -162,13 +197,29 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
     }
     if (text.starts_with(run_prefix)) {
       if (!once(comment, "\"run\" line", &run_line, why)) return false;
-      run_file = text.substr(run_prefix.size());
+      run_file = fact_value(text.substr(run_prefix.size()));
       return true;
     }
-    // Notes travel with the record, several joined as one.
+    // Notes travel with the record, several joined as one, within a note's bound.
     if (text.starts_with(note_prefix) && !comment.after_codes) {
-      note += (note.empty() ? "" : "; ") + std::string(text.substr(note_prefix.size()));
+      note += (note.empty() ? "" : "; ") + fact_value(text.substr(note_prefix.size()));
+      if (const std::string longer = note_too_long(note.size()); !longer.empty()) {
+        *why = at_line(comment.line, longer);
+        return false;
+      }
       return true;
+    }
+    // The recorder's facts a file states are the ones this program reads its codes by: a
+    // file that says otherwise holds codes of another module, which would be shown wrong.
+    for (const SharedFact& fact : shared) {
+      const std::string prefix = fact_prefix(fact.name);
+      if (!text.starts_with(prefix) || comment.after_codes) continue;
+      const std::string_view stated = text.substr(prefix.size());
+      if (same_fact(stated, fact.value)) return true;
+      *why = at_line(comment.line, "the " + fact.name + " is " +
+                                       files::shown_text(stated, true) + ", not the " +
+                                       fact.value + " this program reads the codes by");
+      return false;
     }
     if (text.starts_with(interval_prefix)) {
       if (!once(comment, "\"sample interval\" line", &interval_line, why)) return false;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "files/utf8_text.h"
+#include "records/time_text.h"
 #include "state/crate_modules.h"
 #include "state/state.h"
 
@@ -24,13 +26,69 @@ std::string format_line(std::string_view kind) {
   return "# camview " + std::string(kind) + ", format 1\n";
 }
 
-std::string fact_line(std::string_view name, const std::string& value) {
+std::string fact_line(std::string_view name, std::string_view value) {
   std::string out = "# ";
   out += name;
   out += ": ";
-  out += value;
+  while (!value.empty()) {
+    char32_t code = 0;
+    const std::size_t length = files::utf8_sequence(value, &code);
+    const char c = value.front();
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (length == 0 || code < 0x20 || code == 0x7f) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += value.substr(0, length);
+      value.remove_prefix(length);
+      continue;
+    }
+    value.remove_prefix(1);
+  }
   out += '\n';
   return out;
+}
+
+std::string fact_value(std::string_view written) {
+  std::string out;
+  out.reserve(written.size());
+  const auto hex = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    const char next = i + 1 < written.size() ? written[i + 1] : '\0';
+    if (c != '\\') {
+      out += c;
+    } else if (next == '\\' || next == 'n' || next == 'r' || next == 't') {
+      out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
+      ++i;
+    } else if (next == 'x' && i + 3 < written.size() && hex(written[i + 2]) >= 0 &&
+               hex(written[i + 3]) >= 0) {
+      out += static_cast<char>(hex(written[i + 2]) * 16 + hex(written[i + 3]));
+      i += 3;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string note_too_long(std::size_t bytes) {
+  if (bytes <= kLongestNote) return "";
+  return "a note is at most " + std::to_string(kLongestNote) + " bytes, and this one is " +
+         std::to_string(bytes);
 }
 
 std::string header(std::string_view kind, const RecordInfo& info) {
@@ -88,29 +146,11 @@ std::optional<RecordSource> parse_source(std::string_view text) {
 }
 
 std::optional<double> parse_sample_interval(std::string_view text) {
-  constexpr struct {
-    std::string_view unit, exponent;
-  } kUnits[] = {{"ps", "e-12"}, {"ns", "e-9"}, {"us", "e-6"}, {"ms", "e-3"}, {"s", ""}};
-  for (const auto& unit : kUnits) {
-    if (!text.ends_with(unit.unit)) continue;
-    std::string_view number = text.substr(0, text.size() - unit.unit.size());
-    if (number.ends_with(' ')) number.remove_suffix(1);
-    // Digits with at most one point, and an exponent only where no unit prefix is given.
-    const auto first_bad = number.find_first_not_of("0123456789.eE-+");
-    if (number.empty() || first_bad != std::string_view::npos ||
-        !(number[0] >= '0' && number[0] <= '9')) {
-      return std::nullopt;
-    }
-    const std::string exact = std::string(number) + std::string(unit.exponent);
-    double seconds = 0;
-    const auto [end, status] = std::from_chars(exact.data(), exact.data() + exact.size(), seconds);
-    const bool whole = end == exact.data() + exact.size() && status == std::errc{};
-    if (!whole || !(seconds >= kShortestSampleInterval_s && seconds <= kLongestSampleInterval_s)) {
-      return std::nullopt;
-    }
-    return seconds;
+  const std::optional<double> seconds = parse_time_s(text);
+  if (!seconds || !(*seconds >= kShortestSampleInterval_s && *seconds <= kLongestSampleInterval_s)) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return seconds;
 }
 
 std::string sample_interval_text(double seconds) {

@@ -32,8 +32,20 @@ std::string format_line(std::string_view kind);
 std::string header(std::string_view kind, const RecordInfo& info);
 // The facts every record shares, from the crate to the code offset, as header() gives them.
 std::string module_facts();
-// "# name: value" and a line break.
-std::string fact_line(std::string_view name, const std::string& value);
+// "# name: value" and a line break. The value keeps its line whatever it holds: a
+// backslash as \\, a line break or tab as \n, \r or \t, any other control byte and any byte
+// that is not UTF-8 as \xNN, so that the file stays one fact a line, UTF-8 throughout, and
+// fact_value gives back the very bytes.
+std::string fact_line(std::string_view name, std::string_view value);
+// A fact's value as fact_line wrote it, its escapes undone (a backslash before anything
+// else stays as it is, as it was in files written before).
+std::string fact_value(std::string_view written);
+
+// What the user says of a record (--note, a run's note, a record file's), within one bound
+// wherever it comes from: short enough to read in a figure's subtitle.
+inline constexpr std::size_t kLongestNote = 200;
+// Empty when a note of `bytes` bytes fits; else why not.
+std::string note_too_long(std::size_t bytes);
 
 // Whether `datas` holds the codes the record was converted from: a readout's (or one read
 // back from a file).
@@ -47,9 +59,8 @@ std::optional<RecordSource> parse_source(std::string_view text);
 // lose their digits.
 inline constexpr double kShortestSampleInterval_s = 1e-12;
 inline constexpr double kLongestSampleInterval_s = 3600;
-// A sample interval as the user writes it: a decimal number and its unit, s, ms, us, ns or
-// ps, with or without a space between ("250ns", "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
-// The number is taken exactly as written, rounded once to the nearest double.
+// A sample interval as the user writes it, a time as records/time_text.h reads it ("250ns",
+// "1 us", "2.5e-07 s"), from 1 ps to 1 hour.
 std::optional<double> parse_sample_interval(std::string_view text);
 // "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
 std::string sample_interval_text(double seconds);

@@ -34,8 +34,8 @@ struct Point {
   double x, y;
 };
 
-std::string title() {
-  switch (record_info.source) {
+std::string title(const State& s) {
+  switch (s.record_info.source) {
     case RecordSource::kTestSignal:
       return "Test signal (the start-up record, not read from a crate)";
     case RecordSource::kNone:
@@ -44,44 +44,45 @@ std::string title() {
     case RecordSource::kRealCard:
       break;
   }
-  std::string text = source_name(record_info.source);
+  std::string text = source_name(s.record_info.source);
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   // The file's ISO 8601 time, spelled out for a reader.
-  std::string time = read_time(record_info);
+  std::string time = read_time(s.record_info);
   std::replace(time.begin(), time.end(), 'T', ' ');
   if (!time.empty() && time.back() == 'Z') time.replace(time.size() - 1, 1, " UTC");
   text += ", read " + time;
-  if (record_info.run_record > 0) {
-    text += ", record " + std::to_string(record_info.run_record) + " of " + record_info.run_file;
+  if (s.record_info.run_record > 0) {
+    text +=
+        ", record " + std::to_string(s.record_info.run_record) + " of " + s.record_info.run_file;
   }
   return text;
 }
 
-std::string subtitle() {
+std::string subtitle(const State& s) {
   namespace recorder = acquire::recorder;
   std::string text = std::to_string(N_max) + " samples, " + shortest(recorder::kVoltsPerCode) +
                      " V per code, code offset " + std::to_string(recorder::kZeroVoltCode) +
                      "; crate " + std::to_string(acquire::kCrate) + ", recorder station " +
                      std::to_string(recorder::kStation) + ", trigger station " +
                      std::to_string(acquire::trigger::kStation);
-  if (record_info.sample_interval_s > 0) {
-    text += "; sample interval " + interval_text(record_info.sample_interval_s);
+  if (s.record_info.sample_interval_s > 0) {
+    text += "; sample interval " + interval_text(s.record_info.sample_interval_s);
   }
-  if (!record_info.note.empty()) text += "; note: " + record_info.note;
+  if (!s.record_info.note.empty()) text += "; note: " + s.record_info.note;
   return text;
 }
 
 // The bars' scale: volts for each unit of height, cut to whole units as in the window.
-std::vector<std::string> bar_scale_lines() {
-  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) {
-    return {"no bar heights: the bar scale is " + shortest(E_masshtab)};
+std::vector<std::string> bar_scale_lines(const State& s) {
+  if (!(s.E_masshtab > 0.0f) || !std::isfinite(s.E_masshtab)) {
+    return {"no bar heights: the bar scale is " + shortest(s.E_masshtab)};
   }
   char text[96];
-  const double per_unit = kAmplitudePerHeight / E_masshtab;
+  const double per_unit = kAmplitudePerHeight / s.E_masshtab;
   const VoltUnit unit = volt_unit(per_unit);
   std::snprintf(text, sizeof text, "bar height: %.4g %s a unit of the box",
                 per_unit * unit.per_volt, unit.name.c_str());
-  return {text, "(bar scale " + shortest(E_masshtab) + "), cut to whole units",
+  return {text, "(bar scale " + shortest(s.E_masshtab) + "), cut to whole units",
           "as the window draws them"};
 }
 
@@ -92,11 +93,11 @@ std::string volts_text(double volts) {
 }
 
 // Panel a: every sample in volts against time.
-void waveform_panel(cairo_t* cr, const Area& area, const TimeUnit& time) {
-  float low = U[0], high = U[0];
+void waveform_panel(const State& s, cairo_t* cr, const Area& area, const TimeUnit& time) {
+  float low = s.U[0], high = s.U[0];
   for (int16_t i = 0; i < N_max; ++i) {
-    low = std::min(low, U[i]);
-    high = std::max(high, U[i]);
+    low = std::min(low, s.U[i]);
+    high = std::max(high, s.U[i]);
   }
   double pad = (double{high} - low) * 0.06;
   if (!(pad > 0)) pad = std::max(std::fabs(double{high}), 0.5);
@@ -119,7 +120,7 @@ void waveform_panel(cairo_t* cr, const Area& area, const TimeUnit& time) {
   cairo_rectangle(cr, area.left, area.top, area.width, area.height);
   cairo_clip(cr);
   for (int16_t i = 0; i < N_max; ++i) {
-    const double px = x.at(i * time.per_sample), py = y.at(U[i]);
+    const double px = x.at(i * time.per_sample), py = y.at(s.U[i]);
     if (i == 0) {
       cairo_move_to(cr, px, py);
     } else {
@@ -135,7 +136,7 @@ void waveform_panel(cairo_t* cr, const Area& area, const TimeUnit& time) {
 }
 
 // The legend of panel c, its top left corner at the origin.
-void legend(cairo_t* cr, const ChartScene& scene) {
+void legend(const State& s, cairo_t* cr, const ChartScene& scene) {
   set_font(cr, kNoteSize, true);
   set_colour(cr, kInk);
   text_at(cr, 0, kEntry / 2, "Rows", Anchor::kLeft);
@@ -171,7 +172,7 @@ void legend(cairo_t* cr, const ChartScene& scene) {
     y += kEntry;
   }
   y += kEntry / 2;
-  for (const std::string& line : bar_scale_lines()) {
+  for (const std::string& line : bar_scale_lines(s)) {
     text_at(cr, 0, y, line, Anchor::kLeft);
     y += kEntry;
   }
@@ -195,7 +196,7 @@ constexpr double kTitleLine = kTitleSize + 4;
 constexpr double kSubtitleLine = kNoteSize + 3;
 
 // measure(s): where the 3-D panel puts ink drawn at scale s.
-Layout layout_of(double width_pt, const std::function<Ink(double)>& measure,
+Layout layout_of(const State& s, double width_pt, const std::function<Ink(double)>& measure,
                  const Ink& legend_ink) {
   Layout l;
   const Ink chart_ink = measure(1);
@@ -228,9 +229,9 @@ Layout layout_of(double width_pt, const std::function<Ink(double)>& measure,
   Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
   Context cr(cairo_create(probe.get()));
   set_font(cr.get(), kTitleSize, true);
-  l.title = wrapped(cr.get(), title(), l.width - 2 * l.margin);
+  l.title = wrapped(cr.get(), title(s), l.width - 2 * l.margin);
   set_font(cr.get(), kNoteSize);
-  l.subtitle = wrapped(cr.get(), subtitle(), l.width - 2 * l.margin);
+  l.subtitle = wrapped(cr.get(), subtitle(s), l.width - 2 * l.margin);
   l.heading = static_cast<double>(l.title.size()) * kTitleLine +
               static_cast<double>(l.subtitle.size()) * kSubtitleLine;
   const double top = l.margin + l.heading + 24;
@@ -245,7 +246,7 @@ Layout layout_of(double width_pt, const std::function<Ink(double)>& measure,
   return l;
 }
 
-void draw_figure(cairo_t* cr, const ChartScene& scene, const Layout& l) {
+void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Layout& l) {
   set_colour(cr, kInk);
   set_font(cr, kTitleSize, true);
   double y = l.margin;
@@ -259,10 +260,10 @@ void draw_figure(cairo_t* cr, const ChartScene& scene, const Layout& l) {
     y += kSubtitleLine;
   }
 
-  const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);
+  const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const double title_room = l.width - l.plot_left - l.margin;
   panel_title(cr, l.wave, "a", "Waveform", title_room);
-  waveform_panel(cr, l.wave, time);
+  waveform_panel(s, cr, l.wave, time);
 
   panel_title(cr, l.map, "b", "Amplitude of each harmonic in each window of one period",
               title_room);
@@ -275,30 +276,30 @@ void draw_figure(cairo_t* cr, const ChartScene& scene, const Layout& l) {
   cairo_save(cr);
   cairo_translate(cr, l.chart.left - l.chart_ink.left, l.chart.top + 6 - l.chart_ink.top);
   cairo_scale(cr, l.chart_scale, l.chart_scale);
-  draw_scene(cr, scene, time);
+  draw_scene(s, cr, scene, time);
   cairo_restore(cr);
   cairo_save(cr);
   cairo_translate(cr, l.legend.x, l.legend.y);
-  legend(cr, scene);
+  legend(s, cr, scene);
   cairo_restore(cr);
 }
 
 }  // namespace
 
-bool write_figure(files::ByteSink& out, FigureFormat format, double width_pt,
+bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error) {
-  const ChartScene scene = chart_scene();
-  const TimeUnit time = time_unit(record_info.sample_interval_s, N_max);
+  const ChartScene scene = chart_scene(s);
+  const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const auto measure = [&](double scale) {
     return ink_of([&](cairo_t* cr) {
       cairo_scale(cr, scale, scale);
-      draw_scene(cr, scene, time);
+      draw_scene(s, cr, scene, time);
     });
   };
-  const Ink legend_ink = ink_of([&scene](cairo_t* cr) { legend(cr, scene); });
-  const Layout l = layout_of(width_pt, measure, legend_ink);
-  return write_page(out, format, l.width, l.height,
-                    [&](cairo_t* cr) { draw_figure(cr, scene, l); }, error);
+  const Ink legend_ink = ink_of([&s, &scene](cairo_t* cr) { legend(s, cr, scene); });
+  const Layout l = layout_of(s, width_pt, measure, legend_ink);
+  return write_page(
+      out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l); }, error);
 }
 
 }  // namespace report

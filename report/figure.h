@@ -8,6 +8,7 @@
 
 #include "files/output_file.h"
 #include "report/page.h"
+#include "state/state.h"
 
 namespace report {
 
@@ -15,7 +16,7 @@ namespace report {
 // page `width_pt` points wide (0: the figure's own width, the 3-D panel at the window's
 // size); a narrower page gets the panels narrowed and the 3-D panel scaled to it, its text
 // at the same sizes. False, with *error saying why, when cairo or a write failed.
-bool write_figure(files::ByteSink& out, FigureFormat format, double width_pt,
+bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error);
 
 }  // namespace report

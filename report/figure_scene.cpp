@@ -22,15 +22,15 @@ struct Point {
 };
 
 // Where the window puts a scene point, before its truncation to whole pixels.
-Point at(float x, float y, float z) {
+Point at(const State& s, float x, float y, float z) {
   const float scene[3] = {x, y, z};
   float q[2];
-  get_q(scene, q);
-  return {x_center + double{q[0]}, y_center + double{q[1]}};
+  get_q(s, scene, q);
+  return {s.x_center + double{q[0]}, s.y_center + double{q[1]}};
 }
 
-Point at(const ScenePoint& p) {
-  return at(p.x, p.y, p.z);
+Point at(const State& s, const ScenePoint& p) {
+  return at(s, p.x, p.y, p.z);
 }
 
 // Toward the viewer: the screen's x and y are ksi and eta (y downward), so the direction
@@ -38,10 +38,10 @@ Point at(const ScenePoint& p) {
 struct Toward {
   double x, y, z;
 };
-Toward toward_viewer() {
-  return {-(double{ksi[1]} * eta[2] - double{ksi[2]} * eta[1]),
-          -(double{ksi[2]} * eta[0] - double{ksi[0]} * eta[2]),
-          -(double{ksi[0]} * eta[1] - double{ksi[1]} * eta[0])};
+Toward toward_viewer(const State& s) {
+  return {-(double{s.ksi[1]} * s.eta[2] - double{s.ksi[2]} * s.eta[1]),
+          -(double{s.ksi[2]} * s.eta[0] - double{s.ksi[0]} * s.eta[2]),
+          -(double{s.ksi[0]} * s.eta[1] - double{s.ksi[1]} * s.eta[0])};
 }
 
 void segment(cairo_t* cr, Point from, Point to) {
@@ -61,13 +61,13 @@ void polygon(cairo_t* cr, const Point* points, int count) {
   cairo_close_path(cr);
 }
 
-void clip_near_box(cairo_t* cr) {
+void clip_near_box(const State& s, cairo_t* cr) {
   constexpr double kRoom = 160;  // pixels around the box that labels and bars may use
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const float x : {0.0f, float{x_max}}) {
     for (const float y : {0.0f, float{y_max}}) {
       for (const float z : {0.0f, float{z_max}}) {
-        const Point p = at(x, y, z);
+        const Point p = at(s, x, y, z);
         left = std::min(left, p.x);
         right = std::max(right, p.x);
         top = std::min(top, p.y);
@@ -85,31 +85,33 @@ void clip_near_box(cairo_t* cr) {
 }
 
 // The scene's lines of one role, in one style.
-void lines_of(cairo_t* cr, const ChartScene& scene, SceneRole role, Rgb colour, double width) {
+void lines_of(const State& s, cairo_t* cr, const ChartScene& scene, SceneRole role, Rgb colour,
+              double width) {
   for (const RoleSegments& part : scene.lines) {
     if (part.role != role) continue;
-    for (const SceneSegment& s : part.segments) {
-      segment(cr, at(s.x1, s.y1, s.z1), at(s.x2, s.y2, s.z2));
+    for (const SceneSegment& g : part.segments) {
+      segment(cr, at(s, g.x1, g.y1, g.z1), at(s, g.x2, g.y2, g.z2));
     }
   }
   stroke(cr, colour, width);
 }
 
 // Volts per scene unit of height at the bar scale shown; nothing when the scale makes no bar.
-double volts_per_unit() {
-  if (!(E_masshtab > 0.0f) || !std::isfinite(E_masshtab)) return 0;
-  return kAmplitudePerHeight / E_masshtab;
+double volts_per_unit(const State& s) {
+  if (!(s.E_masshtab > 0.0f) || !std::isfinite(s.E_masshtab)) return 0;
+  return kAmplitudePerHeight / s.E_masshtab;
 }
 
 // The far walls and the floor, lightly shaded, with a grid line at each round amplitude.
-void walls(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_unit) {
+void walls(const State& s, cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_unit) {
   const float far_x = v.x > 0 ? 0.0f : float{x_max};
   const float far_y = v.y > 0 ? 0.0f : float{y_max};
-  const Point x_wall[4] = {at(far_x, 0, 0), at(far_x, y_max, 0), at(far_x, y_max, z_max),
-                           at(far_x, 0, z_max)};
-  const Point y_wall[4] = {at(0, far_y, 0), at(x_max, far_y, 0), at(x_max, far_y, z_max),
-                           at(0, far_y, z_max)};
-  const Point floor[4] = {at(0, 0, 0), at(x_max, 0, 0), at(x_max, y_max, 0), at(0, y_max, 0)};
+  const Point x_wall[4] = {at(s, far_x, 0, 0), at(s, far_x, y_max, 0), at(s, far_x, y_max, z_max),
+                           at(s, far_x, 0, z_max)};
+  const Point y_wall[4] = {at(s, 0, far_y, 0), at(s, x_max, far_y, 0), at(s, x_max, far_y, z_max),
+                           at(s, 0, far_y, z_max)};
+  const Point floor[4] = {at(s, 0, 0, 0), at(s, x_max, 0, 0), at(s, x_max, y_max, 0),
+                          at(s, 0, y_max, 0)};
   for (const Point* wall : {x_wall, y_wall, floor}) {
     polygon(cr, wall, 4);
     set_colour(cr, {0.965, 0.965, 0.965});
@@ -119,19 +121,19 @@ void walls(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_uni
   for (const double volts : amplitudes.values) {
     const auto z = static_cast<float>(volts / per_unit);
     if (z <= 0 || z > z_max) continue;
-    segment(cr, at(far_x, 0, z), at(far_x, y_max, z));
-    segment(cr, at(0, far_y, z), at(x_max, far_y, z));
+    segment(cr, at(s, far_x, 0, z), at(s, far_x, y_max, z));
+    segment(cr, at(s, 0, far_y, z), at(s, x_max, far_y, z));
   }
   stroke(cr, kGrid, kThin * 1.5);
 }
 
 // One bar as a solid: the three faces turned toward the viewer, each side a shade darker
 // than the top, outlined.
-void solid_bar(cairo_t* cr, const SceneBar& bar, const Toward& v) {
+void solid_bar(const State& s, cairo_t* cr, const SceneBar& bar, const Toward& v) {
   using namespace bar_corner;
   const ScenePoint* c = bar.corners;
   Point p[kBarCorners];
-  for (int n = 0; n < kBarCorners; ++n) p[n] = at(c[n]);
+  for (int n = 0; n < kBarCorners; ++n) p[n] = at(s, c[n]);
   // A face by its corners: the top's or the floor's, or the side at low or high x or y.
   const int top[4] = {kNear, kAlongX, kFar, kAlongY};
   const int bottom[4] = {kFloor + kNear, kFloor + kAlongX, kFloor + kFar, kFloor + kAlongY};
@@ -169,10 +171,10 @@ std::vector<const SceneBar*> far_to_near(const ChartScene& scene, const Toward& 
 }
 
 // The waveform in the front plane through every sample, and the time axis under it.
-void waveform(cairo_t* cr, const ChartScene& scene) {
-  lines_of(cr, scene, SceneRole::kTimeAxis, kMuted, kThin);
+void waveform(const State& s, cairo_t* cr, const ChartScene& scene) {
+  lines_of(s, cr, scene, SceneRole::kTimeAxis, kMuted, kThin);
   for (size_t i = 0; i < scene.trace.size(); ++i) {
-    const Point p = at(scene.trace[i]);
+    const Point p = at(s, scene.trace[i]);
     if (i == 0) {
       cairo_move_to(cr, p.x, p.y);
     } else {
@@ -225,54 +227,56 @@ float scene_x_of_sample(int sample) {
 
 // Ticks along the near edge of the floor, every eighth of the record, numbered every
 // quarter in the figure's time unit, with the axis named beyond them.
-void time_labels(cairo_t* cr, const Toward& v, const TimeUnit& time) {
+void time_labels(const State& s, cairo_t* cr, const Toward& v, const TimeUnit& time) {
   const float edge = v.y > 0 ? float{y_max} : 0.0f;
   const float out = v.y > 0 ? 1.0f : -1.0f;
   constexpr int kTicks = 8;
   for (int t = 0; t <= kTicks; ++t) {
     const float x = scene_x_of_sample(N_max * t / kTicks);
     const float tick = t % 2 == 0 ? 5.0f : 2.5f;
-    segment(cr, at(x, edge, 0), at(x, edge + out * tick, -tick));
+    segment(cr, at(s, x, edge, 0), at(s, x, edge + out * tick, -tick));
   }
   stroke(cr, kInk, kThin);
   set_colour(cr, kInk);
   set_font(cr, kLabelSize);
   char text[32];
   Labels labels(cr);
-  const Point name = at(x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
+  const Point name = at(s, x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
   labels.place(name, time.name, Anchor::kCentre);
   for (int t = 0; t <= kTicks; t += 2) {
     const int sample = N_max * t / kTicks;
     std::snprintf(text, sizeof text, "%.4g", sample * time.per_sample);
-    labels.place(at(scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff), text,
+    labels.place(at(s, scene_x_of_sample(sample), edge + out * kStandOff, -kStandOff), text,
                  Anchor::kCentre);
   }
 }
 
 // Each row named by its harmonic off the near side edge of the floor, and the axis named
 // beyond them.
-void row_labels(cairo_t* cr, const ChartScene& scene, const Toward& v) {
+void row_labels(const State& s, cairo_t* cr, const ChartScene& scene, const Toward& v) {
   const float edge = v.x > 0 ? float{x_max} : 0.0f;
   const float out = v.x > 0 ? 1.0f : -1.0f;
   set_font(cr, kLabelSize);
-  const Point corner = at(edge, 0, 0);
-  const Point off = at(edge + out * kStandOff, 0, -kStandOff);
+  const Point corner = at(s, edge, 0, 0);
+  const Point off = at(s, edge + out * kStandOff, 0, -kStandOff);
   const Anchor anchor = off.x >= corner.x ? Anchor::kLeft : Anchor::kRight;
   set_colour(cr, kInk);
   Labels labels(cr);
   for (const SceneBar& bar : scene.bars) {
     const ChartBar& b = bar.bar;
     if (b.N1 != 0) continue;
-    labels.place(at(edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff), row_name(b), anchor);
+    labels.place(at(s, edge + out * kStandOff, b.y0 + b.width_y / 2, -kStandOff), row_name(b),
+                 anchor);
   }
-  const Point name = at(edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
+  const Point name = at(s, edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
   label_at(cr, name.x, name.y, "harmonic (cycles per record)", anchor);
 }
 
 // Round amplitudes at the grid lines of the back walls, numbered at the end of a wall that
 // stands leftmost on the page: a bar is read against the wall behind it, where the line of
 // its height runs, never against an upright nearer the viewer, which perspective lifts.
-void amplitude_labels(cairo_t* cr, const Toward& v, const Ticks& amplitudes, double per_unit) {
+void amplitude_labels(const State& s, cairo_t* cr, const Toward& v, const Ticks& amplitudes,
+                      double per_unit) {
   if (per_unit <= 0) return;
   const float far_x = v.x > 0 ? 0.0f : float{x_max};
   const float far_y = v.y > 0 ? 0.0f : float{y_max};
@@ -280,22 +284,21 @@ void amplitude_labels(cairo_t* cr, const Toward& v, const Ticks& amplitudes, dou
   // y wall's.
   const float ends[2][2] = {{far_x, far_y == 0 ? float{y_max} : 0.0f},
                             {far_x == 0 ? float{x_max} : 0.0f, far_y}};
-  const float* edge = at(ends[0][0], ends[0][1], 0).x <= at(ends[1][0], ends[1][1], 0).x
-                          ? ends[0]
-                          : ends[1];
+  const float* edge =
+      at(s, ends[0][0], ends[0][1], 0).x <= at(s, ends[1][0], ends[1][1], 0).x ? ends[0] : ends[1];
   set_font(cr, kLabelSize);
   double top_y = INFINITY;
   for (const double volts : amplitudes.values) {
     const auto z = static_cast<float>(volts / per_unit);
     if (z < 0 || z > z_max) continue;
-    const Point p = at(edge[0], edge[1], z);
+    const Point p = at(s, edge[0], edge[1], z);
     segment(cr, p, {p.x - 4, p.y});
     stroke(cr, kInk, kThin * 1.5);
     set_colour(cr, kInk);
     label_at(cr, p.x - 6, p.y, tick_text(volts, amplitudes.decimals), Anchor::kRight);
     top_y = std::min(top_y, p.y);
   }
-  const Point top = at(edge[0], edge[1], z_max);
+  const Point top = at(s, edge[0], edge[1], z_max);
   set_colour(cr, kInk);
   label_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude (V)", Anchor::kRight,
            Rise::kAbove);
@@ -304,10 +307,11 @@ void amplitude_labels(cairo_t* cr, const Toward& v, const Ticks& amplitudes, dou
 // The waveform's own scale on the front plane, where the trace is drawn: 0 V on the time
 // axis, the record's largest magnitude at the top and at the floor of the box, numbered at
 // the end of the time axis that stands rightmost on the page.
-void waveform_scale(cairo_t* cr, float largest) {
+void waveform_scale(const State& s, cairo_t* cr, float largest) {
   if (!(largest > 0.0f) || !std::isfinite(largest)) return;
-  const float x = at(0, 0, kTraceMiddle).x >= at(x_max, 0, kTraceMiddle).x ? 0.0f : float{x_max};
-  const Point bottom = at(x, 0, 0), top = at(x, 0, z_max);
+  const float x =
+      at(s, 0, 0, kTraceMiddle).x >= at(s, x_max, 0, kTraceMiddle).x ? 0.0f : float{x_max};
+  const Point bottom = at(s, x, 0, 0), top = at(s, x, 0, z_max);
   segment(cr, bottom, top);
   stroke(cr, kMuted, kThin);
   set_font(cr, kLabelSize);
@@ -317,7 +321,7 @@ void waveform_scale(cairo_t* cr, float largest) {
     double volts;
   } marks[] = {{0, -double{largest}}, {kTraceMiddle, 0}, {z_max, double{largest}}};
   for (const auto& mark : marks) {
-    const Point p = at(x, 0, mark.z);
+    const Point p = at(s, x, 0, mark.z);
     segment(cr, p, {p.x + 4, p.y});
     stroke(cr, kMuted, kThin * 1.5);
     std::snprintf(text, sizeof text, "%.3g", mark.volts);
@@ -330,26 +334,26 @@ void waveform_scale(cairo_t* cr, float largest) {
 
 }  // namespace
 
-void draw_scene(cairo_t* cr, const ChartScene& scene, const TimeUnit& time) {
+void draw_scene(const State& s, cairo_t* cr, const ChartScene& scene, const TimeUnit& time) {
   cairo_save(cr);
-  clip_near_box(cr);
+  clip_near_box(s, cr);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  const Toward v = toward_viewer();
-  const double per_unit = volts_per_unit();
+  const Toward v = toward_viewer(s);
+  const double per_unit = volts_per_unit(s);
   const Ticks amplitudes = per_unit > 0 ? round_ticks(0, z_max * per_unit, 5) : Ticks{};
 
-  walls(cr, v, amplitudes, per_unit);
-  lines_of(cr, scene, SceneRole::kAxis, kFrame, kThin);
-  lines_of(cr, scene, SceneRole::kBox, kFrame, kThin);
+  walls(s, cr, v, amplitudes, per_unit);
+  lines_of(s, cr, scene, SceneRole::kAxis, kFrame, kThin);
+  lines_of(s, cr, scene, SceneRole::kBox, kFrame, kThin);
   // The trace's plane, y = 0, parts it from every bar.
   const bool trace_behind = v.y > 0;
-  if (trace_behind) waveform(cr, scene);
-  for (const SceneBar* bar : far_to_near(scene, v)) solid_bar(cr, *bar, v);
-  if (!trace_behind) waveform(cr, scene);
-  time_labels(cr, v, time);
-  row_labels(cr, scene, v);
-  amplitude_labels(cr, v, amplitudes, per_unit);
-  waveform_scale(cr, scene.largest_magnitude);
+  if (trace_behind) waveform(s, cr, scene);
+  for (const SceneBar* bar : far_to_near(scene, v)) solid_bar(s, cr, *bar, v);
+  if (!trace_behind) waveform(s, cr, scene);
+  time_labels(s, cr, v, time);
+  row_labels(s, cr, scene, v);
+  amplitude_labels(s, cr, v, amplitudes, per_unit);
+  waveform_scale(s, cr, scene.largest_magnitude);
   cairo_restore(cr);
 }
 

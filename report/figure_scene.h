@@ -14,6 +14,6 @@ namespace report {
 
 // Draws onto cr in window pixels (one pixel one unit), clipped to a margin around the
 // scene box so that a bar far taller than the box cannot make the figure huge.
-void draw_scene(cairo_t* cr, const ChartScene& scene, const TimeUnit& time);
+void draw_scene(const State& s, cairo_t* cr, const ChartScene& scene, const TimeUnit& time);
 
 }  // namespace report

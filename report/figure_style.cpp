@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "files/utf8_text.h"
+
 namespace report {
 
 Rgb row_colour(int16_t row) {
@@ -91,7 +93,7 @@ std::vector<std::string> wrapped(cairo_t* cr, const std::string& text, double wi
 
 double text_width(cairo_t* cr, const std::string& text) {
   cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
+  cairo_text_extents(cr, files::drawn_text(text).c_str(), &extents);
   return extents.x_advance;
 }
 
@@ -122,7 +124,8 @@ void gather(cairo_t* cr, double x, double y, const std::string& text, Anchor anc
   const bool bold =
       cairo_toy_font_face_get_weight(cairo_get_font_face(cr)) == CAIRO_FONT_WEIGHT_BOLD;
   gathered->push_back({dx, dy, std::atan2(user.yx, user.xx) * 180 / M_PI,
-                       std::hypot(font.xx, font.yx) * scale, bold, halo, anchor, {r, g, b}, text});
+                       std::hypot(font.xx, font.yx) * scale, bold, halo, anchor, {r, g, b},
+                       files::drawn_text(text)});
 }
 
 // Where the text's baseline starts for it to stand at (x, y) as asked.
@@ -152,7 +155,7 @@ void text_at(cairo_t* cr, double x, double y, const std::string& text, Anchor an
     return;
   }
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, files::drawn_text(text).c_str());
   cairo_new_path(cr);
 }
 
@@ -173,14 +176,14 @@ void label_at(cairo_t* cr, double x, double y, const std::string& text, Anchor a
   }
   cairo_save(cr);
   cairo_move_to(cr, x, y);
-  cairo_text_path(cr, text.c_str());
+  cairo_text_path(cr, files::drawn_text(text).c_str());
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_set_line_width(cr, 2.5);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_stroke(cr);
   cairo_restore(cr);
   cairo_move_to(cr, x, y);
-  cairo_show_text(cr, text.c_str());
+  cairo_show_text(cr, files::drawn_text(text).c_str());
   cairo_new_path(cr);
 }
 

@@ -2,8 +2,8 @@
 
 namespace report {
 
-std::string csv_header(const char* kind) {
-  return records::header(kind, record_info);
+std::string csv_header(const State& s, const char* kind) {
+  return records::header(kind, s.record_info);
 }
 
 }  // namespace report

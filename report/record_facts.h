@@ -16,6 +16,6 @@ using records::source_name;
 // The header block of a CSV file, as a record file's header: the format line ("# camview
 // samples, format 1" for kind "samples"), then one "# name: value" line for each fact of
 // the record shown.
-std::string csv_header(const char* kind);
+std::string csv_header(const State& s, const char* kind);
 
 }  // namespace report

@@ -52,31 +52,31 @@ std::string bar_time_cells(const ChartBar& bar, double interval) {
   return ',' + shortest(bar_time_s(bar, interval)) + ',' + shortest(bar_frequency_hz(bar, interval));
 }
 
-std::string samples_csv() {
-  const double interval = record_info.sample_interval_s;
+std::string samples_csv(const State& s) {
+  const double interval = s.record_info.sample_interval_s;
   std::string out = interval > 0 ? "index,code,volts,time_s\n" : "index,code,volts\n";
-  out += csv_header("samples");
+  out += csv_header(s, "samples");
   if (interval > 0) out += "# time_s: seconds from the record's first sample\n";
-  const bool codes = has_codes(record_info.source);
+  const bool codes = has_codes(s.record_info.source);
   for (int16_t i = 0; i < N_max; ++i) {
-    out += sample_cells(i, codes ? &datas[i] : nullptr, U[i], interval);
+    out += sample_cells(i, codes ? &s.datas[i] : nullptr, s.U[i], interval);
     out += '\n';
   }
   return out;
 }
 
-std::string bars_csv() {
-  const double interval = record_info.sample_interval_s;
+std::string bars_csv(const State& s) {
+  const double interval = s.record_info.sample_interval_s;
   std::string out = "row,harmonic,first_sample,last_sample,amplitude,height";
   out += interval > 0 ? ",time_s,frequency_hz\n" : "\n";
-  out += csv_header("bars");
-  out += "# bar scale: " + shortest(E_masshtab) + "\n";
+  out += csv_header(s, "bars");
+  out += "# bar scale: " + shortest(s.E_masshtab) + "\n";
   out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
   if (interval > 0) {
     out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";
   }
-  for_each_bar([&out, interval](const ChartBar& bar) {
+  chart_bars(&s.U[0], s.E_masshtab, [&out, interval](const ChartBar& bar) {
     out += bar_cells(bar, bar.volts);
     out += ',';
     out += std::to_string(bar.hight);

@@ -15,12 +15,12 @@ namespace report {
 
 // index,code,volts: one row per sample of U. The code column is empty when no codes
 // stand behind the record (the test signal, or a readout that gave up).
-std::string samples_csv();
+std::string samples_csv(const State& s);
 
 // row,harmonic,first_sample,last_sample,amplitude,height: the 64 bars in drawing order,
 // the full-record bar (row 0, harmonic 0) first. amplitude is in volts, free of the bar
 // scale; height is in pixels at the bar scale shown, which the facts give.
-std::string bars_csv();
+std::string bars_csv(const State& s);
 
 // The cells of the rows of each table, without the line break, for the tables of a run
 // too: "index,code,volts" (code empty when null), with ",time_s" after when the sample

@@ -124,7 +124,7 @@ bool BarsH5::append(int64_t number, const RecordInfo& info, const double* amplit
       std::chrono::duration_cast<std::chrono::nanoseconds>(info.read_at.time_since_epoch())
           .count());
   intervals_.push_back(info.sample_interval_s);
-  if (file_name_) files_.push_back(file);
+  if (file_name_) files_.push_back(runs::h5_text(file));
   return numbers_.size() < kBlock || flush(error);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "chart/bars.h"
+#include "files/csv_text.h"
 #include "run_table/bar_rows.h"
 #include "records/record_header.h"
 #include "report/tables_csv.h"
@@ -19,32 +20,24 @@ std::string facts(const char* kind, const TableFacts& table) {
   return out;
 }
 
-// A text as one CSV cell: quoted, its quotes doubled, when it holds a comma, a quote or a
-// line break.
-std::string csv_cell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (const char c : text) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + "\"";
-}
-
 // The last cell of each of a record's rows: its file's name, where the records are files.
 std::string file_tail(const std::string& file) {
   // Appended, not "," + cell: GCC 12's optimiser takes the latter for an overlapping copy.
   std::string tail;
   if (!file.empty()) {
     tail = ',';
-    tail += csv_cell(file);
+    tail += files::csv_cell(file);
   }
   return tail;
 }
 
+// A name that begins as a formula would is written after a ', as the CSV owner writes it.
 std::string file_fact(const TableFacts& table) {
-  return table.files_are_runs ? "# run: the run file that holds the record, as given\n"
-                              : "# file: the record file's name, in its folder\n";
+  return table.files_are_runs
+             ? "# run: the run file that holds the record, as given; one that begins as a "
+               "formula would (=, +, -, @) after a '\n"
+             : "# file: the record file's name, in its folder; one that begins as a formula "
+               "would (=, +, -, @) after a '\n";
 }
 
 }  // namespace

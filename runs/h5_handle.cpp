@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/system_calls.h"
+#include "files/utf8_text.h"
 
 namespace runs {
 
@@ -43,12 +44,16 @@ H5Handle string_type() {
   return type;
 }
 
+std::string h5_text(std::string_view text) {
+  return files::utf8_text(text);
+}
+
 bool write_string_attribute(hid_t object, const char* name, std::string_view value) {
   const H5Handle type = string_type();
   const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
   const H5Handle attribute(
       H5Acreate2(object, name, type.get(), space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  const std::string text(value);
+  const std::string text = h5_text(value);
   const char* pointer = text.c_str();
   return attribute && H5Awrite(attribute.get(), type.get(), &pointer) >= 0;
 }

@@ -59,6 +59,9 @@ inline H5Handle file_handle(hid_t id) {
 // Texts as the files of runs and their tables hold them: variable-length UTF-8, which h5py
 // gives as str, not bytes.
 H5Handle string_type();
+// A text as those files hold it: UTF-8 throughout (a byte that is not, as U+FFFD), so that
+// h5py's str and asstr() read every one of them. Every text written goes through it.
+std::string h5_text(std::string_view text);
 // A text attribute of that type on `object`; false when it could not be written.
 bool write_string_attribute(hid_t object, const char* name, std::string_view value);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "files/shown_text.h"
 #include "runs/h5_handle.h"
 
 namespace runs {
@@ -30,16 +31,6 @@ std::optional<Attribute> open_attribute(hid_t object, const char* name) {
   found.one_value = space && H5Sget_simple_extent_npoints(space.get()) == 1;
   if (!found.type) return std::nullopt;
   return found;
-}
-
-// A text from the file as a message shows it: no control bytes, and not too long to read.
-std::string shown_text(const std::string& text) {
-  constexpr std::size_t kShown = 80;
-  std::string shown = text.substr(0, kShown);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return text.size() > kShown ? shown + "..." : shown;
 }
 
 }  // namespace
@@ -128,7 +119,7 @@ std::string attribute_found(hid_t object, const char* name) {
       const std::string kind = std::string(variable ? "variable-length " : "fixed-length ") +
                                (H5Tget_cset(type) == H5T_CSET_UTF8 ? "UTF-8" : "ASCII") + " text";
       const std::optional<std::string> text = text_attribute(object, name);
-      return (text ? "\"" + shown_text(*text) + "\" " : std::string()) + "(a " + kind + values +
+      return (text ? files::shown_text(*text, true) + " " : std::string()) + "(a " + kind + values +
              ")";
     }
     default:

@@ -374,7 +374,18 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   facts_.sample_interval_s = interval.value_or(0);
   facts_.program_version = text_attribute(file, kProgramVersion).value_or("");
   facts_.started_at = text_attribute(file, kStartedAt).value_or("");
-  facts_.notes.note = text_attribute(file, kNote).value_or("");
+  // A note within the bound every note has, whichever program wrote it.
+  const std::optional<std::string> note = text_attribute(file, kNote);
+  if (H5Aexists(file, kNote) > 0) {
+    const std::string longer = note ? records::note_too_long(note->size()) : "";
+    if (!note || !longer.empty()) {
+      return fail(error, path + " is not a camview run: its \"" + kNote + "\" is " +
+                             (note ? std::string("too long: ") + longer
+                                   : attribute_found(file, kNote) + ", not a text of at most " +
+                                         std::to_string(records::kLongestNote) + " bytes"));
+    }
+  }
+  facts_.notes.note = note.value_or("");
   facts_.notes.sim_signal = text_attribute(file, kSimSignal).value_or("");
   const std::optional<double> seed = number_attribute(file, kSimSeed);
   if (seed && *seed >= 0 && *seed <= UINT32_MAX && *seed == std::floor(*seed)) {
@@ -414,6 +425,27 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
       ::close(fd);
       return false;
     }
+    // Records are added while others read only to a file of HDF5's newer layout; h5py and
+    // the library write an older one unless asked for the latest.
+    H5F_info2_t layout{};
+    if (H5Fget_info2(h_->file.get(), &layout) >= 0 && layout.super.version < 3) {
+      ::close(fd);
+      return fail(error, "cannot append to " + path + ": its superblock is of version " +
+                             std::to_string(layout.super.version) +
+                             ", and records are added only to a file of version 3 or later "
+                             "(HDF5 1.10's latest format, h5py's libver=\"latest\"): copy it "
+                             "into one with h5repack -L, or begin a new run");
+    }
+    // The writer's open reads what a reader reads only as it needs it: a damaged index is
+    // refused here, before anything is written, as a reader would refuse its records.
+    for (const auto& [dataset, storage, name] :
+         {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
+          std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
+      if (const std::string why = check_index(dataset, *storage); !why.empty()) {
+        ::close(fd);
+        return fail(error, "cannot append to " + path + ": its \"" + name + "\": " + why);
+      }
+    }
     const RunFacts found = facts_;
     close(&ignored);
     path_ = path;
@@ -450,6 +482,8 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
   H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
   H5Pset_file_locking(access.get(), false, true);
+  // The writer's open reads the file's metadata as a reader's does, and gives up as soon.
+  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
 
   if (exists) {
     // A writer that died left the file marked as being written: clear the mark, as HDF5's

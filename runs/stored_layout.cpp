@@ -191,6 +191,14 @@ bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size
   return true;
 }
 
+std::string check_index(hid_t dataset, const Storage& storage) {
+  if (!storage.chunked) return "";
+  const H5Handle space(H5Dget_space(dataset), H5Sclose);
+  hsize_t chunks = 0;
+  if (space && H5Dget_num_chunks(dataset, space.get(), &chunks) >= 0) return "";
+  return "its index of chunks cannot be read: " + hdf5_failure();
+}
+
 std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsize_t end,
                        std::uint64_t file_size) {
   if (first >= end) return "";

@@ -41,6 +41,9 @@ bool read_storage(hid_t dataset, Storage* storage, std::string* why);
 // holding one of the rows is stored and unpacks to exactly its size.
 std::string check_rows(hid_t dataset, const Storage& storage, hsize_t first, hsize_t end,
                        std::uint64_t file_size);
+// Empty when the library reads the whole index of a chunked dataset's chunks; else the
+// library's reason. The writer's open reads it all, and must not be the first to.
+std::string check_index(hid_t dataset, const Storage& storage);
 // A chunk as stored, `skipped` its filters skipped when it was written, unpacked into
 // `out` (storage.chunk_bytes of it); false, with *why, when it does not unpack to exactly
 // that size. Never writes past `out`'s size, whatever the stored bytes say.

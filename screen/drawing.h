@@ -8,6 +8,8 @@
 
 #include "raster/point.h"
 
+struct ScreenState;
+
 class Drawing {
  public:
   virtual ~Drawing() = default;
@@ -55,12 +57,15 @@ class PassingDrawing : public Drawing {
   void close() override { inner_.close(); }
 
  private:
+  friend void use_drawing(ScreenState& s, Drawing& drawing);
   Drawing& inner_;
+  // Where the drawing calls of the state that selected this one are sent.
+  Drawing** selected_in_ = nullptr;
 };
 
-// The framebuffer the screen shows (screen_picture()).
-Drawing& picture_drawing();
-// Sends the drawing calls through `drawing`, which must end at picture_drawing().
-void use_drawing(Drawing& drawing);
-// Where the drawing calls go now.
-Drawing& current_drawing();
+// The framebuffer the screen of `s` shows (screen_picture(s)).
+Drawing& picture_drawing(ScreenState& s);
+// Sends the drawing calls of `s` through `drawing`, which must end at picture_drawing(s).
+void use_drawing(ScreenState& s, Drawing& drawing);
+// Where the drawing calls of `s` go now.
+Drawing& current_drawing(ScreenState& s);

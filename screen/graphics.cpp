@@ -9,191 +9,155 @@
 
 #include "raster/framebuffer.h"
 #include "raster/png_writer.h"
-#include "raster/polyline_pixels.h"
 #include "screen/drawing.h"
 #include "screen/screen_backend.h"
 
 namespace {
 
-ScreenBackend* backend = nullptr;
-int16_t last_result = 0;
-std::FILE* console = stdout;
-// The console's last text left its line open: the next message of the program's own starts a
-// line of its own.
-bool console_line_open = false;
-
-raster::Framebuffer picture;
-uint8_t color = WHITE;
-// Drawn on since the backend was last handed the picture.
-bool unshown = false;
-
-class PictureDrawing : public Drawing {
- public:
-  void clear() override { picture.clear(); }
-  void set_color(int16_t) override {}
-  void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t c) override {
-    picture.line(x1, y1, x2, y2, c);
-  }
-  void text(int16_t x, int16_t y, const char* text, uint8_t c) override {
-    picture.text(x, y, text, c);
-  }
-  void lines_through(const raster::Point* points, size_t count, uint8_t c) override {
-    last_run_.draw(points, count, c, picture);
-  }
-  void lines_between(const raster::Point* ends, size_t count, uint8_t c) override {
-    picture.lines_between(ends, count, c);
-  }
-  void close() override {}
-
- private:
-  raster::PolylinePixels last_run_;
-};
-
-PictureDrawing plain_drawing;
-Drawing* drawing = &plain_drawing;
-
-ScreenBackend& screen(const char* call) {
+ScreenBackend& screen(ScreenState& s, const char* call) {
   // Drawing or reading keys before a screen was chosen is a wiring mistake in the program.
-  if (backend == nullptr) throw std::logic_error(std::string("no screen selected: ") + call);
-  return *backend;
+  if (s.backend == nullptr) throw std::logic_error(std::string("no screen selected: ") + call);
+  return *s.backend;
 }
 
 // The key calls are where the program stops to look at the user: the picture it has drawn
 // by then is what the user should see.
-ScreenBackend& screen_shown(const char* call) {
-  ScreenBackend& s = screen(call);
-  if (unshown) {
-    unshown = false;
-    s.present(picture);
+ScreenBackend& screen_shown(ScreenState& s, const char* call) {
+  ScreenBackend& b = screen(s, call);
+  if (s.unshown) {
+    s.unshown = false;
+    b.present(s.picture);
   }
-  return s;
+  return b;
 }
 
 }  // namespace
 
-void use_screen(ScreenBackend& screen) {
-  backend = &screen;
+void use_screen(ScreenState& s, ScreenBackend& screen) {
+  s.backend = &screen;
 }
 
-const raster::Framebuffer& screen_picture() {
-  return picture;
+const raster::Framebuffer& screen_picture(const ScreenState& s) {
+  return s.picture;
 }
 
-Drawing& picture_drawing() {
-  return plain_drawing;
+Drawing& picture_drawing(ScreenState& s) {
+  return s.plain_drawing;
 }
-void use_drawing(Drawing& d) {
-  drawing = &d;
+void use_drawing(ScreenState& s, Drawing& d) {
+  s.drawing = &d;
+  if (auto* passing = dynamic_cast<PassingDrawing*>(&d)) passing->selected_in_ = &s.drawing;
 }
-Drawing& current_drawing() {
-  return *drawing;
+Drawing& current_drawing(ScreenState& s) {
+  return *s.drawing;
 }
 
 PassingDrawing::~PassingDrawing() {
-  if (drawing == this) drawing = &inner_;
+  if (selected_in_ != nullptr && *selected_in_ == this) *selected_in_ = &inner_;
 }
 
-void reset_screen_state() {
-  last_result = 0;
-  console_line_open = false;
-  color = WHITE;
-  picture.clear();
-  unshown = false;
-  drawing = &plain_drawing;
+void reset_screen_state(ScreenState& s) {
+  s.last_result = 0;
+  s.console_line_open = false;
+  s.color = WHITE;
+  s.picture.clear();
+  s.unshown = false;
+  s.drawing = &s.plain_drawing;
 }
 
-void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* /*driver_path*/) {
-  last_result = screen("initgraph").open();
-  if (last_result == 0) {
+void initgraph(ScreenState& s, int16_t* graphdriver, int16_t* graphmode,
+               const char* /*driver_path*/) {
+  s.last_result = screen(s, "initgraph").open();
+  if (s.last_result == 0) {
     *graphdriver = 9;  // VGA
     *graphmode = 2;    // 640 x 480, 16 colours
-    picture.clear();
-    color = WHITE;
-    unshown = true;
+    s.picture.clear();
+    s.color = WHITE;
+    s.unshown = true;
   }
 }
 
-int16_t graphresult() {
-  const int16_t result = last_result;
-  last_result = 0;
+int16_t graphresult(ScreenState& s) {
+  const int16_t result = s.last_result;
+  s.last_result = 0;
   return result;
 }
 
-const char* grapherrormsg(int16_t errorcode) {
-  return screen("grapherrormsg").error_text(errorcode);
+const char* grapherrormsg(ScreenState& s, int16_t errorcode) {
+  return screen(s, "grapherrormsg").error_text(errorcode);
 }
-void closegraph() {
-  ScreenBackend& s = screen("closegraph");
-  drawing->close();
-  s.close();
+void closegraph(ScreenState& s) {
+  ScreenBackend& b = screen(s, "closegraph");
+  s.drawing->close();
+  b.close();
 }
 
-void cleardevice() {
-  screen("cleardevice");
-  drawing->clear();
-  unshown = true;
+void cleardevice(ScreenState& s) {
+  screen(s, "cleardevice");
+  s.drawing->clear();
+  s.unshown = true;
 }
-void setcolor(int16_t c) {
-  screen("setcolor");
-  drawing->set_color(c);
-  color = static_cast<uint8_t>(c & raster::kColorMask);
+void setcolor(ScreenState& s, int16_t c) {
+  screen(s, "setcolor");
+  s.drawing->set_color(c);
+  s.color = static_cast<uint8_t>(c & raster::kColorMask);
 }
-void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  screen("line");
-  drawing->line(x1, y1, x2, y2, color);
-  unshown = true;
+void line(ScreenState& s, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  screen(s, "line");
+  s.drawing->line(x1, y1, x2, y2, s.color);
+  s.unshown = true;
 }
-void lines_through(const ScreenPoint* points, size_t count) {
-  screen("lines_through");
-  drawing->lines_through(points, count, color);
-  unshown = true;
+void lines_through(ScreenState& s, const ScreenPoint* points, size_t count) {
+  screen(s, "lines_through");
+  s.drawing->lines_through(points, count, s.color);
+  s.unshown = true;
 }
-void lines_between(const ScreenPoint* ends, size_t count) {
-  screen("lines_between");
-  drawing->lines_between(ends, count, color);
-  unshown = true;
+void lines_between(ScreenState& s, const ScreenPoint* ends, size_t count) {
+  screen(s, "lines_between");
+  s.drawing->lines_between(ends, count, s.color);
+  s.unshown = true;
 }
-void outtextxy(int16_t x, int16_t y, const char* text) {
-  screen("outtextxy");
-  drawing->text(x, y, text, color);
-  unshown = true;
+void outtextxy(ScreenState& s, int16_t x, int16_t y, const char* text) {
+  screen(s, "outtextxy");
+  s.drawing->text(x, y, text, s.color);
+  s.unshown = true;
 }
-int16_t getmaxx() {
-  screen("getmaxx");
+int16_t getmaxx(ScreenState& s) {
+  screen(s, "getmaxx");
   return raster::kWidth - 1;
 }
-int16_t getmaxy() {
-  screen("getmaxy");
+int16_t getmaxy(ScreenState& s) {
+  screen(s, "getmaxy");
   return raster::kHeight - 1;
 }
 
-std::string save_picture_png(const std::string& path, int scale, files::Replace replace,
-                             bool* in_place) {
-  return raster::save_png(path, picture, scale, replace, in_place);
+std::string save_picture_png(const ScreenState& s, const std::string& path, int scale,
+                             files::Replace replace, bool* in_place) {
+  return raster::save_png(path, s.picture, scale, replace, in_place);
 }
 
-int kbhit() {
-  return screen_shown("kbhit").key_waiting() ? 1 : 0;
+int kbhit(ScreenState& s) {
+  return screen_shown(s, "kbhit").key_waiting() ? 1 : 0;
 }
-int getch() {
-  return screen_shown("getch").read_key();
+int getch(ScreenState& s) {
+  return screen_shown(s, "getch").read_key();
 }
-uint8_t wait_key() {
-  while (!kbhit()) backend->wait_for_input();
-  return static_cast<uint8_t>(getch());
+uint8_t wait_key(ScreenState& s) {
+  while (!kbhit(s)) s.backend->wait_for_input();
+  return static_cast<uint8_t>(getch(s));
 }
 
-void wait_for_input_or(int fd, int timeout_ms) {
-  ScreenBackend& s = screen_shown("wait_for_input_or");
+void wait_for_input_or(ScreenState& s, int fd, int timeout_ms) {
+  ScreenBackend& b = screen_shown(s, "wait_for_input_or");
   if (fd < 0 && timeout_ms < 0) {
-    s.wait_for_input();
+    b.wait_for_input();
   } else {
-    s.wait_for_input_or(fd, timeout_ms);
+    b.wait_for_input_or(fd, timeout_ms);
   }
 }
 
-int screen_refresh_rate() {
-  return screen("screen_refresh_rate").pictures_per_second();
+int screen_refresh_rate(ScreenState& s) {
+  return screen(s, "screen_refresh_rate").pictures_per_second();
 }
 
 void ScreenBackend::wait_for_input_or(int fd, int timeout_ms) {
@@ -202,34 +166,34 @@ void ScreenBackend::wait_for_input_or(int fd, int timeout_ms) {
   ::poll(&wait, fd >= 0 ? 1 : 0, timeout_ms);
 }
 
-bool take_escape() {
-  return screen_shown("take_escape").take_escape();
+bool take_escape(ScreenState& s) {
+  return screen_shown(s, "take_escape").take_escape();
 }
 
-void console_to_stderr(bool to_stderr) {
-  console = to_stderr ? stderr : stdout;
+void console_to_stderr(ScreenState& s, bool to_stderr) {
+  s.console = to_stderr ? stderr : stdout;
 }
 
-void console_write(const char* text) {
-  std::fputs(text, console);
-  std::fflush(console);
-  if (*text != '\0') console_line_open = text[std::strlen(text) - 1] != '\n';
-  if (backend != nullptr) backend->show_console_text(text);
+void console_write(ScreenState& s, const char* text) {
+  std::fputs(text, s.console);
+  std::fflush(s.console);
+  if (*text != '\0') s.console_line_open = text[std::strlen(text) - 1] != '\n';
+  if (s.backend != nullptr) s.backend->show_console_text(text);
 }
 
-void console_line(const char* text) {
-  std::string line(console_line_open ? "\n" : "");
+void console_line(ScreenState& s, const char* text) {
+  std::string line(s.console_line_open ? "\n" : "");
   line.append(text).push_back('\n');
-  console_write(line.c_str());
+  console_write(s, line.c_str());
 }
 
-void console_end_line() {
-  if (!console_line_open) return;
-  std::fputc('\n', console);
-  std::fflush(console);
-  console_line_open = false;
+void console_end_line(ScreenState& s) {
+  if (!s.console_line_open) return;
+  std::fputc('\n', s.console);
+  std::fflush(s.console);
+  s.console_line_open = false;
 }
 
-void wait_notice(const char* text) {
-  screen_shown("wait_notice").show_wait_notice(text);
+void wait_notice(ScreenState& s, const char* text) {
+  screen_shown(s, "wait_notice").show_wait_notice(text);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The one place where the screen and the keyboard are replaced: the window, the headless
 // render tool and the tests each plug their own backend in, and the system code above
-// (screen/graphics.h) stays the same. The screen services draw into their own picture
-// (screen_picture()); a backend only shows it, delivers the keys and shows the status text.
+// (screen/graphics.h) stays the same. The screen services draw into the state's picture
+// (screen_picture(s)); a backend only shows it, delivers the keys and shows the status text.
 
 #include <cstdint>
 
 #include "raster/framebuffer.h"
+#include "screen/screen_state.h"
 
 class ScreenBackend {
  public:
@@ -49,9 +50,9 @@ class ScreenBackend {
   virtual void show_wait_notice(const char* text) = 0;
 };
 
-// Selects the backend that the services talk to. Until one is selected, every screen
+// Selects the backend that the services of `s` talk to. Until one is selected, every screen
 // service but console_write throws std::logic_error.
-void use_screen(ScreenBackend& backend);
+void use_screen(ScreenState& s, ScreenBackend& backend);
 
 // The picture as the program has drawn it.
-const raster::Framebuffer& screen_picture();
+const raster::Framebuffer& screen_picture(const ScreenState& s);

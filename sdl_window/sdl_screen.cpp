@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/run_monitor.h"
+#include "app/program_state.h"
+#include "app/status_lines.h"
 #include "sdl_window/status_strip.h"
 #include "sdl_window/terminal_key.h"
 #include "sdl_window/window_title.h"
@@ -44,10 +45,10 @@ SDL_Rect to_rect(const sdl_window::Area& area) {
 }
 
 // What the status strip says now: the record, then the key loop and the run on show.
-std::vector<std::string> strip_lines() {
-  std::vector<std::string> lines{sdl_window::status_text(record_info, E_masshtab),
-                                 monitor_place_line(), monitor_facts_line()};
-  for (std::string& line : sdl_window::strip_wrapped(monitor_outcome_line(), 2)) {
+std::vector<std::string> strip_lines(const ProgramState& s) {
+  std::vector<std::string> lines{sdl_window::status_text(s.record_info, s.E_masshtab),
+                                 status_place_line(s), status_facts_line(s)};
+  for (std::string& line : sdl_window::strip_wrapped(status_outcome_line(s), 2)) {
     lines.push_back(std::move(line));
   }
   return lines;
@@ -86,7 +87,8 @@ void leave_out_unreachable_wayland() {
 
 }  // namespace
 
-SdlScreen::SdlScreen() : shown_(std::make_unique<raster::Framebuffer>()) {}
+SdlScreen::SdlScreen(const ProgramState& program)
+    : program_(program), shown_(std::make_unique<raster::Framebuffer>()) {}
 
 SdlScreen::~SdlScreen() {
   close();
@@ -322,7 +324,7 @@ void SdlScreen::show() {
   if (window_ == nullptr) return;
   // The strip's text changes without a picture too: a mode's key, a step's place in the run.
   if (!repaint_all_ && latest_shown_ && !exposed_ &&
-      (strip_.h == 0 || strip_lines() == strip_lines_)) {
+      (strip_.h == 0 || strip_lines(program_) == strip_lines_)) {
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -384,7 +386,7 @@ bool SdlScreen::paint_all(SDL_Surface* surface) {
     sdl_window::paint_area(*shown_, kWholePicture, placement_, colors_,
                            static_cast<uint8_t*>(target->pixels), target->pitch);
     strip_ = sdl_window::place_strip(target->w, target->h, placement_);
-    strip_lines_ = strip_lines();
+    strip_lines_ = strip_lines(program_);
     sdl_window::paint_strip(strip_lines_, strip_, colors_[kStripInk], colors_[0],
                             static_cast<uint8_t*>(target->pixels), target->pitch);
   }
@@ -425,7 +427,7 @@ bool SdlScreen::paint_changes(SDL_Surface* surface) {
 
 bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects) {
   if (strip_.h == 0) return true;
-  std::vector<std::string> text = strip_lines();
+  std::vector<std::string> text = strip_lines(program_);
   if (text == strip_lines_) return true;
   SDL_Surface* target = paint_target(surface);
   if (target == nullptr) return false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_state.h"
 #include "raster/framebuffer.h"
 #include "screen/screen_backend.h"
 #include "sdl_window/fd_wakeup.h"
@@ -20,7 +21,8 @@
 
 class SdlScreen : public ScreenBackend {
  public:
-  SdlScreen();
+  // The status strip shows the facts of `program`, which must outlive the screen.
+  explicit SdlScreen(const ProgramState& program);
   ~SdlScreen() override;
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
@@ -42,6 +44,7 @@ class SdlScreen : public ScreenBackend {
   void show_wait_notice(const char* text) override;
 
  private:
+  const ProgramState& program_;
   int16_t fail(int16_t code, const char* text);
   void destroy_window();
   // Handles the events that are there; with `wait`, first sleeps until one arrives (for at

@@ -15,15 +15,9 @@
 #include "run_table/run_table.h"
 #include "runs/run_facts.h"
 #include "runs/run_writer.h"
-#include "serve/one_at_a_time.h"
 #include "serve/table_stream.h"
 
 namespace serve {
-
-std::mutex& one_at_a_time() {
-  static std::mutex mutex;
-  return mutex;
-}
 
 namespace {
 
@@ -241,7 +235,7 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
 Failure Readings::drawn(
     std::string_view name, FileKind kind, std::int64_t number, const View& view,
     const std::string& stem,
-    const std::function<std::string(files::ByteSink&, const raster::Framebuffer&)>& fill,
+    const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
     std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
@@ -253,19 +247,13 @@ Failure Readings::drawn(
     *bytes = std::move(*kept);
     return {};
   }
-  // A picture is too large for a connection thread's stack.
-  const auto picture = std::make_unique<raster::Framebuffer>();
+  // The chart is drawn by the old program over a state of the drawing's own, which the
+  // figure then reads: many drawings at once share nothing.
+  headless::RecordPicture picture;
   std::string error;
+  if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
   files::MemorySink out(stem, kLongestMade);
-  {
-    // The chart is drawn by the old program over its global state, which the figure then
-    // reads: one drawing at a time.
-    const std::lock_guard lock(one_at_a_time());
-    if (!headless::record_picture(loaded.record, view.keys(), picture.get(), &error)) {
-      return {400, error};
-    }
-    if (std::string why = fill(out, *picture); !why.empty()) return {500, why};
-  }
+  if (std::string why = fill(out, picture); !why.empty()) return {500, why};
   *bytes = out.take();
   keep(key, *bytes);
   return {};
@@ -275,20 +263,20 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
                               const View& view, std::string* png) {
   return drawn(
       name, kind, number, view, "picture.png",
-      [](files::ByteSink& out, const raster::Framebuffer& picture) {
-        return raster::write_png(out, picture, raster::kMinPngScale);
+      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
+        return raster::write_png(out, drawn.picture(), raster::kMinPngScale);
       },
       png);
 }
 
 Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t number,
                              const View& view, std::string* svg) {
-  // The figure is of the record and the view as the program holds them once it is drawn.
+  // The figure is of the record and the view as the drawing leaves them.
   return drawn(
       name, kind, number, view, "figure.svg",
-      [](files::ByteSink& out, const raster::Framebuffer&) {
+      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
         std::string why;
-        report::write_figure(out, report::FigureFormat::kSvg, 0, &why);
+        report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, &why);
         return why;
       },
       svg);

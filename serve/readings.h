@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "files/byte_sink.h"
+#include "headless/record_picture.h"
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
 #include "serve/failure.h"
@@ -92,13 +93,14 @@ class Readings {
     RecordFacts facts;
   };
   Failure load(std::string_view name, FileKind kind, std::int64_t number, Loaded* loaded);
-  // The record drawn in the view as the render tool draws it, then written by `fill` (from
-  // the picture, or from the program's state it leaves), the bytes kept for the next asker
-  // of the same.
-  Failure drawn(std::string_view name, FileKind kind, std::int64_t number, const View& view,
-                const std::string& stem,
-                const std::function<std::string(files::ByteSink&, const raster::Framebuffer&)>& fill,
-                std::string* bytes);
+  // The record drawn in the view as the render tool draws it, in a state of its own, then
+  // written by `fill` (from the picture, or from the record and view the drawing leaves),
+  // the bytes kept for the next asker of the same.
+  Failure drawn(
+      std::string_view name, FileKind kind, std::int64_t number, const View& view,
+      const std::string& stem,
+      const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
+      std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/markup_text.h"
+#include "files/utf8_text.h"
 #include "serve/assets.h"
 #include "serve/token.h"
 
@@ -94,9 +95,10 @@ Failure view_of(const Request& request, View* view) {
   return {};
 }
 
+// A JSON string is UTF-8: a byte that is not is U+FFFD, as a browser would show it.
 std::string json_text(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
+  for (const char c : files::utf8_text(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += c;

@@ -1,7 +1,5 @@
 #include "state/key_mode.h"
 
-KeyMode key_mode = KeyMode::kCommandLoop;
-
 KeyMode rotation_mode(uint8_t axis) {
   if (axis == 'x') return KeyMode::kRotateX;
   if (axis == 'y') return KeyMode::kRotateY;

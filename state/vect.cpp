@@ -6,7 +6,7 @@
 #include "state/exit_status.h"
 
 namespace {
-VectBoundsHandler bounds_handler = nullptr;
+thread_local VectBoundsHandler bounds_handler = nullptr;
 }  // namespace
 
 void set_vect_bounds_handler(VectBoundsHandler handler) {

@@ -9,7 +9,8 @@
 
 // Called first by vect_bounds_failure, when set: a host that runs the system inside a process
 // of its own (the Python module) sets one that throws, so that the fault ends its call and not
-// the process. Null, the default, leaves the program to end as it always has.
+// the process. Null, the default, leaves the program to end as it always has. The handler
+// is the calling thread's own: a picture drawn on one thread sets it for its own calls alone.
 using VectBoundsHandler = void (*)();
 void set_vect_bounds_handler(VectBoundsHandler handler);
 
@@ -23,6 +24,10 @@ class VECT {
   VECT& operator=(const VECT&) = delete;
 
   T& operator[](int16_t i) {
+    if (!(i >= 0 && i < size)) vect_bounds_failure();
+    return v[i];
+  }
+  const T& operator[](int16_t i) const {
     if (!(i >= 0 && i < size)) vect_bounds_failure();
     return v[i];
   }

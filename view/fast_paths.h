@@ -27,4 +27,5 @@
 bool lattice_sums_exact(const float* b, int16_t x_range, int16_t z_range, int16_t center);
 
 // project(x[i], 0, z[i]) for each of count points, one at a time.
-void project_xz_lattice_plain(const int16_t* x, const int16_t* z, int count, ScreenPoint* out);
+void project_xz_lattice_plain(const State& s, const int16_t* x, const int16_t* z, int count,
+                              ScreenPoint* out);

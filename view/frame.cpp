@@ -59,64 +59,64 @@ std::span<const SceneSegment> letter_lines(char axis) {
   return kLetterZ;
 }
 
-void letter_x() {
-  draw_segments(kLetterX);
+void letter_x(ScreenState& s) {
+  draw_segments(s, kLetterX);
 }
 
-void letter_y() {
-  draw_segments(kLetterY);
+void letter_y(ScreenState& s) {
+  draw_segments(s, kLetterY);
 }
 
-void letter_z() {
-  draw_segments(kLetterZ);
+void letter_z(ScreenState& s) {
+  draw_segments(s, kLetterZ);
 }
 
-void banner() {
-  gprintf(150, 10, "!!!! Zelmorin Course Work !!!!");
+void banner(ScreenState& s) {
+  gprintf(s, 150, 10, "!!!! Zelmorin Course Work !!!!");
 }
 
 namespace {
 
-void help_text() {
-  const int16_t maxx = getmaxx();
-  const int16_t maxy = getmaxy();
-  setcolor(WHITE);
-  banner();
-  setcolor(LIGHTCYAN);
-  gprintf(20, 20,
+void help_text(ScreenState& s) {
+  const int16_t maxx = getmaxx(s);
+  const int16_t maxy = getmaxy(s);
+  setcolor(s, WHITE);
+  banner(s);
+  setcolor(s, LIGHTCYAN);
+  gprintf(s, 20, 20,
           "Press \"x\" or \"y\" or \"z\" and then rotate the figure with keys \"->\" and \"<-\".");
-  gprintf(20, 30,
+  gprintf(s, 20, 30,
           "Press \"m\" and then move the figure with keys \"->\", \"<-\", \"up\", \"down\".");
-  gprintf(20, maxy - 10, "\"p\":plot equation, \"q\":exit.");
-  gprintf(20, 40, "You can also change the bar hight");
-  gprintf(20, 50, "with keys \"up\" and \"down\".");
-  gprintf(maxx - 130, maxy - 10, "\"r\":read data");
+  gprintf(s, 20, maxy - 10, "\"p\":plot equation, \"q\":exit.");
+  gprintf(s, 20, 40, "You can also change the bar hight");
+  gprintf(s, 20, 50, "with keys \"up\" and \"down\".");
+  gprintf(s, maxx - 130, maxy - 10, "\"r\":read data");
 }
 
-void axes() {
-  setcolor(LIGHTRED);
-  draw_segments(kAxes);
-  draw_segments(kArrowheads);
+void axes(ScreenState& s) {
+  setcolor(s, LIGHTRED);
+  draw_segments(s, kAxes);
+  draw_segments(s, kArrowheads);
 }
 
-void box() {
-  setcolor(CYAN);
-  draw_segments(kBox);
+void box(ScreenState& s) {
+  setcolor(s, CYAN);
+  draw_segments(s, kBox);
 }
 
 }  // namespace
 
-void grid() {
-  help_text();
-  axes();
-  box();
-  setcolor(WHITE);
-  letter_x();
-  letter_y();
-  letter_z();
+void grid(ScreenState& s) {
+  help_text(s);
+  axes(s);
+  box(s);
+  setcolor(s, WHITE);
+  letter_x(s);
+  letter_y(s);
+  letter_z(s);
 }
 
-void clear_and_grid() {
-  cleardevice();
-  grid();
+void clear_and_grid(ScreenState& s) {
+  cleardevice(s);
+  grid(s);
 }

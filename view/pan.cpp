@@ -19,21 +19,21 @@ void pan(int16_t& center, int step) {
 
 }  // namespace
 
-uint8_t move_axis() {
+uint8_t move_axis(ScreenState& s) {
   for (;;) {
-    key_mode = KeyMode::kPanning;
-    uint8_t a = wait_key();
-    if (a == 'x' || a == 'y' || a == 'z') a = rotate(a);
+    s.key_mode = KeyMode::kPanning;
+    uint8_t a = wait_key(s);
+    if (a == 'x' || a == 'y' || a == 'z') a = rotate(s, a);
     if (a == 'q' || a == 'p' || a == 'e') return a;
     if (a == key::kRight) {
-      pan(x_center, pan_step);
+      pan(s.x_center, pan_step);
     } else if (a == key::kLeft) {
-      pan(x_center, -pan_step);
+      pan(s.x_center, -pan_step);
     } else if (a == key::kDown) {
-      pan(y_center, pan_step);
+      pan(s.y_center, pan_step);
     } else if (a == key::kUp) {
-      pan(y_center, -pan_step);
+      pan(s.y_center, -pan_step);
     }
-    clear_and_grid();
+    clear_and_grid(s);
   }
 }

@@ -19,12 +19,12 @@ float length(const float* v) {
 
 }  // namespace
 
-void norm_ksi_eta() {
-  const float l_ksi = length(ksi);
-  const float l_eta = length(eta);
+void norm_ksi_eta(State& s) {
+  const float l_ksi = length(s.ksi);
+  const float l_eta = length(s.eta);
   for (int i = 0; i < 3; ++i) {
-    ksi[i] = static_cast<float>(static_cast<long double>(ksi[i]) / l_ksi);
-    eta[i] = static_cast<float>(static_cast<long double>(eta[i]) / l_eta);
+    s.ksi[i] = static_cast<float>(static_cast<long double>(s.ksi[i]) / l_ksi);
+    s.eta[i] = static_cast<float>(static_cast<long double>(s.eta[i]) / l_eta);
   }
 }
 
@@ -56,9 +56,9 @@ float scal_as_float(const float* v, const float* b) {
 
 }  // namespace
 
-void get_q(const float* vector_3d, float* vector_2d) {
-  vector_2d[0] = scal_as_float(vector_3d, ksi);
-  vector_2d[1] = scal_as_float(vector_3d, eta);
+void get_q(const State& s, const float* vector_3d, float* vector_2d) {
+  vector_2d[0] = scal_as_float(vector_3d, s.ksi);
+  vector_2d[1] = scal_as_float(vector_3d, s.eta);
 }
 
 int16_t screen_coordinate(int16_t center, float q) {
@@ -75,19 +75,19 @@ int16_t screen_coordinate(int16_t center, float q) {
   return trunc16(static_cast<long double>(center) + q);
 }
 
-ScreenPoint project(float x, float y, float z) {
+ScreenPoint project(const State& s, float x, float y, float z) {
   const float q_3d[3] = {x, y, z};
   float q[2];
-  get_q(q_3d, q);
-  return {screen_coordinate(x_center, q[0]), screen_coordinate(y_center, q[1])};
+  get_q(s, q_3d, q);
+  return {screen_coordinate(s.x_center, q[0]), screen_coordinate(s.y_center, q[1])};
 }
 
-void line_between(ScreenPoint from, ScreenPoint to) {
-  line(from.x, from.y, to.x, to.y);
+void line_between(ScreenState& s, ScreenPoint from, ScreenPoint to) {
+  line(s, from.x, from.y, to.x, to.y);
 }
 
-void line_3d(float x1, float y1, float z1, float x2, float y2, float z2) {
-  line_between(project(x1, y1, z1), project(x2, y2, z2));
+void line_3d(ScreenState& s, float x1, float y1, float z1, float x2, float y2, float z2) {
+  line_between(s, project(s, x1, y1, z1), project(s, x2, y2, z2));
 }
 
 namespace {
@@ -137,9 +137,10 @@ Ints coordinate(int16_t center, Floats q, Masks* exact) {
 
 }  // namespace
 
-void project_all(const float* x, const float* y, const float* z, int count, ScreenPoint* out) {
+void project_all(const State& s, const float* x, const float* y, const float* z, int count,
+                 ScreenPoint* out) {
   if constexpr (!kFastPaths) {
-    for (int i = 0; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
+    for (int i = 0; i < count; ++i) out[i] = project(s, x[i], y[i], z[i]);
     return;
   }
   // Lanes that fail a check are left for the end, so the side-by-side loop never branches
@@ -148,7 +149,7 @@ void project_all(const float* x, const float* y, const float* z, int count, Scre
   int pending = 0;
   auto project_pending = [&] {
     for (int n = 0; n < pending; ++n)
-      out[alone[n]] = project(x[alone[n]], y[alone[n]], z[alone[n]]);
+      out[alone[n]] = project(s, x[alone[n]], y[alone[n]], z[alone[n]]);
     pending = 0;
   };
   int i = 0;
@@ -161,10 +162,10 @@ void project_all(const float* x, const float* y, const float* z, int count, Scre
     const Doubles dy = __builtin_convertvector(fy, Doubles);
     const Doubles dz = __builtin_convertvector(fz, Doubles);
     Masks exact = {-1, -1};
-    const Floats q0 = component(dx, dy, dz, ksi, &exact);
-    const Floats q1 = component(dx, dy, dz, eta, &exact);
-    const Ints sx = coordinate(x_center, q0, &exact);
-    const Ints sy = coordinate(y_center, q1, &exact);
+    const Floats q0 = component(dx, dy, dz, s.ksi, &exact);
+    const Floats q1 = component(dx, dy, dz, s.eta, &exact);
+    const Ints sx = coordinate(s.x_center, q0, &exact);
+    const Ints sy = coordinate(s.y_center, q1, &exact);
     for (int lane = 0; lane < kLanes; ++lane) {
       out[i + lane] = {static_cast<int16_t>(sx[lane]), static_cast<int16_t>(sy[lane])};
       alone[pending] = i + lane;
@@ -173,7 +174,7 @@ void project_all(const float* x, const float* y, const float* z, int count, Scre
     if (pending > kLanes * 63) project_pending();
   }
   project_pending();
-  for (; i < count; ++i) out[i] = project(x[i], y[i], z[i]);
+  for (; i < count; ++i) out[i] = project(s, x[i], y[i], z[i]);
 }
 
 // A whole number below 2^15 times a float is exact as a double. Both terms are whole
@@ -188,34 +189,35 @@ bool lattice_sums_exact(const float* b, int16_t x_range, int16_t z_range, int16_
          std::abs(center) + largest + 1 < INT16_MAX;
 }
 
-void project_xz_lattice_plain(const int16_t* x, const int16_t* z, int count, ScreenPoint* out) {
-  for (int i = 0; i < count; ++i) out[i] = project(x[i], 0, z[i]);
+void project_xz_lattice_plain(const State& s, const int16_t* x, const int16_t* z, int count,
+                              ScreenPoint* out) {
+  for (int i = 0; i < count; ++i) out[i] = project(s, x[i], 0, z[i]);
 }
 
-void project_xz_lattice(const int16_t* x, const int16_t* z, int count, int16_t x_range,
-                        int16_t z_range, ScreenPoint* out) {
+void project_xz_lattice(const State& s, const int16_t* x, const int16_t* z, int count,
+                        int16_t x_range, int16_t z_range, ScreenPoint* out) {
   // With y = 0 a dot product is x * b[0] + z * b[2]: the y term is a zero, which changes no
   // sum but perhaps its sign, and a zero of either sign lands on the centre.
   if (!kFastPaths || x_range < 0 || z_range < 0 ||
-      !lattice_sums_exact(ksi, x_range, z_range, x_center) ||
-      !lattice_sums_exact(eta, x_range, z_range, y_center)) {
-    project_xz_lattice_plain(x, z, count, out);
+      !lattice_sums_exact(s.ksi, x_range, z_range, s.x_center) ||
+      !lattice_sums_exact(s.eta, x_range, z_range, s.y_center)) {
+    project_xz_lattice_plain(s, x, z, count, out);
     return;
   }
   // Each x and each z adds a fixed product to both dot products, ksi's and eta's side by
   // side; a point's pair of sums is then one addition, rounded to floats and truncated in
   // one step each.
   std::vector<Doubles> of_x(x_range + 1), of_z(z_range + 1);
-  const Doubles b_x = {ksi[0], eta[0]}, b_z = {ksi[2], eta[2]};
+  const Doubles b_x = {s.ksi[0], s.eta[0]}, b_z = {s.ksi[2], s.eta[2]};
   for (int v = 0; v <= x_range; ++v) of_x[v] = v * b_x;
   for (int v = 0; v <= z_range; ++v) of_z[v] = v * b_z;
-  const Doubles center = {static_cast<double>(x_center), static_cast<double>(y_center)};
+  const Doubles center = {static_cast<double>(s.x_center), static_cast<double>(s.y_center)};
   for (int i = 0; i < count; ++i) {
     // A point outside the ranges has no terms looked up, and no proof: it goes alone.
     const bool inside =
         static_cast<uint16_t>(x[i]) <= x_range && static_cast<uint16_t>(z[i]) <= z_range;
     if (!inside) [[unlikely]] {
-      out[i] = project(x[i], 0, z[i]);
+      out[i] = project(s, x[i], 0, z[i]);
       continue;
     }
     const Floats q = __builtin_convertvector(of_x[x[i]] + of_z[z[i]], Floats);

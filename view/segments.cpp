@@ -2,6 +2,6 @@
 
 #include "view/projection.h"
 
-void draw_segments(std::span<const SceneSegment> segments) {
-  for (const SceneSegment& s : segments) line_3d(s.x1, s.y1, s.z1, s.x2, s.y2, s.z2);
+void draw_segments(ScreenState& s, std::span<const SceneSegment> segments) {
+  for (const SceneSegment& g : segments) line_3d(s, g.x1, g.y1, g.z1, g.x2, g.y2, g.z2);
 }

@@ -4,6 +4,8 @@
 
 #include <span>
 
+#include "screen/screen_state.h"
+
 // One line of the scene, end to end, in scene units.
 struct SceneSegment {
   float x1, y1, z1;
@@ -11,4 +13,4 @@ struct SceneSegment {
 };
 
 // Each segment through line_3d, in order, in the current colour.
-void draw_segments(std::span<const SceneSegment> segments);
+void draw_segments(ScreenState& s, std::span<const SceneSegment> segments);

@@ -144,7 +144,10 @@ class Run:
     """
 
     def __init__(self, path):
-        self._run = _camview._Run(os.fspath(path))
+        # As bytes, so that a name os.listdir gives with its undecodable bytes escaped
+        # opens the file it names.
+        self._path = os.fspath(path)
+        self._run = _camview._Run(os.fsencode(self._path))
         self.codes = _Codes(self)
 
     def __enter__(self):
@@ -165,7 +168,7 @@ class Run:
     @property
     def path(self):
         """The run file's path, as given."""
-        return self._run.path
+        return self._path
 
     @property
     def closed(self):
@@ -212,11 +215,12 @@ def bars(codes, jobs=None):
 
 
 def _sources(source):
+    # As bytes: a name with bytes os.listdir could not decode reaches the file it names.
     if isinstance(source, Run):
-        return [source.path]
+        return [os.fsencode(source.path)]
     if isinstance(source, (str, bytes, os.PathLike)):
-        return [os.fsdecode(source)]
-    return [os.fsdecode(s.path if isinstance(s, Run) else s) for s in source]
+        return [os.fsencode(source)]
+    return [os.fsencode(s.path if isinstance(s, Run) else s) for s in source]
 
 
 def _record_range(records, sources):

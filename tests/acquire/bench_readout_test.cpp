@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "acquire/read_data.h"
-#include "state/state.h"
 #include "camac/card_link.h"
 #include "camac/crate_link.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/cycle_log.h"
+#include "state/state.h"
 #include "tests/acquire/readout_fixture.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::vector<uint16_t> some_codes() {
 
 std::vector<uint16_t> record_read() {
   std::vector<uint16_t> codes;
-  for (int16_t i = 0; i < N_max; ++i) codes.push_back(datas[i]);
+  for (int16_t i = 0; i < N_max; ++i) codes.push_back(s.datas[i]);
   return codes;
 }
 
@@ -68,9 +69,9 @@ class GivenCodesTest : public BenchReadoutTest {
 
 TEST_F(GivenCodesTest, EveryReadoutDeliversTheWholeRecordFromItsStart) {
   for (int run = 0; run < 2; ++run) {
-    ASSERT_EQ(read_data(), 1);
+    ASSERT_EQ(read_data(s), 1);
     EXPECT_EQ(record_read(), some_codes());
-    EXPECT_EQ(U[1], static_cast<float>((datas[1] - 2048.0) * 0.005f));
+    EXPECT_EQ(s.U[1], static_cast<float>((s.datas[1] - 2048.0) * 0.005f));
   }
   EXPECT_EQ(screen_.console, "");
 }
@@ -99,29 +100,30 @@ TEST_F(GivenCodesTest, EachFaultEndsTheRunAndTheBenchRecoversWithoutIt) {
       {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!", {}},
   };
   // Long enough for the notice to show, short enough for a test.
-  set_readout_wait_limit_ms(300);
-  for (const auto& c : cases) for (const bool on_link : {false, true}) {
-    SCOPED_TRACE(std::string(c.message) + (on_link ? " through the link" : " on the card"));
-    if (on_link) {
-      use_crate_link(bench_.link());
-    } else {
-      use_port_io(bench_.card());
-    }
-    screen_ = FakeScreen();
-    screen_.escape_at = c.escape_at;
-    fill_records_with_old_data();
-    bench_.set_faults(c.faults);
-    EXPECT_EQ(read_data(), 0);
-    EXPECT_EQ(screen_.console, c.message);
-    EXPECT_EQ(screen_.notices, c.notices);
-    EXPECT_TRUE(records_all_zero());
+  set_readout_wait_limit_ms(s, 300);
+  for (const auto& c : cases)
+    for (const bool on_link : {false, true}) {
+      SCOPED_TRACE(std::string(c.message) + (on_link ? " through the link" : " on the card"));
+      if (on_link) {
+        use_crate_link(bench_.link());
+      } else {
+        use_port_io(bench_.card());
+      }
+      screen_ = FakeScreen();
+      screen_.escape_at = c.escape_at;
+      fill_records_with_old_data();
+      bench_.set_faults(c.faults);
+      EXPECT_EQ(read_data(s), 0);
+      EXPECT_EQ(screen_.console, c.message);
+      EXPECT_EQ(screen_.notices, c.notices);
+      EXPECT_TRUE(records_all_zero());
 
-    // The recorder may be left armed, started or with its memory half read.
-    bench_.set_faults({});
-    screen_.escape_at = 0;
-    EXPECT_EQ(read_data(), 1);
-    EXPECT_EQ(record_read(), some_codes());
-  }
+      // The recorder may be left armed, started or with its memory half read.
+      bench_.set_faults({});
+      screen_.escape_at = 0;
+      EXPECT_EQ(read_data(s), 1);
+      EXPECT_EQ(record_read(), some_codes());
+    }
 }
 
 // Every cycle a readout runs, as a cycle log writes them down.
@@ -132,7 +134,7 @@ std::string readout_cycles(CrateLink& link) {
     return true;
   });
   use_crate_link(logged);
-  EXPECT_EQ(read_data(), 1);
+  EXPECT_EQ(read_data(s), 1);
   return log;
 }
 
@@ -157,7 +159,7 @@ class FixedNoiseTest : public BenchReadoutTest {
 };
 
 TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   const std::vector<uint16_t> first = record_read();
   const sim::Record clean = sim::clean_codes(sim::SignalShape::kBursts, 0);
   bool noisy = false;
@@ -169,7 +171,7 @@ TEST_F(FixedNoiseTest, TheSignalIsTheBurstsWithALittleNoiseTheSameOnEveryRun) {
 
   sim::Bench other(with_fixed_noise());
   use_port_io(other.card());
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   EXPECT_EQ(record_read(), first);
 }
 
@@ -195,14 +197,14 @@ TEST(FixedNoise, SpansMinusThreeToThreePeakedAtZero) {
 }
 
 TEST_F(BenchReadoutTest, FreshNoiseChangesFromReadoutToReadoutAndFromBenchToBench) {
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   const std::vector<uint16_t> first = record_read();
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   EXPECT_NE(record_read(), first);
 
   sim::Bench other;
   use_port_io(other.card());
-  ASSERT_EQ(read_data(), 1);
+  ASSERT_EQ(read_data(s), 1);
   EXPECT_NE(record_read(), first);
 }
 

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "acquire/wait_time.h"
-#include "state/state.h"
 #include "camac/port_io.h"
+#include "state/state.h"
 #include "tests/acquire/readout_fixture.h"
 #include "tests/acquire/scripted_card.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ class ReadDataTest : public ReadoutTest {
       return Reply{};
     };
     use_port_io(card_);
-    result_ = read_data();
+    result_ = read_data(s);
   }
 
   size_t count(const Cycle& cycle) const {
@@ -86,7 +87,7 @@ class ReadDataTest : public ReadoutTest {
 };
 
 TEST_F(ReadDataTest, SendsTheFixedSequenceAndKeepsEveryCode) {
-  readout_source = RecordSource::kRealCard;
+  s.readout_source = RecordSource::kRealCard;
   const auto before = std::chrono::system_clock::now();
   run(Script{});
   const auto after = std::chrono::system_clock::now();
@@ -101,13 +102,13 @@ TEST_F(ReadDataTest, SendsTheFixedSequenceAndKeepsEveryCode) {
   EXPECT_EQ(screen_.console, "");
   EXPECT_TRUE(screen_.notices.empty());
   for (int16_t i = 0; i < N_max; ++i) {
-    ASSERT_EQ(datas[i], static_cast<uint16_t>(i * 37)) << "sample " << i;
-    ASSERT_EQ(U[i], static_cast<float>((datas[i] - 2048.0) * 0.005f)) << "sample " << i;
+    ASSERT_EQ(s.datas[i], static_cast<uint16_t>(i * 37)) << "sample " << i;
+    ASSERT_EQ(s.U[i], static_cast<float>((s.datas[i] - 2048.0) * 0.005f)) << "sample " << i;
   }
   // The record says where it came from and when.
-  EXPECT_EQ(record_info.source, RecordSource::kRealCard);
-  EXPECT_GE(record_info.read_at, before);
-  EXPECT_LE(record_info.read_at, after);
+  EXPECT_EQ(s.record_info.source, RecordSource::kRealCard);
+  EXPECT_GE(s.record_info.read_at, before);
+  EXPECT_LE(s.record_info.read_at, after);
 }
 
 TEST_F(ReadDataTest, TriggerIsAZeroRightAfterAOne) {
@@ -186,11 +187,11 @@ TEST_F(ReadDataTest, ConvertsWithTheFloatFactor) {
   script.code = [](int sample) { return kCases[sample % std::size(kCases)].code; };
   run(script);
   for (size_t i = 0; i < std::size(kCases); ++i) {
-    EXPECT_EQ(U[static_cast<int16_t>(i)], kCases[i].volts) << "code " << kCases[i].code;
+    EXPECT_EQ(s.U[static_cast<int16_t>(i)], kCases[i].volts) << "code " << kCases[i].code;
   }
   // The double factor would give the other neighbour.
-  EXPECT_NE(U[4], static_cast<float>((3 - 2048.0) * 0.005));
-  EXPECT_FALSE(std::signbit(U[3]));
+  EXPECT_NE(s.U[4], static_cast<float>((3 - 2048.0) * 0.005));
+  EXPECT_FALSE(std::signbit(s.U[3]));
 }
 
 TEST_F(ReadDataTest, ACycleThatNeverCompletesEndsTheRunThere) {
@@ -223,7 +224,7 @@ TEST_F(ReadDataTest, EscAbandonsEitherWaitAtOnce) {
     card_.cycles.clear();
     screen_ = FakeScreen();
     screen_.escape_at = 5;
-    set_readout_wait_limit_ms(60'000);  // a broken Esc fails the test instead of hanging it
+    set_readout_wait_limit_ms(s, 60'000);  // a broken Esc fails the test instead of hanging it
     run(c.script);
     EXPECT_EQ(result_, 0);
     EXPECT_EQ(screen_.console, "Readout abandoned\n");
@@ -246,7 +247,7 @@ TEST_F(ReadDataTest, EachWaitHasItsOwnTimeLimitMessage) {
   for (const auto& c : cases) {
     card_.cycles.clear();
     screen_.console.clear();
-    set_readout_wait_limit_ms(20);
+    set_readout_wait_limit_ms(s, 20);
     run(c.script);
     EXPECT_EQ(result_, 0);
     EXPECT_EQ(screen_.console, c.message);
@@ -271,7 +272,7 @@ class ReadoutLimitsTest : public ReadDataTest {
   using Duration = std::chrono::steady_clock::duration;
   void SetUp() override {
     ReadDataTest::SetUp();
-    set_readout_wait_limit_ms(-1);
+    set_readout_wait_limit_ms(s, -1);
     acquire::use_wait_time(&clock_);
   }
   void TearDown() override {
@@ -307,7 +308,7 @@ class ReadoutLimitsTest : public ReadDataTest {
       return Reply{};
     };
     use_port_io(card_);
-    result_ = read_data();
+    result_ = read_data(s);
   }
 
   SteppedTime clock_;

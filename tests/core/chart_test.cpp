@@ -16,6 +16,7 @@
 #include "plain_trace.h"
 #include "program_run.h"
 #include "state/state.h"
+#include "tests/core/test_state.h"
 #include "view/projection.h"
 
 namespace {
@@ -44,8 +45,8 @@ std::vector<Bar> join(std::initializer_list<std::vector<Bar>> parts) {
 }
 
 TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
-  reset_program_state();
-  fill_test_signal();
+  reset_program_state(s);
+  fill_test_signal(s);
   const std::vector<std::vector<Bar>> rows = {
       {{60.84, 12}},
       {{152.79, 30}, {24.54, 4}},
@@ -59,7 +60,7 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
             repeat({{211.14, 42}, {208.87, 41}}, 4), repeat({{254.69, 50}}, 8), repeat({full}, 8)}),
   };
   std::vector<ChartBar> bars;
-  for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });
+  for_each_bar(s, [&](const ChartBar& bar) { bars.push_back(bar); });
   ASSERT_EQ(bars.size(), 64u);
   EXPECT_LT(bars[0].I, 0.00001);
   EXPECT_EQ(bars[0].hight, 0);
@@ -92,21 +93,21 @@ TEST(StartUpChart, AmplitudesAndHeightsOfEveryRow) {
 // Row 1's bar (60.84 at the start-up scale of 600) at other scales: the height is the
 // amplitude over 5, truncated, and the amplitude is proportional to the scale.
 TEST(StartUpChart, HeightsFollowTheScale) {
-  reset_program_state();
-  fill_test_signal();
+  reset_program_state(s);
+  fill_test_signal(s);
   const struct {
     float scale;
     int height;
   } cases[] = {{150, 3}, {300, 6}, {600, 12}, {1200, 24}, {2400, 48}, {9600, 194}};
   for (const auto& c : cases) {
-    E_masshtab = c.scale;
+    s.E_masshtab = c.scale;
     std::vector<ChartBar> bars;
-    for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });
+    for_each_bar(s, [&](const ChartBar& bar) { bars.push_back(bar); });
     ASSERT_EQ(bars.size(), 64u);
     EXPECT_EQ(bars[1].k, 1);
     EXPECT_EQ(bars[1].hight, c.height) << c.scale;
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 TEST(StartUpChart, ScaleKeysDoubleAndHalveExactly) {
@@ -121,16 +122,16 @@ TEST(StartUpChart, ScaleKeysDoubleAndHalveExactly) {
                {"p", 600.0f}};
   for (const auto& c : cases) {
     ProgramRun run(c.keys);
-    EXPECT_EQ(E_masshtab, c.scale);
+    EXPECT_EQ(s.E_masshtab, c.scale);
   }
 }
 
 TEST(StartUpChart, ScaleStaysWithinNormalFloats) {
   ProgramRun up(std::string(200, 'H'));
-  EXPECT_EQ(E_masshtab, 600.0f * 0x1p118f);  // 118 doublings fit, the 119th is refused
+  EXPECT_EQ(s.E_masshtab, 600.0f * 0x1p118f);  // 118 doublings fit, the 119th is refused
   ProgramRun down(std::string(200, 'P'));
-  EXPECT_EQ(E_masshtab, 600.0f * 0x1p-135f);  // 135 halvings stay normal
-  EXPECT_GE(E_masshtab, FLT_MIN);
+  EXPECT_EQ(s.E_masshtab, 600.0f * 0x1p-135f);  // 135 halvings stay normal
+  EXPECT_GE(s.E_masshtab, FLT_MIN);
 }
 
 }  // namespace
@@ -140,8 +141,8 @@ namespace {
 // Samples that land within a hair of a whole height: the trace must truncate the exact
 // extended-precision quotient, whatever shortcut it takes.
 TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
-  reset_program_state();
-  norm_ksi_eta();
+  reset_program_state(s);
+  norm_ksi_eta(s);
   // With this scale these samples give exactly 15, 30 and 60 in extended precision, but a
   // double quotient falls just short of each.
   const float U_max = 0x1.000242p-1f;
@@ -151,10 +152,10 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
     const int nudge = i / 221 % 5 - 2;  // a few floats either side of the whole height
     float u = exact;
     for (int n = 0; n < std::abs(nudge); ++n) u = std::nextafter(u, nudge > 0 ? 1.0f : -1.0f);
-    U[i] = std::clamp(u, -U_max, U_max);
+    s.U[i] = std::clamp(u, -U_max, U_max);
   }
-  U[0] = U_max;
-  for (int16_t i = 1; i < 200; i += 2) U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
+  s.U[0] = U_max;
+  for (int16_t i = 1; i < 200; i += 2) s.U[i] = (i % 4 == 1 ? 1 : -1) * on_the_edge[i / 2 % 3];
   // Heights worked out by hand where they matter most: the edge samples land exactly on
   // 15, 30 and 60, above or below mid-height.
   const std::vector<int16_t> heights = plain_trace_heights();
@@ -168,14 +169,14 @@ TEST(Trace, TruncatesTheExactQuotientNearWholeHeights) {
 // Heights of one, either way, where the double quotient falls short of the exact
 // extended one: a small estimate is not always safe to truncate.
 TEST(Trace, HeightsOfOneTakeTheExactQuotient) {
-  reset_program_state();
-  norm_ksi_eta();
+  reset_program_state(s);
+  norm_ksi_eta(s);
   const float U_max = 0x1.000964p-1f;
   const float one = 0x1.29efp-8f;  // 220 * one / U_max / 2 is 1 in extended precision
-  for (int16_t i = 0; i < N_max; ++i) U[i] = 0.0f;
-  U[0] = U_max;
-  U[1] = one;
-  U[2] = -one;
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = 0.0f;
+  s.U[0] = U_max;
+  s.U[1] = one;
+  s.U[2] = -one;
   const std::vector<int16_t> heights = plain_trace_heights();
   EXPECT_EQ(heights[1], z_max / 2 + 1);
   EXPECT_EQ(heights[2], z_max / 2 - 1);

@@ -26,6 +26,7 @@
 #include "plain_trace.h"
 #include "state/numeric.h"
 #include "state/state.h"
+#include "tests/core/test_state.h"
 #include "view/fast_paths.h"
 #include "view/projection.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 std::vector<ChartBar> chart_bars() {
   std::vector<ChartBar> bars;
-  for_each_bar([&](const ChartBar& bar) { bars.push_back(bar); });
+  for_each_bar(s, [&](const ChartBar& bar) { bars.push_back(bar); });
   return bars;
 }
 
@@ -42,7 +43,7 @@ void expect_bars_as_integral(const std::string& name) {
   const std::vector<ChartBar> bars = chart_bars();
   ASSERT_EQ(bars.size(), 64u);
   for (const ChartBar& bar : bars) {
-    const auto I = static_cast<double>(integral(bar.N1, bar.N2, bar.k));
+    const auto I = static_cast<double>(integral(s, bar.N1, bar.N2, bar.k));
     ASSERT_EQ(bar.I, I) << name << ": row " << bar.row << " from " << bar.N1;
     ASSERT_EQ(bar.hight, trunc16(I / static_cast<long double>(kAmplitudePerHeight)))
         << name << ": row " << bar.row << " from " << bar.N1;
@@ -52,7 +53,7 @@ void expect_bars_as_integral(const std::string& name) {
 // Records one after the other, and scales changed under a record: the kept amplitudes
 // must follow both at once.
 TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
-  reset_program_state();
+  reset_program_state(s);
   std::mt19937 random(2048);
   std::uniform_int_distribution<int> code(0, 65535);
   const std::vector<std::pair<std::string, std::function<float(int)>>> records = {
@@ -71,29 +72,29 @@ TEST(ChartAmplitudes, EqualIntegralForEveryRecordAndScale) {
   };
   for (const auto& [name, sample] : records) {
     if (name == "test signal") {
-      fill_test_signal();
+      fill_test_signal(s);
     } else {
-      for (int16_t i = 0; i < N_max; ++i) U[i] = sample(i);
+      for (int16_t i = 0; i < N_max; ++i) s.U[i] = sample(i);
     }
     for (const float scale : {600.0f, 1200.0f, 37.5f, 600.0f * 0x1p100f}) {
-      E_masshtab = scale;
+      s.E_masshtab = scale;
       expect_bars_as_integral(name + " at " + std::to_string(scale));
     }
-    E_masshtab = 600.0f;
+    s.E_masshtab = 600.0f;
   }
   // One sample changed by the least a float can: the amplitudes are measured again.
-  fill_test_signal();
+  fill_test_signal(s);
   chart_bars();
-  U[4095] = std::nextafter(U[4095], 1.0f);
+  s.U[4095] = std::nextafter(s.U[4095], 1.0f);
   expect_bars_as_integral("last sample nudged");
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // The chart of any record at any scale, handed over rather than read from the record shown,
 // is the chart that record would show; the record shown and its kept amplitudes stay.
 TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
-  reset_program_state();
-  fill_test_signal();
+  reset_program_state(s);
+  fill_test_signal(s);
   const std::vector<ChartBar> shown = chart_bars();
   std::vector<float> other(N_max);
   for (int i = 0; i < N_max; ++i) other[i] = static_cast<float>(0.3 * std::sin(0.01 * i * i));
@@ -101,10 +102,10 @@ TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
   ::chart_bars(other.data(), 1200.0f, [&](const ChartBar& bar) { given.push_back(bar); });
   const ChartScene scene = chart_scene(other.data(), 1200.0f);
   EXPECT_EQ(chart_bars().back().volts, shown.back().volts);  // U untouched
-  std::copy(other.begin(), other.end(), &U[0]);
-  E_masshtab = 1200.0f;
+  std::copy(other.begin(), other.end(), &s.U[0]);
+  s.E_masshtab = 1200.0f;
   const std::vector<ChartBar> as_shown = chart_bars();
-  const ChartScene shown_scene = chart_scene();
+  const ChartScene shown_scene = chart_scene(s);
   ASSERT_EQ(given.size(), as_shown.size());
   for (size_t b = 0; b < given.size(); ++b) {
     EXPECT_EQ(given[b].volts, as_shown[b].volts) << b;
@@ -115,18 +116,18 @@ TEST(ChartAmplitudes, OfAnyRecordAsOfTheRecordShown) {
   ASSERT_EQ(scene.trace.size(), shown_scene.trace.size());
   for (size_t i = 0; i < scene.trace.size(); ++i)
     EXPECT_EQ(scene.trace[i].z, shown_scene.trace[i].z);
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // Any set of rows, every window against integral for it alone, through the fast path and
 // its plain twin: sets of one size that differ in their harmonics alone each get their own
 // angles.
 TEST(RowAmplitudes, AnySetOfRowsAsIntegral) {
-  reset_program_state();
+  reset_program_state(s);
   std::mt19937 random(17);
   std::uniform_int_distribution<int> code(0, 4095);
-  for (int16_t i = 0; i < N_max; ++i) U[i] = static_cast<float>((code(random) - 2048) * 0.005L);
-  E_masshtab = 1.0f;  // integral's product with the scale is then the amplitude itself
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = static_cast<float>((code(random) - 2048) * 0.005L);
+  s.E_masshtab = 1.0f;  // integral's product with the scale is then the amplitude itself
   const std::vector<std::vector<Row>> sets = {
       {{0, 4096}, {1, 4096}}, {{0, 4096}, {2, 2048}},          {{3, 1024}, {5, 512}},
       {{5, 512}, {3, 1024}},  {{0, 1024}, {7, 256}, {9, 128}}, {{11, 128}}};
@@ -137,18 +138,18 @@ TEST(RowAmplitudes, AnySetOfRowsAsIntegral) {
     for (const auto& [path, amplitudes] : paths) {
       std::vector<double> out;
       for (const Row& row : rows) out.resize(out.size() + N_max / row.length);
-      amplitudes(&U[0], rows.data(), static_cast<int>(rows.size()), out.data());
+      amplitudes(&s.U[0], rows.data(), static_cast<int>(rows.size()), out.data());
       size_t n = 0;
       for (const Row& row : rows) {
         for (int16_t from = 0; from < N_max; from = static_cast<int16_t>(from + row.length)) {
           const auto to = static_cast<int16_t>(from + row.length);
-          ASSERT_EQ(out[n++], static_cast<double>(integral(from, to, row.k)))
+          ASSERT_EQ(out[n++], static_cast<double>(integral(s, from, to, row.k)))
               << path << ": k " << row.k << " from " << from << " of " << rows.size() << " rows";
         }
       }
     }
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // Many records at once, side by side where the CPU can, as each alone through the plain
@@ -206,14 +207,14 @@ TEST(FastPathPreconditions, AtTheirEdges) {
                {1.0f, 0.0f, true},           {inf, 1.0f, false},
                {std::nanf(""), 1.0f, false}};
   for (const auto& c : means) {
-    for (int16_t i = 0; i < N_max; ++i) U[i] = i % 2 == 0 ? c.a : c.b;
-    EXPECT_EQ(mean_is_exact(&U[0]), c.exact) << c.a << " and " << c.b;
+    for (int16_t i = 0; i < N_max; ++i) s.U[i] = i % 2 == 0 ? c.a : c.b;
+    EXPECT_EQ(mean_is_exact(&s.U[0]), c.exact) << c.a << " and " << c.b;
     // The lanes' own form, with the pair at every place of a vector.
     for (const int lanes : {8, 4}) {
       if (!exact_lanes_run(lanes)) continue;
       for (int16_t at = 0; at < 16; ++at) {
-        for (int16_t i = 0; i < N_max; ++i) U[i] = i == at ? c.b : c.a;
-        EXPECT_EQ(mean_is_exact_in_lanes(lanes, &U[0]), c.exact)
+        for (int16_t i = 0; i < N_max; ++i) s.U[i] = i == at ? c.b : c.a;
+        EXPECT_EQ(mean_is_exact_in_lanes(lanes, &s.U[0]), c.exact)
             << c.a << " and " << c.b << " at " << at << ", lanes " << lanes;
       }
     }
@@ -259,7 +260,7 @@ TEST(FastPathPreconditions, AtTheirEdges) {
 // The heights from estimates against their plain twin and the tests' own reference, for
 // records whose samples land on, just beside and far from whole heights, at every size.
 TEST(TraceHeights, SameAsThePlainTwin) {
-  reset_program_state();
+  reset_program_state(s);
   std::mt19937 random(4096);
   std::uniform_int_distribution<int> code(0, 65535);
   const float largest = std::numeric_limits<float>::max();
@@ -285,33 +286,33 @@ TEST(TraceHeights, SameAsThePlainTwin) {
       {"subnormals", [&](int i) { return static_cast<float>(i % 9 - 4) * smallest; }},
   };
   for (const auto& [name, sample] : records) {
-    for (int16_t i = 0; i < N_max; ++i) U[i] = sample(i);
+    for (int16_t i = 0; i < N_max; ++i) s.U[i] = sample(i);
     std::vector<int16_t> fast(N_max), plain(N_max);
-    trace_heights(&U[0], fast.data());
-    trace_heights_plain(&U[0], plain.data());
+    trace_heights(&s.U[0], fast.data());
+    trace_heights_plain(&s.U[0], plain.data());
     EXPECT_EQ(fast, plain) << name;
     EXPECT_EQ(plain, plain_trace_heights()) << name;
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // A picture of a record is the same whatever was drawn before it, and a change of the
 // record shows in the next picture.
 TEST(ChartAmplitudes, PictureFollowsTheRecord) {
-  reset_program_state();
-  norm_ksi_eta();
-  for (int16_t i = 0; i < N_max; ++i) U[i] = 0.33f;
+  reset_program_state(s);
+  norm_ksi_eta(s);
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = 0.33f;
   const std::string level = plot_calls();
-  fill_test_signal();
+  fill_test_signal(s);
   const std::string test_signal = plot_calls();
   EXPECT_NE(level, test_signal);
-  for (int16_t i = 0; i < N_max; ++i) U[i] = 0.33f;
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = 0.33f;
   EXPECT_EQ(plot_calls(), level);
-  U[0] = 0.34f;  // the trace's scale and the full-record bar both move
+  s.U[0] = 0.34f;  // the trace's scale and the full-record bar both move
   EXPECT_NE(plot_calls(), level);
-  U[0] = 0.33f;
+  s.U[0] = 0.33f;
   EXPECT_EQ(plot_calls(), level);
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // The trace's scale is the largest magnitude, wherever it lies and whatever its sign: that
@@ -320,21 +321,21 @@ TEST(TraceScale, LargestMagnitudeAnywhere) {
   for (const int16_t at :
        {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}, int16_t{2049}, int16_t{4095}}) {
     for (const float extreme : {-2.0f, 2.0f}) {
-      reset_program_state();
-      norm_ksi_eta();
-      for (int16_t i = 0; i < N_max; ++i) U[i] = (i % 7 - 3) * 0.5f;
-      U[at] = extreme;
+      reset_program_state(s);
+      norm_ksi_eta(s);
+      for (int16_t i = 0; i < N_max; ++i) s.U[i] = (i % 7 - 3) * 0.5f;
+      s.U[at] = extreme;
       EXPECT_EQ(plain_trace_heights()[at], extreme < 0 ? 0 : z_max) << at;
       EXPECT_EQ(trace_part(plot_calls()), plain_trace_lines()) << at;
     }
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // Points projected side by side land where project puts each alone, in views where the
 // double sums hold and where they do not, on and far off the screen.
 TEST(ProjectAll, SameAsProjectForEveryPoint) {
-  reset_program_state();
+  reset_program_state(s);
   std::mt19937 random(583);
   std::uniform_real_distribution<float> component(-1.0f, 1.0f);
   std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
@@ -343,24 +344,25 @@ TEST(ProjectAll, SameAsProjectForEveryPoint) {
   std::vector<float> x(count), y(count), z(count);
   std::vector<ScreenPoint> points(count);
   for (int view = 0; view < 300; ++view) {
-    for (float& c : ksi) c = component(random);
-    for (float& c : eta) c = view % 7 == 0 ? std::ldexp(component(random), -30) : component(random);
-    x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
-    y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
+    for (float& c : s.ksi) c = component(random);
+    for (float& c : s.eta)
+      c = view % 7 == 0 ? std::ldexp(component(random), -30) : component(random);
+    s.x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
+    s.y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
     for (int i = 0; i < count; ++i) {
       const float scale = i % 50 == 0 ? 1e5f : 1.0f;
       x[i] = std::round(coordinate(random)) * scale;
       y[i] = view % 2 == 0 ? 0.0f : coordinate(random);
       z[i] = coordinate(random);
     }
-    project_all(x.data(), y.data(), z.data(), count, points.data());
+    project_all(s, x.data(), y.data(), z.data(), count, points.data());
     for (int i = 0; i < count; ++i) {
-      const ScreenPoint alone = project(x[i], y[i], z[i]);
+      const ScreenPoint alone = project(s, x[i], y[i], z[i]);
       ASSERT_EQ(points[i].x, alone.x) << "view " << view << " point " << i;
       ASSERT_EQ(points[i].y, alone.y) << "view " << view << " point " << i;
     }
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 // Points of the lattice y = 0 land where project puts each alone: in ordinary views, with
@@ -368,7 +370,7 @@ TEST(ProjectAll, SameAsProjectForEveryPoint) {
 // they pass 2^14 and the 16-bit range, with centres so far out that the sums leave the
 // 16-bit range, and with points outside the ranges asked for.
 TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
-  reset_program_state();
+  reset_program_state(s);
   std::mt19937 random(2048);
   std::uniform_real_distribution<float> component(-1.0f, 1.0f);
   std::uniform_int_distribution<int> center(-32768, 32767);
@@ -377,14 +379,14 @@ TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
   std::vector<int16_t> x(count), z(count);
   std::vector<ScreenPoint> points(count);
   for (int view = 0; view < 300; ++view) {
-    for (float& c : ksi) c = component(random);
-    for (float& c : eta) c = component(random);
-    if (view % 7 == 1) ksi[0] = 0.0f;
-    if (view % 7 == 2) eta[2] = std::ldexp(component(random), -20);
-    if (view % 7 == 3) ksi[2] = 0x1p-14f;
-    if (view % 7 == 4) ksi[0] = 80 * component(random);  // sums past 2^14, and past 16 bits
-    x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
-    y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
+    for (float& c : s.ksi) c = component(random);
+    for (float& c : s.eta) c = component(random);
+    if (view % 7 == 1) s.ksi[0] = 0.0f;
+    if (view % 7 == 2) s.eta[2] = std::ldexp(component(random), -20);
+    if (view % 7 == 3) s.ksi[2] = 0x1p-14f;
+    if (view % 7 == 4) s.ksi[0] = 80 * component(random);  // sums past 2^14, and past 16 bits
+    s.x_center = static_cast<int16_t>(view % 3 == 0 ? center(random) : 350);
+    s.y_center = static_cast<int16_t>(view % 5 == 0 ? center(random) : 280);
     for (int i = 0; i < count; ++i) {
       x[i] = static_cast<int16_t>(random() % (x_range + 1));
       z[i] = static_cast<int16_t>(i == 0 ? z_range : random() % (z_range + 1));
@@ -395,14 +397,14 @@ TEST(ProjectXzLattice, SameAsProjectForEveryPoint) {
       x[10 + 2 * n] = outside[n];
       z[11 + 2 * n] = outside[n];
     }
-    project_xz_lattice(x.data(), z.data(), count, x_range, z_range, points.data());
+    project_xz_lattice(s, x.data(), z.data(), count, x_range, z_range, points.data());
     for (int i = 0; i < count; ++i) {
-      const ScreenPoint alone = project(x[i], 0, z[i]);
+      const ScreenPoint alone = project(s, x[i], 0, z[i]);
       ASSERT_EQ(points[i].x, alone.x) << "view " << view << " point " << i;
       ASSERT_EQ(points[i].y, alone.y) << "view " << view << " point " << i;
     }
   }
-  reset_program_state();
+  reset_program_state(s);
 }
 
 }  // namespace

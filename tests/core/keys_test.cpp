@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "state/key_mode.h"
 #include "state/state.h"
-#include "program_run.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -58,16 +59,16 @@ TEST(CommandLoop, KeysThatDoNothing) {
 
 TEST(CommandLoop, ViewKeyPutsTheStartViewBackAndKeepsTheScale) {
   ProgramRun fresh("");
-  const std::vector<float> start(std::begin(ksi), std::end(ksi));
-  const std::vector<float> start_eta(std::begin(eta), std::end(eta));
+  const std::vector<float> start(std::begin(s.ksi), std::end(s.ksi));
+  const std::vector<float> start_eta(std::begin(s.eta), std::end(s.eta));
   // Turned about two axes, moved, the scale doubled: "v" redraws as the scale keys do, from
   // the view start-up has.
   ProgramRun turned(keys("x\0K\0Kz\0Mm\0H\0Mp\0Hv", 18));
-  EXPECT_EQ(std::vector<float>(std::begin(ksi), std::end(ksi)), start);
-  EXPECT_EQ(std::vector<float>(std::begin(eta), std::end(eta)), start_eta);
-  EXPECT_EQ(x_center, 350);
-  EXPECT_EQ(y_center, 280);
-  EXPECT_EQ(E_masshtab, 1200.0f);
+  EXPECT_EQ(std::vector<float>(std::begin(s.ksi), std::end(s.ksi)), start);
+  EXPECT_EQ(std::vector<float>(std::begin(s.eta), std::end(s.eta)), start_eta);
+  EXPECT_EQ(s.x_center, 350);
+  EXPECT_EQ(s.y_center, 280);
+  EXPECT_EQ(s.E_masshtab, 1200.0f);
   const Lines turned_lines = turned.trace_lines();
   const Lines scaled = ProgramRun(keys("\0H", 2)).trace_lines();
   const auto last_clear = [](const Lines& lines) {
@@ -87,7 +88,7 @@ TEST(KeyMode, EachLoopNamesItselfAsItTakesOver) {
   };
   for (const auto& c : cases) {
     ProgramRun run(c.keys);
-    EXPECT_EQ(key_mode, c.mode) << c.keys;
+    EXPECT_EQ(s.key_mode, c.mode) << c.keys;
   }
   EXPECT_STREQ(key_mode_name(KeyMode::kRotateY), "rotation about Y");
 }
@@ -139,16 +140,16 @@ TEST(Rotation, EveryByteRedrawsOnce) {
 
 TEST(Rotation, PresentAxisKeyLeavesBasisAlone) {
   ProgramRun plain("x");
-  const float before[3] = {ksi[0], ksi[1], ksi[2]};
+  const float before[3] = {s.ksi[0], s.ksi[1], s.ksi[2]};
   ProgramRun again("xxx");
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(ksi[i], before[i]);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(s.ksi[i], before[i]);
 }
 
 TEST(Rotation, ExitKeys) {
   ProgramRun quit("xq");
   EXPECT_TRUE(quit.quit);
   ProgramRun to_pan(keys("xm\0M", 4));  // "m" leads straight into panning
-  EXPECT_EQ(x_center, 355);
+  EXPECT_EQ(s.x_center, 355);
   ProgramRun back("xe");  // to the command loop, nothing drawn
   EXPECT_EQ(back.trace_lines(), ProgramRun("x").trace_lines());
   ProgramRun plot("xp");  // the chart over the frame
@@ -161,8 +162,8 @@ TEST(Rotation, ExitKeys) {
 
 TEST(Panning, ArrowsMoveTheOrigin) {
   ProgramRun run(keys("m\0M\0M\0M\0H", 9));
-  EXPECT_EQ(x_center, 365);
-  EXPECT_EQ(y_center, 275);
+  EXPECT_EQ(s.x_center, 365);
+  EXPECT_EQ(s.y_center, 275);
   EXPECT_EQ(count(after_start_up(run), "clear"), 8);
 }
 
@@ -177,7 +178,7 @@ TEST(Panning, EntryDrawsNothingAndOtherKeysRedraw) {
 
 TEST(Panning, RotationInsidePanning) {
   ProgramRun back(keys("mxm\0M", 5));  // rotation, back to panning, then a move
-  EXPECT_EQ(x_center, 355);
+  EXPECT_EQ(s.x_center, 355);
   ProgramRun plot("mxp");  // ends both modes; the chart over the frame
   EXPECT_EQ(after_start_up(plot).back(), chart_trace().back());
   EXPECT_FALSE(plot.quit);
@@ -187,7 +188,7 @@ TEST(Panning, RefusesToLeaveTheSixteenBitRange) {
   std::string rights = "m";
   for (int i = 0; i < 6600; ++i) rights += keys("\0M", 2);
   ProgramRun run(rights);
-  EXPECT_EQ(x_center, 32765);  // 350 + 5 * 6483; the next step would wrap round
+  EXPECT_EQ(s.x_center, 32765);  // 350 + 5 * 6483; the next step would wrap round
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "program_run.h"
+#include "screen/gprintf.h"
 #include "state/numeric.h"
 #include "state/state.h"
 #include "state/vect.h"
-#include "program_run.h"
-#include "screen/gprintf.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -26,52 +27,52 @@ TEST(Vect, EveryIndexInsideIsItsOwnElementAndStartsAtZero) {
 
   // The record's two arrays: N_max elements each, apart, the codes 16 bits wide.
   for (int16_t i = 0; i < N_max; ++i) {
-    datas[i] = static_cast<uint16_t>(i * 16 + 15);
-    U[i] = -0.25f * i;
+    s.datas[i] = static_cast<uint16_t>(i * 16 + 15);
+    s.U[i] = -0.25f * i;
   }
   for (int16_t i = 0; i < N_max; ++i) {
-    ASSERT_EQ(datas[i], i * 16 + 15) << i;
-    ASSERT_EQ(U[i], -0.25f * i) << i;
+    ASSERT_EQ(s.datas[i], i * 16 + 15) << i;
+    ASSERT_EQ(s.U[i], -0.25f * i) << i;
   }
-  EXPECT_EQ(datas[N_max - 1], 65535);
+  EXPECT_EQ(s.datas[N_max - 1], 65535);
 }
 
 TEST(VectDeathTest, OutsideTheBoundsEndsTheProgram) {
   const char* expected =
       "Assertion failed: \\(i>=0 && i<size\\), file KORVUN, line 22\n"
       "Abnormal program termination\r\n";
-  EXPECT_EXIT(U[-1], testing::ExitedWithCode(3), expected);
-  EXPECT_EXIT(U[4096 - 1 + 1 - 4096 + N_max], testing::ExitedWithCode(3), expected);
-  EXPECT_EXIT(datas[N_max], testing::ExitedWithCode(3), expected);
+  EXPECT_EXIT(s.U[-1], testing::ExitedWithCode(3), expected);
+  EXPECT_EXIT(s.U[4096 - 1 + 1 - 4096 + N_max], testing::ExitedWithCode(3), expected);
+  EXPECT_EXIT(s.datas[N_max], testing::ExitedWithCode(3), expected);
 }
 
 struct OutsideForTest {};
 
 TEST(Vect, AHandlerThatThrowsEndsTheCallInsteadOfTheProgram) {
   set_vect_bounds_handler([] { throw OutsideForTest{}; });
-  EXPECT_THROW(U[N_max], OutsideForTest);
-  EXPECT_THROW(datas[-1], OutsideForTest);
+  EXPECT_THROW(s.U[N_max], OutsideForTest);
+  EXPECT_THROW(s.datas[-1], OutsideForTest);
   set_vect_bounds_handler(nullptr);
-  EXPECT_EXIT(U[-1], testing::ExitedWithCode(3), "Abnormal program termination");
+  EXPECT_EXIT(s.U[-1], testing::ExitedWithCode(3), "Abnormal program termination");
 }
 
 TEST(Gprintf, DrawsTheTextAndCountsIt) {
   headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace trace(picture_drawing());
-  use_drawing(trace);
-  EXPECT_EQ(gprintf(20, 40, "You can also change the bar hight"), 33);
-  EXPECT_EQ(gprintf(1, 2, "%d-%s", 7, "x"), 3);
+  use_screen(s, screen);
+  headless::DrawingTrace trace(picture_drawing(s));
+  use_drawing(s, trace);
+  EXPECT_EQ(gprintf(s, 20, 40, "You can also change the bar hight"), 33);
+  EXPECT_EQ(gprintf(s, 1, 2, "%d-%s", 7, "x"), 3);
   EXPECT_EQ(trace.text(), "text 20 40 You can also change the bar hight\ntext 1 2 7-x\n");
 }
 
 TEST(Gprintf, LongTextIsCut) {
   headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace trace(picture_drawing());
-  use_drawing(trace);
+  use_screen(s, screen);
+  headless::DrawingTrace trace(picture_drawing(s));
+  use_drawing(s, trace);
   const std::string long_text(300, 'a');
-  EXPECT_EQ(gprintf(0, 0, "%s", long_text.c_str()), 139);
+  EXPECT_EQ(gprintf(s, 0, 0, "%s", long_text.c_str()), 139);
   EXPECT_EQ(trace.text(), "text 0 0 " + std::string(139, 'a') + "\n");
 }
 

@@ -8,38 +8,39 @@
 #include <functional>
 #include <random>
 
-#include "state/numeric.h"
-#include "state/state.h"
 #include "app/test_signal.h"
 #include "chart/integral.h"
 #include "program_run.h"
+#include "state/numeric.h"
+#include "state/state.h"
+#include "tests/core/test_state.h"
 #include "view/projection.h"
 
 namespace {
 
 void fill_record(const std::function<double(int)>& signal) {
-  for (int16_t i = 0; i < N_max; ++i) U[i] = static_cast<float>(signal(i));
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = static_cast<float>(signal(i));
 }
 
 TEST(TestSignal, SamplesAsStored) {
-  fill_test_signal();
-  EXPECT_EQ(U[0], 0.0f);
-  EXPECT_EQ(U[256], 1.0f);
-  EXPECT_FLOAT_EQ(U[512], -3.2584137e-7f);
-  EXPECT_EQ(U[768], -1.0f);
-  EXPECT_FLOAT_EQ(U[1024], 1.3033655e-6f);  // the first sample of the second quarter
-  EXPECT_FLOAT_EQ(U[1025], 0.012272843f);
-  EXPECT_FLOAT_EQ(U[4095], -0.049046852f);
+  fill_test_signal(s);
+  EXPECT_EQ(s.U[0], 0.0f);
+  EXPECT_EQ(s.U[256], 1.0f);
+  EXPECT_FLOAT_EQ(s.U[512], -3.2584137e-7f);
+  EXPECT_EQ(s.U[768], -1.0f);
+  EXPECT_FLOAT_EQ(s.U[1024], 1.3033655e-6f);  // the first sample of the second quarter
+  EXPECT_FLOAT_EQ(s.U[1025], 0.012272843f);
+  EXPECT_FLOAT_EQ(s.U[4095], -0.049046852f);
 }
 
 TEST(Basis, NormalisedAtStartUp) {
-  reset_view_state();
-  norm_ksi_eta();
+  reset_view_state(s);
+  norm_ksi_eta(s);
   const float ksi_unit[3] = {-0.6374038f, 0.7641045f, -0.0993006f};
   const float eta_unit[3] = {0.2966202f, 0.1737118f, -0.9390638f};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(ksi[i], ksi_unit[i], 6e-8) << i;
-    EXPECT_NEAR(eta[i], eta_unit[i], 6e-8) << i;
+    EXPECT_NEAR(s.ksi[i], ksi_unit[i], 6e-8) << i;
+    EXPECT_NEAR(s.eta[i], eta_unit[i], 6e-8) << i;
   }
 }
 
@@ -49,8 +50,8 @@ struct ScenePoint {
 };
 
 TEST(Projection, StartUpViewPutsPointsWhereExpected) {
-  reset_view_state();
-  norm_ksi_eta();
+  reset_view_state(s);
+  norm_ksi_eta(s);
   const ScenePoint points[] = {{0, 0, 0, 350, 280},
                                {400, 0, 0, 95, 398},
                                {0, 300, 0, 579, 332},
@@ -59,15 +60,15 @@ TEST(Projection, StartUpViewPutsPointsWhereExpected) {
   for (const auto& p : points) {
     const float q[3] = {p.x, p.y, p.z};
     float on_screen[2];
-    get_q(q, on_screen);
-    EXPECT_EQ(static_cast<int16_t>(x_center + on_screen[0]), p.screen_x) << p.x << " " << p.y;
-    EXPECT_EQ(static_cast<int16_t>(y_center + on_screen[1]), p.screen_y) << p.x << " " << p.y;
+    get_q(s, q, on_screen);
+    EXPECT_EQ(static_cast<int16_t>(s.x_center + on_screen[0]), p.screen_x) << p.x << " " << p.y;
+    EXPECT_EQ(static_cast<int16_t>(s.y_center + on_screen[1]), p.screen_y) << p.x << " " << p.y;
   }
   // (400, 0, 0) lands at y 398.65: truncated, not rounded.
   const float x_end[3] = {400, 0, 0};
   float q[2];
-  get_q(x_end, q);
-  EXPECT_NEAR(y_center + q[1], 398.65, 0.01);
+  get_q(s, x_end, q);
+  EXPECT_NEAR(s.y_center + q[1], 398.65, 0.01);
 }
 
 struct RotationCase {
@@ -84,20 +85,20 @@ TEST(Rotation, OneLeftArrowAboutEachAxis) {
   for (const auto& c : cases) {
     ProgramRun run(std::string(c.keys, 3));
     for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(ksi[i], c.ksi[i], 6e-8) << c.keys[0] << " ksi " << i;
-      EXPECT_NEAR(eta[i], c.eta[i], 6e-8) << c.keys[0] << " eta " << i;
+      EXPECT_NEAR(s.ksi[i], c.ksi[i], 6e-8) << c.keys[0] << " ksi " << i;
+      EXPECT_NEAR(s.eta[i], c.eta[i], 6e-8) << c.keys[0] << " eta " << i;
     }
   }
 }
 
 TEST(Rotation, UnchangedComponentKeepsEveryBit) {
-  reset_view_state();
-  norm_ksi_eta();
-  const float ksi2 = ksi[2];
-  const float eta2 = eta[2];
+  reset_view_state(s);
+  norm_ksi_eta(s);
+  const float ksi2 = s.ksi[2];
+  const float eta2 = s.eta[2];
   ProgramRun run(std::string("z\0K\0M\0K\0K", 9));
-  EXPECT_EQ(ksi[2], ksi2);
-  EXPECT_EQ(eta[2], eta2);
+  EXPECT_EQ(s.ksi[2], ksi2);
+  EXPECT_EQ(s.eta[2], eta2);
 }
 
 struct AmplitudeCase {
@@ -132,19 +133,20 @@ TEST(Integral, AmplitudesOfKnownSignals) {
       {"cycles per record, not per window", [&](int i) { return std::sin(two_pi * i / 4096); }, 0,
        2048, 1, 600.0, 1e-3},
   };
-  reset_view_state();
+  reset_view_state(s);
   for (const auto& c : cases) {
     fill_record(c.signal);
-    EXPECT_NEAR(static_cast<double>(integral(c.N1, c.N2, c.k)), c.expected, c.tolerance) << c.name;
+    EXPECT_NEAR(static_cast<double>(integral(s, c.N1, c.N2, c.k)), c.expected, c.tolerance)
+        << c.name;
   }
 }
 
 TEST(Integral, FollowsTheScaleAtOnce) {
-  reset_view_state();
+  reset_view_state(s);
   fill_record([](int) { return -0.1; });
-  E_masshtab = 1200.0f;
-  EXPECT_NEAR(static_cast<double>(integral(0, 4096, 0)), 240.0, 1e-5);
-  reset_view_state();
+  s.E_masshtab = 1200.0f;
+  EXPECT_NEAR(static_cast<double>(integral(s, 0, 4096, 0)), 240.0, 1e-5);
+  reset_view_state(s);
 }
 
 }  // namespace
@@ -197,30 +199,30 @@ namespace {
 // The screen components are the extended-precision dot products rounded to floats, also
 // where a double sum alone would round the other way.
 TEST(Projection, ComponentsAreTheExtendedDotProductsAsFloats) {
-  reset_view_state();
-  const float saved[3] = {ksi[0], ksi[1], ksi[2]};
+  reset_view_state(s);
+  const float saved[3] = {s.ksi[0], s.ksi[1], s.ksi[2]};
   // 1 + 2^-24 + 2^-60: a double sum keeps only the midpoint 1 + 2^-24 and rounds it down.
-  ksi[0] = 0x1p-24f;
-  ksi[1] = 1.0f;
-  ksi[2] = 0x1p-30f;
+  s.ksi[0] = 0x1p-24f;
+  s.ksi[1] = 1.0f;
+  s.ksi[2] = 0x1p-30f;
   const float v[3] = {1.0f, 1.0f, 0x1p-30f};
   float q[2];
-  get_q(v, q);
+  get_q(s, v, q);
   EXPECT_EQ(q[0], 1.0f + 0x1p-23f);
 
   std::mt19937 random(1583);
   std::uniform_real_distribution<float> component(-1.0f, 1.0f);
   std::uniform_real_distribution<float> coordinate(-500.0f, 500.0f);
   for (int n = 0; n < 100000; ++n) {
-    for (float& c : ksi) c = component(random);
-    for (float& c : eta) c = n % 7 == 0 ? std::ldexp(component(random), -30) : component(random);
+    for (float& c : s.ksi) c = component(random);
+    for (float& c : s.eta) c = n % 7 == 0 ? std::ldexp(component(random), -30) : component(random);
     const float p[3] = {coordinate(random), std::round(coordinate(random)), coordinate(random)};
-    get_q(p, q);
-    ASSERT_EQ(q[0], static_cast<float>(scal(p, ksi)));
-    ASSERT_EQ(q[1], static_cast<float>(scal(p, eta)));
+    get_q(s, p, q);
+    ASSERT_EQ(q[0], static_cast<float>(scal(p, s.ksi)));
+    ASSERT_EQ(q[1], static_cast<float>(scal(p, s.eta)));
   }
-  for (int i = 0; i < 3; ++i) ksi[i] = saved[i];
-  reset_view_state();
+  for (int i = 0; i < 3; ++i) s.ksi[i] = saved[i];
+  reset_view_state(s);
 }
 
 }  // namespace

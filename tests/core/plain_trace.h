@@ -14,6 +14,7 @@
 #include "headless/headless_screen.h"
 #include "screen/drawing.h"
 #include "state/state.h"
+#include "tests/core/test_state.h"
 #include "view/projection.h"
 
 // Each sample's height above the floor of the box: U_max the largest magnitude, found with a
@@ -22,13 +23,14 @@
 inline std::vector<int16_t> plain_trace_heights() {
   float U_max = 0.0f;
   for (int16_t i = 0; i < N_max; ++i) {
-    if (U_max < std::fabs(U[i])) U_max = std::fabs(U[i]);
+    if (U_max < std::fabs(s.U[i])) U_max = std::fabs(s.U[i]);
   }
   std::vector<int16_t> heights;
   for (int16_t i = 0; i < N_max; ++i) {
     const auto z =
-        U_max == 0.0f ? int16_t{0}
-                      : static_cast<int16_t>(static_cast<long double>(z_max) * U[i] / U_max / 2.0L);
+        U_max == 0.0f
+            ? int16_t{0}
+            : static_cast<int16_t>(static_cast<long double>(z_max) * s.U[i] / U_max / 2.0L);
     heights.push_back(static_cast<int16_t>(z + z_max / 2));
   }
   return heights;
@@ -39,7 +41,7 @@ inline std::vector<std::string> plain_trace_lines() {
   const std::vector<int16_t> heights = plain_trace_heights();
   std::vector<ScreenPoint> points;
   for (int16_t i = 0; i < N_max; ++i) {
-    points.push_back(project(static_cast<float>(x_max * i / N_max), 0, heights[i]));
+    points.push_back(project(s, static_cast<float>(x_max * i / N_max), 0, heights[i]));
   }
   std::vector<std::string> lines;
   for (int16_t i = 1; i < N_max; ++i) {
@@ -62,10 +64,10 @@ inline std::vector<std::string> trace_part(const std::string& calls) {
 // The calls of a plot of the record in U, through the drawing trace, on a headless screen.
 inline std::string plot_calls() {
   headless::HeadlessScreen screen;
-  use_screen(screen);
-  headless::DrawingTrace calls(picture_drawing());
-  use_drawing(calls);
-  plot();
-  use_drawing(picture_drawing());
+  use_screen(s, screen);
+  headless::DrawingTrace calls(picture_drawing(s));
+  use_drawing(s, calls);
+  plot(s);
+  use_drawing(s, picture_drawing(s));
   return calls.text();
 }

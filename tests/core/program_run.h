@@ -7,12 +7,13 @@
 
 #include "app/camview_main.h"
 #include "app/program_state.h"
-#include "state/state.h"
 #include "camac/port_io.h"
 #include "headless/drawing_trace.h"
 #include "headless/headless_screen.h"
 #include "screen/drawing.h"
 #include "screen/screen_backend.h"
+#include "state/state.h"
+#include "tests/core/test_state.h"
 
 // A crate interface that is always ready and answers every read with 0x01.
 struct ReadyPort : PortIo {
@@ -22,12 +23,12 @@ struct ReadyPort : PortIo {
 
 struct ProgramRun {
   explicit ProgramRun(const std::string& keys) : screen(keys) {
-    reset_program_state();
-    use_screen(screen);
-    use_drawing(trace);
+    reset_program_state(s);
+    use_screen(s, screen);
+    use_drawing(s, trace);
     use_port_io(port);
     try {
-      status = camview_main();
+      status = camview_main(s);
       quit = true;
     } catch (const headless::KeysRunOut&) {
     }
@@ -41,7 +42,7 @@ struct ProgramRun {
   }
 
   headless::HeadlessScreen screen;
-  headless::DrawingTrace trace{picture_drawing()};
+  headless::DrawingTrace trace{picture_drawing(s)};
   ReadyPort port;
   int status = -1;
   bool quit = false;

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/program_state.h"
+#include "app/session.h"
 #include "state/key_mode.h"
 #include "state/state.h"
 
@@ -16,41 +16,46 @@ using std::chrono::milliseconds;
 using std::chrono::system_clock;
 
 TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
-  reset_program_state();
-  EXPECT_EQ(monitor_facts_line(), "");
-  EXPECT_EQ(monitor_place_line(), "command loop");
+  RunMonitor monitor;
+  const SessionOptions session;
+  const RecordInfo shown;
+  const auto place_line = [&](KeyMode mode, const std::string& typed) {
+    return monitor_place_line(mode, {}, false, session, shown, typed);
+  };
+  EXPECT_EQ(monitor_facts_line(monitor), "");
+  EXPECT_EQ(place_line(KeyMode::kCommandLoop, ""), "command loop");
   // Without a sample interval: records cover no known time, so the gaps are whole intervals.
-  readout_sample_interval_s = 0;
-  monitor_continuous_begin();
+  monitor_continuous_begin(monitor, 0, "");
   const system_clock::time_point start{milliseconds(1'800'000'000'000)};
   // 10000 records a millisecond apart (more than the monitor keeps the times of), then one
   // 40 ms late and five more at five a second: the rate is that of the read times, whatever
   // the test's own clock says.
-  for (int i = 0; i < 10000; ++i) monitor_continuous_record(start + milliseconds(i));
-  std::string line = monitor_facts_line();
+  for (int i = 0; i < 10000; ++i) monitor_continuous_record(monitor, start + milliseconds(i));
+  std::string line = monitor_facts_line(monitor);
   EXPECT_EQ(line.rfind("c: 10000 records in ", 0), 0u) << line;
-  EXPECT_NE(line.find("   1000 records/s   largest gap 1 ms (no sample interval)"), std::string::npos)
+  EXPECT_NE(line.find("   1000 records/s   largest gap 1 ms (no sample interval)"),
+            std::string::npos)
       << line;
-  monitor_continuous_record(start + milliseconds(10039));
-  for (int i = 1; i <= 5; ++i) monitor_continuous_record(start + milliseconds(10039 + 200 * i));
-  monitor_continuous_end("a key stopped it");
+  monitor_continuous_record(monitor, start + milliseconds(10039));
+  for (int i = 1; i <= 5; ++i) {
+    monitor_continuous_record(monitor, start + milliseconds(10039 + 200 * i));
+  }
+  monitor_continuous_end(monitor, "a key stopped it", session);
   // Why it ended stays on a line of its own until the next command.
-  EXPECT_EQ(monitor_outcome_line(), "c ended: a key stopped it; nothing was kept (no --run)");
-  monitor_next_command();
-  EXPECT_EQ(monitor_outcome_line(), "");
-  line = monitor_facts_line();
+  EXPECT_EQ(monitor_outcome_line(monitor),
+            "c ended: a key stopped it; nothing was kept (no --run)");
+  monitor_next_command(monitor);
+  EXPECT_EQ(monitor_outcome_line(monitor), "");
+  line = monitor_facts_line(monitor);
   EXPECT_NE(line.find("c: 10006 records"), std::string::npos) << line;
   // The second up to the last: five intervals of 200 ms.
   EXPECT_NE(line.find("   5 records/s   largest gap 200 ms"), std::string::npos) << line;
   // A mode names itself on the run's line; the facts stay.
-  key_mode = KeyMode::kRotateZ;
-  EXPECT_EQ(monitor_place_line(), "rotation about Z");
-  EXPECT_EQ(monitor_facts_line(), line);
-  monitor_typed_number("12");
-  EXPECT_EQ(monitor_place_line(), "rotation about Z   go to record 12_");
-  reset_program_state();
-  EXPECT_EQ(monitor_facts_line(), "");
-  readout_sample_interval_s = 0;
+  EXPECT_EQ(place_line(KeyMode::kRotateZ, ""), "rotation about Z");
+  EXPECT_EQ(monitor_facts_line(monitor), line);
+  EXPECT_EQ(place_line(KeyMode::kRotateZ, "12"), "rotation about Z   go to record 12_");
+  monitor = {};
+  EXPECT_EQ(monitor_facts_line(monitor), "");
 }
 
 }  // namespace

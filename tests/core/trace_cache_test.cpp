@@ -14,6 +14,7 @@
 #include "program_run.h"
 #include "raster/framebuffer.h"
 #include "screen/graphics.h"
+#include "tests/core/test_state.h"
 #include "view/projection.h"
 
 namespace {
@@ -22,7 +23,7 @@ using namespace std::string_literals;
 using Pixels = std::vector<uint8_t>;
 
 Pixels picture_now() {
-  const raster::Framebuffer& picture = screen_picture();
+  const raster::Framebuffer& picture = screen_picture(s);
   return Pixels(picture.data(), picture.data() + raster::kWidth * raster::kHeight);
 }
 
@@ -31,11 +32,11 @@ Pixels picture_now() {
 Pixels unrecorded_run(const std::string& keys) {
   headless::HeadlessScreen screen(keys);
   ReadyPort port;
-  reset_program_state();
-  use_screen(screen);
+  reset_program_state(s);
+  use_screen(s, screen);
   use_port_io(port);
   try {
-    camview_main();
+    camview_main(s);
   } catch (const headless::KeysRunOut&) {
   }
   return picture_now();
@@ -78,27 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
 // the picture and the trace are those drawn call by call.
 TEST(KeptTrace, NewRecordShowsAtOnce) {
   headless::HeadlessScreen screen;
-  reset_program_state();
-  use_screen(screen);
+  reset_program_state(s);
+  use_screen(s, screen);
   int16_t driver = 0, mode = 0;
-  initgraph(&driver, &mode, "");
-  fill_test_signal();
-  redraw();
+  initgraph(s, &driver, &mode, "");
+  fill_test_signal(s);
+  redraw(s);
   const Pixels old_record = picture_now();
   const auto check = [&](const char* what) {
-    redraw();
+    redraw(s);
     const Pixels unrecorded = picture_now();
     EXPECT_NE(unrecorded, old_record) << what;
-    headless::DrawingTrace calls(picture_drawing());
-    use_drawing(calls);
-    redraw();
-    use_drawing(picture_drawing());
+    headless::DrawingTrace calls(picture_drawing(s));
+    use_drawing(s, calls);
+    redraw(s);
+    use_drawing(s, picture_drawing(s));
     EXPECT_EQ(picture_now(), unrecorded) << what;
     EXPECT_EQ(trace_part(calls.text()), plain_trace_lines()) << what;
   };
-  U[100] = U[100] / 2;  // one sample, one point of the trace
+  s.U[100] = s.U[100] / 2;  // one sample, one point of the trace
   check("one sample");
-  for (int16_t i = 0; i < N_max; ++i) U[i] = 0.0f;  // what a rejected readout leaves
+  for (int16_t i = 0; i < N_max; ++i) s.U[i] = 0.0f;  // what a rejected readout leaves
   check("all zero");
 }
 
@@ -107,10 +108,10 @@ TEST(KeptTrace, NewRecordShowsAtOnce) {
 // no point.
 TEST(KeptTrace, EveryValueOfTheViewCounts) {
   headless::HeadlessScreen screen;
-  reset_program_state();
-  use_screen(screen);
-  norm_ksi_eta();
-  fill_test_signal();
+  reset_program_state(s);
+  use_screen(s, screen);
+  norm_ksi_eta(s);
+  fill_test_signal(s);
   const std::vector<std::string> before = trace_part(plot_calls());
   const auto change = [&](const char* what, auto& value, auto by, bool moves) {
     const auto was = value;
@@ -122,12 +123,12 @@ TEST(KeptTrace, EveryValueOfTheViewCounts) {
     EXPECT_EQ(trace_part(plot_calls()), before) << what;
   };
   for (int c = 0; c < 3; ++c) {
-    change("ksi", ksi[c], 0.01f, c != 1);
-    change("eta", eta[c], 0.01f, c != 1);
+    change("s.ksi", s.ksi[c], 0.01f, c != 1);
+    change("s.eta", s.eta[c], 0.01f, c != 1);
   }
-  change("x_center", x_center, 1, true);
-  change("y_center", y_center, 1, true);
-  reset_program_state();
+  change("s.x_center", s.x_center, 1, true);
+  change("s.y_center", s.y_center, 1, true);
+  reset_program_state(s);
 }
 
 // A view the chart went back to after another one: the same picture as at first.

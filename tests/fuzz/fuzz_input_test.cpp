@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/state.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ std::vector<uint8_t> with_codes(uint8_t flags, const std::vector<uint16_t>& code
 }
 
 void run(const std::vector<uint8_t>& bytes) {
-  run_fuzz_input(bytes.data(), bytes.size());
+  run_fuzz_input(s, bytes.data(), bytes.size());
 }
 
 TEST(DecodeFuzzInput, FlagsNameTheFaultsAndTheRestAreKeys) {
@@ -82,7 +83,7 @@ TEST(DecodeFuzzInput, CodesFlagWithTooFewBytesLeavesThemAsKeys) {
 TEST(RunFuzzInput, ReadoutDeliversTheCodesRecord) {
   const std::vector<uint16_t> codes = distinct_codes();
   run(with_codes(0, codes, "rq"));
-  for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(datas[i], codes[static_cast<size_t>(i)]) << i;
+  for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(s.datas[i], codes[static_cast<size_t>(i)]) << i;
 }
 
 TEST(RunFuzzInput, FaultsReachTheReadout) {
@@ -90,32 +91,32 @@ TEST(RunFuzzInput, FaultsReachTheReadout) {
     SCOPED_TRACE(static_cast<int>(fault));
     run(with_codes(fault, distinct_codes(), "rq"));
     // A readout that gives up leaves no record.
-    EXPECT_EQ(datas[0], 0);
-    EXPECT_EQ(datas[N_max - 1], 0);
+    EXPECT_EQ(s.datas[0], 0);
+    EXPECT_EQ(s.datas[N_max - 1], 0);
   }
 }
 
 TEST(RunFuzzInput, EachInputStartsAfresh) {
   // The view as the program leaves it at start-up, the record all zero.
   run(bytes_of(0));
-  const int16_t x_start = x_center;
-  const int16_t y_start = y_center;
-  const float ksi_start = ksi[1];
-  const float scale_start = E_masshtab;
+  const int16_t x_start = s.x_center;
+  const int16_t y_start = s.y_center;
+  const float ksi_start = s.ksi[1];
+  const float scale_start = s.E_masshtab;
 
   // Keys that run out in the middle of panning, after a rotation and a scale change.
   run(with_codes(0, distinct_codes(), std::string("rHx\0Km\0M\0P", 11)));
-  ASSERT_NE(datas[0], 0);
-  ASSERT_NE(E_masshtab, scale_start);
-  ASSERT_NE(ksi[1], ksi_start);
-  ASSERT_NE(x_center, x_start);
+  ASSERT_NE(s.datas[0], 0);
+  ASSERT_NE(s.E_masshtab, scale_start);
+  ASSERT_NE(s.ksi[1], ksi_start);
+  ASSERT_NE(s.x_center, x_start);
 
   run(bytes_of(0));
-  EXPECT_EQ(x_center, x_start);
-  EXPECT_EQ(y_center, y_start);
-  EXPECT_EQ(ksi[1], ksi_start);
-  EXPECT_EQ(E_masshtab, scale_start);
-  EXPECT_EQ(datas[0], 0);
+  EXPECT_EQ(s.x_center, x_start);
+  EXPECT_EQ(s.y_center, y_start);
+  EXPECT_EQ(s.ksi[1], ksi_start);
+  EXPECT_EQ(s.E_masshtab, scale_start);
+  EXPECT_EQ(s.datas[0], 0);
 }
 
 }  // namespace

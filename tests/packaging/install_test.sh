@@ -89,6 +89,14 @@ for file in "${files[@]}"; do
   grep -q " ./usr/$file\$" <<<"$contents" || fail "$file not in the package"
 done
 grep -q 'mime/mime.cache' <<<"$contents" && fail "the package holds a MIME database of its own"
+# The description names every program the package holds, and the module when it holds it.
+description=$(dpkg-deb -f "$deb" Description)
+for program in "${programs[@]}"; do
+  grep -q "\* $program," <<<"$description" || fail "the description leaves out $program"
+done
+if [[ -n $python_module ]]; then
+  grep -q "Python module camview" <<<"$description" || fail "the description leaves out the module"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libsdl2 <<<"$depends" || fail "no dependency on SDL2: $depends"
 if [[ -n $python_module ]]; then

@@ -18,10 +18,8 @@ def test_the_readme_example_runs(made, tmp_path, monkeypatch):
     (tmp_path / "more.rec").write_bytes(records[4].read_bytes())
     os.link(made["timed"], tmp_path / "run.h5")
     monkeypatch.chdir(tmp_path)
-    # No window here: the picture is made, and shown by nothing.
-    example = example.replace("import matplotlib.pyplot as plt\n", "")
-    example = example.replace("plt.imshow(", "(")
     example = example.replace('records="100:200"', 'records="5:10"')
     scope = {}
     exec(compile(example, "README.md", "exec"), scope)
     assert scope["means"].shape == (7,) and len(scope["folder"]) == 4 * 64
+    assert scope["picture"].shape == (480, 640, 3)

@@ -25,6 +25,7 @@
 #include "records/record_header.h"
 #include "screen/graphics.h"
 #include "state/state.h"
+#include "tests/core/test_state.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
@@ -118,7 +119,12 @@ TEST(RecordFile, SampleIntervalsAsTheUserWritesThem) {
       {"", 0},
       {"us", 0},
       {"1", 0},
-      {"1 min", 0},
+      // One reading of times for every option: the micro sign or u, minutes and hours too.
+      {"250\u00b5s", 250e-6},
+      {"250 us", 250e-6},
+      {"1 min", 60},
+      {"0.5h", 1800},
+      {"2h", 0},
       {"0ns", 0},
       {"-1us", 0},
       {"1e-3us", 0},
@@ -257,15 +263,15 @@ TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
-    use_screen(screen_);
+    reset_program_state(s);
+    use_screen(s, screen_);
     char pattern[] = "/tmp/camview-records-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir_ = pattern;
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    reset_program_state();
+    reset_program_state(s);
   }
   std::vector<std::string> names() const {
     std::vector<std::string> found;
@@ -282,29 +288,29 @@ class SaveTest : public ::testing::Test {
 };
 
 TEST_F(SaveTest, ARecordShownAndSavedReadsBackAsTheSameRecord) {
-  records::show_record(sample_record());
+  records::show_record(s, sample_record());
   std::vector<float> volts;
-  for (int16_t i = 0; i < N_max; ++i) volts.push_back(U[i]);
+  for (int16_t i = 0; i < N_max; ++i) volts.push_back(s.U[i]);
   const std::string dir = dir_.string();
-  EXPECT_EQ(
-      records::save_shown(dir, now_).message,
-      "Saved " + dir + "/camview-20261222-143937-000.rec and " + dir + "/camview-20261222-143937-000.png");
+  EXPECT_EQ(records::save_shown(s, dir, now_).message,
+            "Saved " + dir + "/camview-20261222-143937-000.rec and " + dir +
+                "/camview-20261222-143937-000.png");
   // The next save in the same second takes the next free name; nothing is replaced.
-  EXPECT_EQ(records::save_shown(dir, now_).message, "Saved " + dir +
-                                                        "/camview-20261222-143937-000_002.rec and " +
-                                                        dir + "/camview-20261222-143937-000_002.png");
+  EXPECT_EQ(records::save_shown(s, dir, now_).message,
+            "Saved " + dir + "/camview-20261222-143937-000_002.rec and " + dir +
+                "/camview-20261222-143937-000_002.png");
   // In the order of the saves, as names sort.
   EXPECT_EQ(names(), (std::vector<std::string>{
                          "camview-20261222-143937-000.png", "camview-20261222-143937-000.rec",
                          "camview-20261222-143937-000_002.png", "camview-20261222-143937-000_002.rec"}));
 
-  reset_program_state();
+  reset_program_state(s);
   std::string error;
   const auto back = records::read_record_file(dir + "/camview-20261222-143937-000.rec", &error);
   ASSERT_TRUE(back) << error;
-  records::show_record(*back);
-  for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(U[i], volts[static_cast<size_t>(i)]) << i;
-  EXPECT_EQ(record_info.source, RecordSource::kRealCard);
+  records::show_record(s, *back);
+  for (int16_t i = 0; i < N_max; ++i) ASSERT_EQ(s.U[i], volts[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(s.record_info.source, RecordSource::kRealCard);
 }
 
 // A record of a run is saved under a name that says which, after the time, so that names
@@ -313,9 +319,9 @@ TEST_F(SaveTest, ARecordOfARunIsNamedByItsRunAndNumber) {
   records::Record record = sample_record();
   record.info.run_file = "run 3k.h5";
   record.info.run_record = 5;
-  records::show_record(record);
+  records::show_record(s, record);
   const std::string dir = dir_.string();
-  EXPECT_EQ(records::save_shown(dir, now_).message,
+  EXPECT_EQ(records::save_shown(s, dir, now_).message,
             "Saved " + dir + "/camview-20261222-143937-000-run_3k-record5.rec and " + dir +
                 "/camview-20261222-143937-000-run_3k-record5.png");
   std::string error;
@@ -327,28 +333,29 @@ TEST_F(SaveTest, ARecordOfARunIsNamedByItsRunAndNumber) {
 }
 
 TEST_F(SaveTest, WithoutCodesOnlyThePictureIsSavedAndTheTitleSaysWhy) {
-  fill_test_signal();
+  fill_test_signal(s);
   const std::string dir = dir_.string();
-  EXPECT_EQ(records::save_shown(dir, now_).message,
+  EXPECT_EQ(records::save_shown(s, dir, now_).message,
             "Saved " + dir +
                 "/camview-20261222-143937-000.png; the test signal has no codes, so there is no "
                 "record");
   // A name taken by either file is not used for the other.
   std::ofstream(dir + "/camview-20261222-143937-000_002.rec") << "mine";
-  record_info = {};
-  EXPECT_EQ(records::save_shown(dir, now_).message,
-            "Saved " + dir +
-                "/camview-20261222-143937-000_003.png; the last readout gave up, so there is no record");
+  s.record_info = {};
+  EXPECT_EQ(
+      records::save_shown(s, dir, now_).message,
+      "Saved " + dir +
+          "/camview-20261222-143937-000_003.png; the last readout gave up, so there is no record");
   EXPECT_EQ(names(), (std::vector<std::string>{"camview-20261222-143937-000.png",
                                                "camview-20261222-143937-000_002.rec",
                                                "camview-20261222-143937-000_003.png"}));
 }
 
 TEST_F(SaveTest, AFailedSaveSaysWhyAndLeavesTheFolderAsItWas) {
-  records::show_record(sample_record());
+  records::show_record(s, sample_record());
   const std::string missing = dir_.string() + "/gone";
-  EXPECT_FALSE(records::save_shown(missing, now_).complete);
-  EXPECT_EQ(records::save_shown(missing, now_).message,
+  EXPECT_FALSE(records::save_shown(s, missing, now_).complete);
+  EXPECT_EQ(records::save_shown(s, missing, now_).message,
             "Nothing saved: cannot write " + missing +
                 "/camview-20261222-143937-000.rec: No such file or directory");
   const records::KeepResult kept = records::keep_record(missing, sample_record());
@@ -378,8 +385,8 @@ TEST_F(SaveTest, ARecordIsSavedOnlyWhenItsTimeOpensAgain) {
   for (const auto& c : cases) {
     records::Record record = sample_record();
     record.info.read_at = c.read_at;
-    records::show_record(record);
-    const records::SaveResult saved = records::save_shown(dir, now_);
+    records::show_record(s, record);
+    const records::SaveResult saved = records::save_shown(s, dir, now_);
     if (!c.refused.empty()) {
       EXPECT_EQ(saved.message, c.refused);
       EXPECT_FALSE(saved.complete);
@@ -413,7 +420,7 @@ struct FailingFolderSyncs : files::SystemCalls {
 // A file whose folder could not be synced after it took its name is the save's own: it is
 // kept, said to be in place but at risk, and never taken for a stranger's.
 TEST_F(SaveTest, AFolderThatCannotBeSyncedKeepsTheFilesAndSaysSo) {
-  records::show_record(sample_record());
+  records::show_record(s, sample_record());
   const std::string dir = dir_.string();
   const std::string base = dir + "/camview-20261222-143937-000";
   const auto unsynced = [](const std::string& path) {
@@ -423,7 +430,7 @@ TEST_F(SaveTest, AFolderThatCannotBeSyncedKeepsTheFilesAndSaysSo) {
   for (const int first_failing : {1, 2}) {  // every folder sync; the picture's alone
     FailingFolderSyncs failing(first_failing);
     files::use_system_calls(&failing);
-    const records::SaveResult result = records::save_shown(dir, now_);
+    const records::SaveResult result = records::save_shown(s, dir, now_);
     files::use_system_calls(nullptr);
     EXPECT_FALSE(result.complete);
     EXPECT_EQ(result.message, "Saved " + base + ".rec and " + base + ".png; but " +
@@ -447,14 +454,14 @@ TEST_F(SaveTest, AFolderThatCannotBeSyncedKeepsTheFilesAndSaysSo) {
 // file-size limit in a child that the record fits under and the picture does not), the
 // record goes too and the message says why.
 TEST_F(SaveTest, APictureThatFailsTakesTheRecordWithIt) {
-  records::show_record(sample_record());
+  records::show_record(s, sample_record());
   // Noise does not compress: the picture becomes far larger than the record.
   uint32_t seed = 12345;
   for (int16_t y = 0; y < 480; ++y) {
     for (int16_t x = 0; x < 640; ++x) {
       seed = seed * 1103515245u + 12345u;
-      setcolor(static_cast<int16_t>((seed >> 16) % 16));
-      line(x, y, x, y);
+      setcolor(s, static_cast<int16_t>((seed >> 16) % 16));
+      line(s, x, y, x, y);
     }
   }
   const std::string dir = dir_.string();
@@ -464,7 +471,7 @@ TEST_F(SaveTest, APictureThatFailsTakesTheRecordWithIt) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const records::SaveResult result = records::save_shown(dir, now_);
+    const records::SaveResult result = records::save_shown(s, dir, now_);
     const bool said =
         !result.complete && result.message == "Nothing saved: cannot write " + dir +
                                                   "/camview-20261222-143937-000.png: File too large";

@@ -234,8 +234,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"--report", "f.pdf", "--figure-width", "nan"}, "--figure-width: nan is not a width"},
       // A year's bound on the time itself: 9000 hours is more, and so far more that its
       // nanoseconds overflow.
-      {{"--duration", "9000h"}, "--duration: 9000h is not a time such as"},
-      {{"--duration", "10000000000000h"}, "--duration: 10000000000000h is not a time such as"},
+      {{"--duration", "9000h"}, "--duration: 9000h is not a time from 1 ms to a year"},
+      {{"--duration", "10000000000000h"}, "--duration: 10000000000000h is not a time from 1 ms to a year"},
       {{"--figure-width", "85"}, "--report-axis, --report-columns and --figure-width shape the"},
       {{"--report", "f.pdf", "--report-axis", "days"},
        "--report-axis: no axis days (seconds, utc or record)"},

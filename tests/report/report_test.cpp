@@ -12,15 +12,16 @@
 
 #include "app/program_state.h"
 #include "app/test_signal.h"
+#include "chart/bars.h"
 #include "chart/integral.h"
 #include "report/figure.h"
-#include "report/plot_axes.h"
-#include "report/run_figure.h"
-#include "chart/bars.h"
 #include "report/number_text.h"
+#include "report/plot_axes.h"
 #include "report/record_facts.h"
+#include "report/run_figure.h"
 #include "report/tables_csv.h"
 #include "state/state.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -45,43 +46,43 @@ TEST(NumberText, ShortestDecimalThatReadsBack) {
 
 std::vector<ChartBar> chart_bars() {
   std::vector<ChartBar> bars;
-  for_each_bar([&bars](const ChartBar& b) { bars.push_back(b); });
+  for_each_bar(s, [&bars](const ChartBar& b) { bars.push_back(b); });
   return bars;
 }
 
 // A bar's volts are what integral gives under a scale of 1, bit for bit, whatever the
 // scale shown, and so are those of any record's bars; the height follows the scale shown.
 TEST(BarVolts, FreeOfTheScaleHeightAtIt) {
-  reset_program_state();
-  fill_test_signal();
-  E_masshtab = 1.0f;
+  reset_program_state(s);
+  fill_test_signal(s);
+  s.E_masshtab = 1.0f;
   std::vector<double> unit;
   for (const ChartBar& bar : chart_bars()) {
-    unit.push_back(static_cast<double>(integral(bar.N1, bar.N2, bar.k)));
+    unit.push_back(static_cast<double>(integral(s, bar.N1, bar.N2, bar.k)));
   }
   ASSERT_EQ(unit.size(), 64u);
   std::vector<double> any_record(bar_layout().size());
-  bar_amplitudes(&U[0], any_record.data());
+  bar_amplitudes(&s.U[0], any_record.data());
   EXPECT_EQ(any_record, unit);
   for (const float scale : {600.0f, 2400.0f, 37.5f}) {
-    E_masshtab = scale;
+    s.E_masshtab = scale;
     const std::vector<ChartBar> bars = chart_bars();
     for (size_t b = 0; b < bars.size(); ++b) {
       EXPECT_EQ(bars[b].volts, unit[b]) << "bar " << b << " at scale " << scale;
-      EXPECT_EQ(bars[b].I, static_cast<double>(integral(bars[b].N1, bars[b].N2, bars[b].k)));
+      EXPECT_EQ(bars[b].I, static_cast<double>(integral(s, bars[b].N1, bars[b].N2, bars[b].k)));
     }
   }
   // Row 1 of the test signal: 12 high at 600, 48 at 2400 (its amplitude is 0.1014 V).
-  E_masshtab = 2400.0f;
+  s.E_masshtab = 2400.0f;
   EXPECT_EQ(chart_bars()[1].hight, 48);
   EXPECT_NEAR(chart_bars()[1].volts, 60.84 / 600, 0.01 / 600);
 }
 
 // A record no readout took has no codes and no time; a readout has both.
 TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
-  reset_program_state();
-  fill_test_signal();
-  std::vector<std::string> lines = lines_of(report::samples_csv());
+  reset_program_state(s);
+  fill_test_signal(s);
+  std::vector<std::string> lines = lines_of(report::samples_csv(s));
   ASSERT_EQ(lines.size(), 1u + 9u + 4096u);
   EXPECT_EQ(lines[0], "index,code,volts");
   EXPECT_EQ(lines[1], "# camview samples, format 1");
@@ -92,20 +93,20 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
   EXPECT_EQ(lines[10 + 256], "256,,1");
 
   for (int16_t i = 0; i < N_max; ++i) {
-    datas[i] = static_cast<uint16_t>(2048 + i % 3);
-    U[i] = static_cast<float>((datas[i] - 2048.0) * double{0.005f});
+    s.datas[i] = static_cast<uint16_t>(2048 + i % 3);
+    s.U[i] = static_cast<float>((s.datas[i] - 2048.0) * double{0.005f});
   }
-  record_info = {RecordSource::kRealCard,
-                 std::chrono::system_clock::time_point(std::chrono::milliseconds(1798000000250))};
-  lines = lines_of(report::samples_csv());
+  s.record_info = {RecordSource::kRealCard,
+                   std::chrono::system_clock::time_point(std::chrono::milliseconds(1798000000250))};
+  lines = lines_of(report::samples_csv(s));
   EXPECT_EQ(lines[2], "# read: 2026-12-23T04:26:40.250Z");
   EXPECT_EQ(lines[3], "# source: real card");
   EXPECT_EQ(lines[10], "0,2048,0");
   EXPECT_EQ(lines[11], "1,2049,0.005");
   EXPECT_EQ(lines[12], "2,2050,0.01");
 
-  record_info = {};
-  lines = lines_of(report::samples_csv());
+  s.record_info = {};
+  lines = lines_of(report::samples_csv(s));
   EXPECT_EQ(lines[3], "# source: none");
   EXPECT_EQ(lines[11], "1,,0.005");
 }
@@ -113,10 +114,10 @@ TEST(SamplesCsv, CodesAndTimeOnlyForARecordRead) {
 // A known sample interval gives each sample its time and each bar its time and frequency,
 // in columns after those of a record without one.
 TEST(TablesCsv, TimeAndFrequencyWhereTheIntervalIsKnown) {
-  reset_program_state();
-  fill_test_signal();
-  record_info.sample_interval_s = 250e-9;
-  std::vector<std::string> lines = lines_of(report::samples_csv());
+  reset_program_state(s);
+  fill_test_signal(s);
+  s.record_info.sample_interval_s = 250e-9;
+  std::vector<std::string> lines = lines_of(report::samples_csv(s));
   EXPECT_EQ(lines[0], "index,code,volts,time_s");
   EXPECT_EQ(lines[10], "# sample interval: 2.5e-07 s");
   EXPECT_EQ(lines[12], "0,,0,0");
@@ -124,7 +125,7 @@ TEST(TablesCsv, TimeAndFrequencyWhereTheIntervalIsKnown) {
   EXPECT_TRUE(lines.back().starts_with("4095,,") && lines.back().ends_with(",0.00102375"))
       << lines.back();
 
-  lines = lines_of(report::bars_csv());
+  lines = lines_of(report::bars_csv(s));
   EXPECT_EQ(lines[0], "row,harmonic,first_sample,last_sample,amplitude,height,time_s,frequency_hz");
   // The last two cells of the bar's row.
   const auto row = [&lines](const std::string& start) {
@@ -138,16 +139,16 @@ TEST(TablesCsv, TimeAndFrequencyWhereTheIntervalIsKnown) {
   EXPECT_EQ(row("1,1,0,4095,"), "0,976.5625");
   EXPECT_EQ(row("6,32,3968,4095,"), "0.000992,31250");
 
-  record_info.sample_interval_s = 0;
-  EXPECT_EQ(lines_of(report::samples_csv())[0], "index,code,volts");
-  EXPECT_EQ(lines_of(report::bars_csv())[0],
+  s.record_info.sample_interval_s = 0;
+  EXPECT_EQ(lines_of(report::samples_csv(s))[0], "index,code,volts");
+  EXPECT_EQ(lines_of(report::bars_csv(s))[0],
             "row,harmonic,first_sample,last_sample,amplitude,height");
 }
 
 // Figures in either format, one after the other in one run, each whole and undated.
 TEST(Figure, EachFormatInOneRun) {
-  reset_program_state();
-  fill_test_signal();
+  reset_program_state(s);
+  fill_test_signal(s);
   const std::string folder = testing::TempDir();
   for (const auto& [name, opening] : {std::pair{"figure.svg", std::string("<?xml")},
                                       {"figure.pdf", "%PDF-"},
@@ -156,7 +157,7 @@ TEST(Figure, EachFormatInOneRun) {
     files::OutputFile out;
     ASSERT_TRUE(out.open(path)) << out.error();
     std::string error;
-    ASSERT_TRUE(report::write_figure(out, *report::figure_format_of(path), 0, &error)) << error;
+    ASSERT_TRUE(report::write_figure(s, out, *report::figure_format_of(path), 0, &error)) << error;
     ASSERT_TRUE(out.commit()) << out.error();
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -28,9 +28,9 @@ ATTRS = {"format": "camview run", "format_version": 1, "source": "simulated benc
          "started_at": "2026-12-22T14:39:37.125Z"}
 
 
-def run_file(path, n=4, codes=None, times=True):
+def run_file(path, n=4, codes=None, times=True, libver="latest"):
     """A run of the documented layout; `codes` makes the codes dataset when given."""
-    f = h5py.File(path, "w", libver="latest")
+    f = h5py.File(path, "w", libver=libver)
     f.attrs.update(ATTRS)
     if codes is None:
         f.create_dataset("codes", data=codes_of(n), chunks=(1, N), maxshape=(None, N),
@@ -91,6 +91,17 @@ def crafted(work):
         return make
 
     add("superblock-flipped", "cannot read", flipped(20))
+    # A byte of the index of each dataset's chunks (the codes' is made first), which the
+    # writer's open would read again and again for hours.
+    index_blocks = [at for at in range(len(open(good, "rb").read()))
+                    if open(good, "rb").read()[at:at + 4] == b"EAIB"]
+    assert len(index_blocks) == 2, index_blocks
+    for dataset, block in zip(("codes", "read_at"), index_blocks):
+        add(f"{dataset}-index-flipped", f'its "{dataset}": its index of chunks cannot be read',
+            flipped(block + 20), readers=("append",))
+    add("superblock-version-0", "its superblock is of version 0, and records are added only "
+        "to a file of version 3 or later", lambda p: run_file(p, libver="earliest"),
+        readers=("append",))
     add("cut-to-16-bytes", "cannot read", cut(16))
     add("cut-in-half", "cannot read", cut(os.path.getsize(good) // 2))
 

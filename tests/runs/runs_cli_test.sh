@@ -162,7 +162,7 @@ check "--duration: status 0" test $? -eq 0
 ran_ms=$((($(date +%s%N) - started) / 1000000))
 check "--duration 300ms: c ran for 300 ms at least (it ran $ran_ms ms)" test "$ran_ms" -ge 300
 check "--duration: the keys after c do not stop it" grep -Eq 'stopped after ([2-9]|[1-9][0-9]+) records' <<<"$out"
-check "--duration refuses a time without a unit" grep -q -- '--duration: 5 is not a time such as 90s' \
+check "--duration refuses a time without a unit" grep -q -- '--duration: 5 is not a time from 1 ms to a year such as 90s' \
   <("$render" --duration 5 2>&1)
 
 # A writer that died between a record's codes and its time leaves one row of codes more than

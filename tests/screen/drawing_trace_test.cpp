@@ -13,27 +13,35 @@
 #include "screen/drawing.h"
 #include "screen/graphics.h"
 #include "screen/screen_backend.h"
+#include "screen/screen_state.h"
 #include "tests/screen/watching_screen.h"
 
 namespace {
 
+// The screen the tests here draw on, as one session of the program would.
+ScreenState& screen_state() {
+  static ScreenState state;
+  return state;
+}
+ScreenState& s = screen_state();
+
 class Recorders : public testing::Test {
  protected:
   void SetUp() override {
-    reset_screen_state();
-    use_screen(screen_);
+    reset_screen_state(s);
+    use_screen(s, screen_);
     int16_t driver = 0, mode = 0;
-    initgraph(&driver, &mode, "");
+    initgraph(s, &driver, &mode, "");
   }
   // One call of every kind, with the extremes of the coordinates.
   static void draw() {
-    setcolor(0x1C);
-    line(-32768, 32767, 5, 6);
-    outtextxy(-4, 470, "Scale 1/2");
-    cleardevice();
-    setcolor(CYAN);
-    line(1, 2, 3, 4);
-    closegraph();
+    setcolor(s, 0x1C);
+    line(s, -32768, 32767, 5, 6);
+    outtextxy(s, -4, 470, "Scale 1/2");
+    cleardevice(s);
+    setcolor(s, CYAN);
+    line(s, 1, 2, 3, 4);
+    closegraph(s);
   }
 
   WatchingScreen screen_;
@@ -50,20 +58,20 @@ constexpr const char* kDrawn =
 
 TEST_F(Recorders, TheTraceListsEveryCallInMemoryOrInAFile) {
   {
-    headless::DrawingTrace trace(picture_drawing());
-    use_drawing(trace);
+    headless::DrawingTrace trace(picture_drawing(s));
+    use_drawing(s, trace);
     draw();
     EXPECT_EQ(trace.text(), kDrawn);
   }
-  EXPECT_EQ(&current_drawing(), &picture_drawing());
+  EXPECT_EQ(&current_drawing(s), &picture_drawing(s));
 
   const auto file = std::filesystem::temp_directory_path() /
                     ("camview_trace_test_" + std::to_string(getpid()) + ".trace");
   files::OutputFile out;
   ASSERT_TRUE(out.open(file.string()));
   {
-    headless::DrawingTrace trace(picture_drawing(), out);
-    use_drawing(trace);
+    headless::DrawingTrace trace(picture_drawing(s), out);
+    use_drawing(s, trace);
     draw();
     EXPECT_EQ(trace.text(), "");
   }
@@ -77,26 +85,26 @@ TEST_F(Recorders, TheTraceListsEveryCallInMemoryOrInAFile) {
 TEST_F(Recorders, ATraceThatCannotBeWrittenSaysSoAtTheEnd) {
   files::OutputFile out;
   ASSERT_TRUE(out.open("/dev/full"));
-  headless::DrawingTrace trace(picture_drawing(), out);
-  use_drawing(trace);
-  for (int i = 0; i < 10000; ++i) line(0, 0, 1, 1);
+  headless::DrawingTrace trace(picture_drawing(s), out);
+  use_drawing(s, trace);
+  for (int i = 0; i < 10000; ++i) line(s, 0, 0, 1, 1);
   EXPECT_FALSE(out.commit());
   EXPECT_EQ(out.error(), "cannot write /dev/full: No space left on device");
 }
 
 // The trace wraps the vector picture, which wraps the picture: each sees every call.
 TEST_F(Recorders, WrappedRecordersAllSeeEveryCallAndThePictureIsDrawn) {
-  headless::DisplayListRecorder drawn(picture_drawing());
-  use_drawing(drawn);
+  headless::DisplayListRecorder drawn(picture_drawing(s));
+  use_drawing(s, drawn);
   headless::DrawingTrace trace(drawn);
-  use_drawing(trace);
-  setcolor(LIGHTRED);
-  line(0, 0, 5, 0);
+  use_drawing(s, trace);
+  setcolor(s, LIGHTRED);
+  line(s, 0, 0, 5, 0);
   EXPECT_EQ(drawn.items().size(), 1u);
-  cleardevice();
-  setcolor(0x1A);
-  line(1, 2, 3, 4);
-  outtextxy(7, 8, "Hi");
+  cleardevice(s);
+  setcolor(s, 0x1A);
+  line(s, 1, 2, 3, 4);
+  outtextxy(s, 7, 8, "Hi");
 
   EXPECT_EQ(trace.text(), "color 12\nline 0 0 5 0\nclear\ncolor 26\nline 1 2 3 4\ntext 7 8 Hi\n");
   ASSERT_EQ(drawn.items().size(), 2u);
@@ -107,8 +115,8 @@ TEST_F(Recorders, WrappedRecordersAllSeeEveryCallAndThePictureIsDrawn) {
   EXPECT_EQ(first.y2, 4);
   EXPECT_EQ(drawn.items()[1].kind, headless::DrawnItem::Kind::kText);
   EXPECT_EQ(drawn.items()[1].text, "Hi");
-  EXPECT_EQ(screen_picture().at(2, 3), LIGHTGREEN);
-  EXPECT_EQ(screen_picture().at(3, 0), 0);
+  EXPECT_EQ(screen_picture(s).at(2, 3), LIGHTGREEN);
+  EXPECT_EQ(screen_picture(s).at(3, 0), 0);
 }
 
 }  // namespace

@@ -8,8 +8,16 @@
 #include <string>
 
 #include "screen/graphics.h"
+#include "screen/screen_state.h"
 
 namespace {
+
+// The screen the tests here draw on, as one session of the program would.
+ScreenState& screen_state() {
+  static ScreenState state;
+  return state;
+}
+ScreenState& s = screen_state();
 
 void expect_refused(const std::function<void()>& call, const std::string& name) {
   try {
@@ -22,28 +30,28 @@ void expect_refused(const std::function<void()>& call, const std::string& name) 
 
 TEST(NoScreenSelected, EveryScreenCallThrowsAndNamesItself) {
   int16_t driver = 0, mode = 0;
-  expect_refused([&] { initgraph(&driver, &mode, ""); }, "initgraph");
-  expect_refused([] { grapherrormsg(1); }, "grapherrormsg");
-  expect_refused([] { closegraph(); }, "closegraph");
-  expect_refused([] { cleardevice(); }, "cleardevice");
-  expect_refused([] { setcolor(WHITE); }, "setcolor");
-  expect_refused([] { line(0, 0, 1, 1); }, "line");
+  expect_refused([&] { initgraph(s, &driver, &mode, ""); }, "initgraph");
+  expect_refused([] { grapherrormsg(s, 1); }, "grapherrormsg");
+  expect_refused([] { closegraph(s); }, "closegraph");
+  expect_refused([] { cleardevice(s); }, "cleardevice");
+  expect_refused([] { setcolor(s, WHITE); }, "setcolor");
+  expect_refused([] { line(s, 0, 0, 1, 1); }, "line");
   const ScreenPoint points[2] = {{0, 0}, {1, 1}};
-  expect_refused([&] { lines_through(points, 2); }, "lines_through");
-  expect_refused([&] { lines_between(points, 1); }, "lines_between");
-  expect_refused([] { outtextxy(0, 0, "x"); }, "outtextxy");
-  expect_refused([] { getmaxx(); }, "getmaxx");
-  expect_refused([] { getmaxy(); }, "getmaxy");
-  expect_refused([] { kbhit(); }, "kbhit");
-  expect_refused([] { getch(); }, "getch");
-  expect_refused([] { take_escape(); }, "take_escape");
-  expect_refused([] { wait_notice("waiting"); }, "wait_notice");
+  expect_refused([&] { lines_through(s, points, 2); }, "lines_through");
+  expect_refused([&] { lines_between(s, points, 1); }, "lines_between");
+  expect_refused([] { outtextxy(s, 0, 0, "x"); }, "outtextxy");
+  expect_refused([] { getmaxx(s); }, "getmaxx");
+  expect_refused([] { getmaxy(s); }, "getmaxy");
+  expect_refused([] { kbhit(s); }, "kbhit");
+  expect_refused([] { getch(s); }, "getch");
+  expect_refused([] { take_escape(s); }, "take_escape");
+  expect_refused([] { wait_notice(s, "waiting"); }, "wait_notice");
 }
 
 // Console text is the one way left to say what went wrong, with or without a screen.
 TEST(NoScreenSelected, ConsoleTextStillGoesToStandardOutput) {
   testing::internal::CaptureStdout();
-  console_write("\nWrong limits!");
+  console_write(s, "\nWrong limits!");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nWrong limits!");
 }
 

@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "sdl_window/sdl_screen.h"
 #include "sim_crate/bench.h"
+#include "tests/core/test_state.h"
 
 int main(int argc, char** argv) {
   sim::BenchOptions options;
@@ -35,14 +36,14 @@ int main(int argc, char** argv) {
       cli::kCamview, "bench_window", static_cast<int>(camview_args.size()) - 1,
       camview_args.data(), &status);
   if (!window_options) return status;
-  const auto session = cli::take_session("bench_window", *window_options, &status);
+  const auto session = cli::take_session(s, "bench_window", *window_options, &status);
   if (!session) return status;
-  SdlScreen screen;
-  use_screen(screen);
+  SdlScreen screen(s);
+  use_screen(s, screen);
   sim::Bench bench(options);
   use_port_io(bench.card());
-  const int code = camview_main(*session);
-  if (const std::string error = close_session_runs(); !error.empty()) {
+  const int code = camview_main(s, *session);
+  if (const std::string error = close_session_runs(s); !error.empty()) {
     std::fprintf(stderr, "bench_window: %s\n", error.c_str());
   }
   return code;

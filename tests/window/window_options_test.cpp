@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "tests/core/test_state.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ TEST(WindowOptions, TakesFoldersARecordAndTheUsualForms) {
   } durations[] = {{"90s", 90'000'000'000},
                    {"10min", 600'000'000'000},
                    {"1.5h", 5'400'000'000'000},
-                   {"250ms", 250'000'000}};
+                   {"250ms", 250'000'000},
+                   {"10 s", 10'000'000'000},
+                   {"1 min", 60'000'000'000},
+                   {"2500\u00b5s", 2'500'000}};
   for (const auto& d : durations) {
     options = parse({"--records", "5", "--duration", d.duration}, &error);
     ASSERT_TRUE(options) << d.duration << ": " << error;
@@ -87,15 +91,17 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--save-dir", "a", "--save-dir=b"}, "--save-dir is given twice"},
       {{"--keep-records=a", "--keep-records", "a"}, "--keep-records is given twice"},
       {{"--records", "0"}, "--records: 0 is not a whole number of records, 1 or more"},
-      {{"--duration", "90"},
-       "--duration: 90 is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to a "
-       "year)"},
+      // A unit given as an argument of its own leaves a bare number: the message says so.
+      {{"--duration", "10", "s"},
+       "--duration: 10 is not a time from 1 ms to a year such as 90s, \"10 s\", 10min or 1.5h "
+       "(ps, ns, us or \u00b5s, ms, s, min or h): a number needs its unit with it, as 10s or "
+       "\"10 s\" in quotes"},
       {{"--duration=0.5ms"},
-       "--duration: 0.5ms is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to "
-       "a year)"},
+       "--duration: 0.5ms is not a time from 1 ms to a year such as 90s, \"10 s\", 10min or "
+       "1.5h (ps, ns, us or \u00b5s, ms, s, min or h)"},
       {{"--duration=400d"},
-       "--duration: 400d is not a time such as 90s, 10min or 1.5h (ms, s, min or h; 1 ms to "
-       "a year)"},
+       "--duration: 400d is not a time from 1 ms to a year such as 90s, \"10 s\", 10min or "
+       "1.5h (ps, ns, us or \u00b5s, ms, s, min or h)"},
       {{"--follow"}, "--follow follows a run, and there is no RUN.h5"},
       {{"--follow", "--record", "2", "r.h5"},
        "--follow shows the run's newest record, and --record another: use one"},
@@ -109,11 +115,11 @@ TEST(WindowOptions, RefusesWhatItDoesNotKnowOrTakesTwice) {
       {{"--record", "0", "r.h5"}, "--record: 0 is not a record number, 1 or more"},
       {{"--run="}, "--run: no file name (an empty one)"},
       {{"--sample-interval", "fast"},
-       "--sample-interval: fast is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
-       "us, ns or ps)"},
+       "--sample-interval: fast is not a time from 1 ps to 3600 s such as 1us or \"250 ns\" "
+       "(ps, ns, us or \u00b5s, ms, s, min or h)"},
       {{"--sample-interval", "1e308s"},
-       "--sample-interval: 1e308s is not a time from 1ps to 3600s such as 1us or 250ns (s, ms, "
-       "us, ns or ps)"},
+       "--sample-interval: 1e308s is not a time from 1 ps to 3600 s such as 1us or \"250 ns\" "
+       "(ps, ns, us or \u00b5s, ms, s, min or h)"},
       // The folder forgotten: the next option is not taken as its name.
       {{"--save-dir", "--keep-records", "/tmp"},
        "--save-dir needs a value, not the option-like --keep-records (write "
@@ -150,12 +156,13 @@ TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(
-        cli::session_of(c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
+        cli::session_of(s, c.options, *cli::request_of(cli::kCamview, c.options, &error), &error));
     EXPECT_EQ(error, c.error);
   }
   std::string error;
   const Options kept = with(&Options::keep_dir, "/tmp");
-  const auto session = cli::session_of(kept, *cli::request_of(cli::kCamview, kept, &error), &error);
+  const auto session =
+      cli::session_of(s, kept, *cli::request_of(cli::kCamview, kept, &error), &error);
   ASSERT_TRUE(session) << error;
   EXPECT_EQ(session->save_dir, ".");
   EXPECT_EQ(session->keep_dir, "/tmp");
