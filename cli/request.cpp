@@ -1,6 +1,7 @@
 #include "cli/request.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -71,8 +72,11 @@ Input look_at_input(const std::string& record) {
   if (record == "-") return Input::kStandardInput;
   struct stat status {};
   if (::stat(record.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return Input::kFolder;
-  // A run is told from a record file by its signature.
-  return runs::looks_like_hdf5(record) ? Input::kRunFile : Input::kRecordFile;
+  // A run is told from a record file by its signature; one that cannot be read, by its name,
+  // so that its reader says why.
+  if (runs::looks_like_hdf5(record)) return Input::kRunFile;
+  const bool unreadable = ::access(record.c_str(), R_OK) != 0;
+  return unreadable && record.ends_with(".h5") ? Input::kRunFile : Input::kRecordFile;
 }
 
 std::optional<Request> request_of(Program program, const Options& options, std::string* error) {

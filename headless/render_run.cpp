@@ -57,11 +57,12 @@ bool runs_among(const std::vector<std::string>& inputs, std::vector<std::string>
 
 std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& options,
                                                           const cli::Request& request,
-                                                          std::string* error) {
+                                                          std::string* error,
+                                                          run_table::Unopened* unopened) {
   const bool ranged = options.record_first || options.record_last;
   if (request.input == cli::Input::kRunFile && options.more_records.empty()) {
     return run_table::run_records(options.record, {options.record_first, options.record_last},
-                                  error);
+                                  error, unopened);
   }
   std::vector<std::string> inputs{options.record};
   inputs.insert(inputs.end(), options.more_records.begin(), options.more_records.end());
@@ -80,11 +81,10 @@ std::unique_ptr<run_table::RecordSequence> tabled_records(const cli::Options& op
                                 std::to_string(runs.size()) + " runs are given";
     return nullptr;
   }
-  if (!runs.empty()) return run_table::run_series(runs, error);
+  if (!runs.empty()) return run_table::run_series(runs, error, unopened);
   return run_table::record_files(inputs, error);
 }
 
-// The run's or the folder's own name, for the figure's title and the tables' facts.
 std::string source_name(const cli::Options& options, const run_table::RecordSequence& records) {
   if (!options.more_records.empty()) {
     return records.names_runs() ? "the runs given" : "the record files given";

@@ -140,6 +140,9 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   std::string refused_file = options.record;  // the file a refusal names
   bool with_seconds = false;
   const char* file_column = nullptr;  // the column that names each record's file
+  std::string source;
+  run_table::RunRecord first;
+  run_table::Unopened unopened;
   {
     // Everything that calls the library, closing the runs included, without the GIL: another
     // thread may hold the library's lock while it waits for the GIL (h5py does).
@@ -148,9 +151,12 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     settings.jobs = options.jobs.value_or(headless::default_jobs());
     settings.skip_bad = skip_bad;
     std::unique_ptr<run_table::RecordSequence> records = headless::tabled_records(
-        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error);
+        options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error, &unopened);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
+      source = headless::source_name(options, *records);
+      std::string unread;
+      if (!records->read(0, &first, &unread)) first = {};
       run_table::TableFacts facts;
       facts.files_are_runs = records->names_runs();
       file_column = run_table::file_column(facts);
@@ -173,6 +179,7 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     }
   }
   if (end.error == run_table::kTableStopped) throw py::error_already_set();
+  if (!unopened.file.empty()) raise_failure(end.error, unopened.system_error, unopened.file);
   if (!end.error.empty()) raise_refused(end.error, refused_file);
 
   py::dict out;
@@ -196,7 +203,12 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
   }
   py::list left_out;
   for (const std::string& why : skipped) left_out.append(message_text(why));
-  return py::make_tuple(out, left_out);
+  // As the CSV's head says them: the source, and the first record's interval and note.
+  py::dict facts;
+  facts["source"] = file_name_text(source);
+  if (first.info.sample_interval_s > 0) facts["sample_interval_s"] = first.info.sample_interval_s;
+  if (!first.info.note.empty()) facts["note"] = message_text(first.info.note);
+  return py::make_tuple(out, left_out, facts);
 }
 
 // Codes in volts, as every record is shown and tabled: 32-bit floats.

@@ -19,10 +19,12 @@ py::str file_name_text(const std::string& name) {
       PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));
 }
 
-void raise_os_error(int errno_value, const std::string& message) {
-  // OSError(errno, strerror) becomes the subclass the errno calls for (FileNotFoundError,
-  // PermissionError); its strerror is the program's message, which names the file.
-  PyObject* arguments = Py_BuildValue("(iO)", errno_value, message_text(message).ptr());
+void raise_os_error(int errno_value, const std::string& message, const std::string& file) {
+  // OSError(errno, strerror, filename) becomes the subclass the errno calls for
+  // (FileNotFoundError, PermissionError); its strerror is the program's message, which names
+  // the file too.
+  PyObject* arguments = Py_BuildValue("(iOO)", errno_value, message_text(message).ptr(),
+                                      file_name_text(file).ptr());
   PyErr_SetObject(PyExc_OSError, arguments);
   Py_XDECREF(arguments);
   throw py::error_already_set();
@@ -33,8 +35,13 @@ void raise_value_error(const std::string& message) {
   throw py::error_already_set();
 }
 
+void raise_failure(const std::string& message, int system_error, const std::string& file) {
+  if (system_error != 0) raise_os_error(system_error, message, file);
+  raise_value_error(message);
+}
+
 void raise_refused(const std::string& message, const std::string& path) {
-  if (!path.empty() && ::access(path.c_str(), R_OK) != 0) raise_os_error(errno, message);
+  if (!path.empty() && ::access(path.c_str(), R_OK) != 0) raise_os_error(errno, message, path);
   raise_value_error(message);
 }
 

@@ -9,6 +9,7 @@
 PYBIND11_MODULE(_camview, module) {
   module.doc() = "The run files, bars and pictures of camview; see the package camview.";
   module.attr("N_MAX") = N_max;
+  module.attr("__version__") = CAMVIEW_VERSION;
   camview_python::bind_run(module);
   camview_python::bind_bars(module);
   camview_python::bind_picture(module);

@@ -31,7 +31,7 @@ class Run {
       opened = file_.open(path, &error);
       if (opened) count_ = file_.count();
     }
-    if (!opened) raise_refused(error, path);
+    if (!opened) raise_failure(error, file_.open_errno(), path);
   }
 
   Run(const Run&) = delete;

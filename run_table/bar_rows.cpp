@@ -22,8 +22,7 @@ void bar_rows(int64_t number, const RecordInfo& info, const double* amplitudes, 
   using namespace std::chrono;
   std::optional<int64_t> read_at;
   if (records::has_codes(info.source)) {
-    read_at = duration_cast<nanoseconds>(floor<milliseconds>(info.read_at.time_since_epoch()))
-                  .count();
+    read_at = duration_cast<nanoseconds>(info.read_at.time_since_epoch()).count();
   }
   const double interval = info.sample_interval_s;
   for (const ChartBar& bar : bar_layout()) {

@@ -16,8 +16,8 @@ inline constexpr size_t kBarsPerRecord = 64;
 
 struct BarRow {
   int64_t record = 0;
-  // When the record was read, in ns since 1970-01-01 UTC, to the millisecond that the text
-  // gives; none for a record no readout took ("none" in the text).
+  // When the record was read, in ns since 1970-01-01 UTC (the text gives the millisecond);
+  // none for a record no readout took ("none" in the text).
   std::optional<int64_t> read_at_ns;
   int16_t row = 0, harmonic = 0, first_sample = 0, last_sample = 0;
   double amplitude = 0;  // volts

@@ -64,12 +64,19 @@ struct RecordRange {
 // Whether a file is a run file (HDF5) rather than a record file.
 bool is_run_file(const std::string& path);
 
+// Which run could not be opened, beside the message of why: its name and the errno of the
+// system call that failed (0 for a file that was read and refused).
+struct Unopened {
+  std::string file;
+  int system_error = 0;
+};
+
 // The records of several run files, one run after another in the order they began (then by
 // their names), each record numbered as its run numbers it and named by its run as given.
 // A run is opened to count its records, and again only while its records are read. Nothing,
 // with *error, when a run cannot be read or none holds a record.
 std::unique_ptr<RecordSequence> run_series(const std::vector<std::string>& runs,
-                                           std::string* error);
+                                           std::string* error, Unopened* unopened = nullptr);
 
 // The run files in `folder` (its .h5 files that are HDF5's, and say they are no other kind of
 // file, as a bars table does) added to *runs, when it holds no
@@ -80,7 +87,7 @@ bool runs_in_folder(const std::string& folder, std::vector<std::string>* runs, s
 // The records of a run file within `range`, numbered as the run numbers them. Nothing, with
 // *error, for a file that is no run or a range outside it.
 std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
-                                            std::string* error);
+                                            std::string* error, Unopened* unopened = nullptr);
 // The same of a run already open, which a program keeps open beside this.
 std::unique_ptr<RecordSequence> run_records(std::shared_ptr<runs::RunFile> run,
                                             const RecordRange& range, std::string* error);

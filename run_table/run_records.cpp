@@ -45,9 +45,12 @@ bool is_run_file(const std::string& path) {
 }
 
 std::unique_ptr<RecordSequence> run_records(const std::string& path, const RecordRange& range,
-                                            std::string* error) {
+                                            std::string* error, Unopened* unopened) {
   auto run = std::make_shared<runs::RunFile>();
-  if (!run->open(path, error)) return nullptr;
+  if (!run->open(path, error)) {
+    if (unopened != nullptr) *unopened = {path, run->open_errno()};
+    return nullptr;
+  }
   return run_records(std::move(run), range, error);
 }
 

@@ -93,12 +93,15 @@ class RunSeries final : public RecordSequence {
 }  // namespace
 
 std::unique_ptr<RecordSequence> run_series(const std::vector<std::string>& paths,
-                                           std::string* error) {
+                                           std::string* error, Unopened* unopened) {
   // When each began, its name and its records.
   std::vector<std::tuple<std::string, std::string, int64_t>> found;
   for (const std::string& path : paths) {
     runs::RunFile run;
-    if (!run.open(path, error)) return nullptr;
+    if (!run.open(path, error)) {
+      if (unopened != nullptr) *unopened = {path, run.open_errno()};
+      return nullptr;
+    }
     found.emplace_back(run.facts().started_at, path, run.count());
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {

@@ -95,10 +95,11 @@ herr_t note(unsigned depth, const H5E_error2_t* entry, void* data) {
 
 }  // namespace
 
-std::string hdf5_failure() {
+std::string hdf5_failure(int* system_error) {
   Failure failure;
   H5Ewalk2(H5E_DEFAULT, H5E_WALK_UPWARD, note, &failure);
   H5Eclear2(H5E_DEFAULT);
+  if (system_error != nullptr) *system_error = failure.system_error;
   if (failure.system_error) return std::strerror(failure.system_error);
   if (failure.innermost.empty()) return "the HDF5 library failed";
   return failure.innermost;

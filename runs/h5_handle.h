@@ -75,7 +75,8 @@ bool write_scalar_attribute(hid_t object, const char* name, hid_t file_type, dou
 // Keeps the library from printing its own error stacks: the program says what failed.
 void quiet_hdf5();
 // Why the library's latest call failed: the system's reason when a system call did (a full
-// disk, a file size limit), else the library's own innermost words. Clears the record of it.
-std::string hdf5_failure();
+// disk, a file size limit), else the library's own innermost words; the system's errno into
+// *system_error (0 where none failed). Clears the record of it.
+std::string hdf5_failure(int* system_error = nullptr);
 
 }  // namespace runs

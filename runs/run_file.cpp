@@ -308,13 +308,15 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   quiet_hdf5();
   path_ = path;
   name_ = name.empty() ? std::filesystem::path(path).filename().string() : name;
+  open_errno_ = 0;
   if (::access(path.c_str(), R_OK) != 0) {
-    return fail(error, "cannot read " + path + ": " + std::strerror(errno));
+    open_errno_ = errno;
+    return fail(error, "cannot read " + path + ": " + std::strerror(open_errno_));
   }
   if (!looks_like_hdf5(path)) return fail(error, path + " is not a camview run: not an HDF5 file");
   h_ = std::make_unique<Handles>();
   h_->file = open_to_read(path, &h_->swmr_read);
-  if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure());
+  if (!h_->file) return fail(error, "cannot read " + path + ": " + hdf5_failure(&open_errno_));
 
   const hid_t file = h_->file.get();
   const std::optional<std::string> format = text_attribute(file, kFormat);

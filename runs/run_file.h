@@ -59,6 +59,9 @@ class RunFile {
   // that opens it through another path, a descriptor's, knows it by its own name); by
   // default as the path's file name.
   bool open(const std::string& path, std::string* error, const std::string& name = {});
+  // After an open that failed: the errno of the system call that failed, or 0 for a file
+  // that was read and refused.
+  int open_errno() const { return open_errno_; }
   // Begins a run at `path` for records from `source`, or adds to one (see Existing). False,
   // with *error saying why, when the file cannot be made or may not be added to.
   // A run begun here keeps `notes`; one added to keeps its own.
@@ -120,6 +123,7 @@ class RunFile {
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;
   ReadPath read_path_ = ReadPath::kChunks;
+  int open_errno_ = 0;
 };
 
 }  // namespace runs

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds camview and starts it on the simulated crate, in the folder it was started from:
-# "s" saves there, and a RECORD argument is found from there.
+# Builds camview, the render tool and the Python module, and starts camview on the simulated
+# crate, in the folder it was started from: "s" saves there, and a RECORD argument is found
+# from there.
 # Usage: scripts/run.sh [camview's options and RECORD]   (CAMVIEW_BUILD_DIR picks another
 # build folder than build/ beside this script's folder)
 set -euo pipefail
@@ -12,5 +13,11 @@ build=${CAMVIEW_BUILD_DIR:-$root/build}
 if [[ ! -f $build/CMakeCache.txt ]]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" --target camview -j"$(nproc)"
+# camview, and what the README's next steps use: the render tool and the Python module
+# (PYTHONPATH=build/python), where this build folder makes it.
+targets=(camview camview-render)
+if cmake --build "$build" --target help | grep -x '\.\.\. camview_python_module' >/dev/null; then
+  targets+=(camview_python_module)
+fi
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)"
 exec "$build/sdl_window/camview" "$@"

@@ -22,7 +22,10 @@ import numpy as np
 
 from . import _camview
 
-__all__ = ["Run", "bars", "bars_table", "picture", "N_MAX"]
+__all__ = ["Run", "bars", "bars_columns", "bars_table", "picture", "N_MAX"]
+
+#: The version of camview this module is part of.
+__version__ = _camview.__version__
 
 #: Samples in a record.
 N_MAX = _camview.N_MAX
@@ -244,25 +247,33 @@ def _record_range(records, sources):
     return str(operator.index(records))
 
 
-def bars_columns(source, records=None, jobs=None, skip_bad=False):
-    """The columns of :func:`bars_table` as numpy arrays (read_at as int64 ns), with no
-    pandas: a dict of arrays, and the messages of the records left out."""
+def _table(source, records, jobs, skip_bad):
+    """The columns, the messages of the records left out, and what the table's head says."""
     sources = _sources(source)
     picked = _record_range(records, sources)
     if picked is None and records is not None:
         # None of the run's records: its columns with no rows, as numpy slices nothing.
-        columns, _ = _camview.bars_columns(sources, "1:1", jobs, skip_bad)
-        return {name: column[:0] for name, column in columns.items()}, []
+        columns, _, facts = _camview.bars_columns(sources, "1:1", jobs, skip_bad)
+        return {name: column[:0] for name, column in columns.items()}, [], facts
     return _camview.bars_columns(sources, picked, jobs, skip_bad)
 
 
-def _frame(columns):
+def bars_columns(source, records=None, jobs=None, skip_bad=False):
+    """The columns of :func:`bars_table` as numpy arrays (read_at as int64 ns), with no
+    pandas: a dict of arrays, and the messages of the records left out."""
+    columns, skipped, _ = _table(source, records, jobs, skip_bad)
+    return columns, skipped
+
+
+def _frame(columns, facts):
     import pandas as pd
 
     columns = dict(columns)
     read_at = columns["read_at"].view("datetime64[ns]")
     columns["read_at"] = pd.DatetimeIndex(read_at).tz_localize("UTC")
-    return pd.DataFrame(columns, copy=False)
+    frame = pd.DataFrame(columns, copy=False)
+    frame.attrs.update(facts)
+    return frame
 
 
 def bars_table(source, records=None, jobs=None, skip_bad=False):
@@ -274,8 +285,10 @@ def bars_table(source, records=None, jobs=None, skip_bad=False):
     (each record file's name) when the records are files: one row per
     record and bar, the records in the order they were read. The values equal those that
     ``pandas.read_csv(csv, comment="#", float_precision="round_trip",
-    parse_dates=["read_at"])`` gives for the command's CSV: read_at is UTC to the
-    millisecond, as the CSV writes it.
+    parse_dates=["read_at"])`` gives for the command's CSV, but for read_at: UTC to the
+    nanosecond, as ``Run.read_at`` gives it (the CSV writes the millisecond). The frame's
+    ``attrs`` say what the CSV's head says: ``source``, and the first record's
+    ``sample_interval_s`` and ``note`` where it has them.
 
     ``records`` picks records of a run, counted from 1 as ``--record`` counts: ``"A:B"``,
     ``"A:"``, ``":B"``, ``K``, or ``(A, B)`` with None for an open end; or as ``run.codes``
@@ -284,13 +297,13 @@ def bars_table(source, records=None, jobs=None, skip_bad=False):
     released. A record that cannot be read raises ValueError (OSError for a record file that cannot be opened); with
     ``skip_bad=True`` it is left out, with a warning naming it.
     """
-    columns, skipped = bars_columns(source, records, jobs, skip_bad)
+    columns, skipped, facts = _table(source, records, jobs, skip_bad)
     if skipped:
         import warnings
 
         for why in skipped:
             warnings.warn(f"{why}; left out", stacklevel=2)
-    return _frame(columns)
+    return _frame(columns, facts)
 
 
 def picture(codes, keys=""):

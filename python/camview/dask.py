@@ -43,6 +43,13 @@ def _empty(runs, with_seconds):
     return pd.DataFrame(columns)
 
 
+def _facts(run):
+    """What the plan needs of a run, found where Dask runs it: its records, and whether its
+    sample interval is known."""
+    with camview.Run(run) as opened:
+        return len(opened), "sample_interval_s" in opened.attrs
+
+
 def _partition(run, first, last, runs, with_seconds, jobs):
     """Records first to last (from 1) of one run, as camview.bars_table gives them, with the
     run's name before them; empty seconds columns for a run whose interval is not known."""
@@ -66,23 +73,22 @@ def bars_table(paths, records_per_partition=10_000, jobs=1):
     is being written is read up to the length it has when this is called. ``jobs`` is the
     threads of each partition: 1 lets Dask's own workers and threads share the cores.
 
-    The runs are opened here to count their records, so a file that cannot be read or is no
-    run raises OSError or ValueError at once, before anything is computed.
+    The runs are opened where Dask computes, side by side, to count their records; this
+    process holds only the plan. A file that cannot be read or is no run raises OSError or
+    ValueError at once, before anything is tabled.
     """
     runs = [os.fsdecode(path) for path in paths]
     if records_per_partition < 1:
         raise ValueError(f"records_per_partition is 1 or more, not {records_per_partition}")
-    lengths, intervals = [], []
-    for run in runs:
-        with camview.Run(run) as opened:
-            lengths.append(len(opened))
-            intervals.append("sample_interval_s" in opened.attrs)
-    with_seconds = any(intervals)
+    facts = dask.compute(*[dask.delayed(_facts, pure=True)(run) for run in runs])
+    with_seconds = any(known for _, known in facts)
+    # One copy of the runs' names for every partition to share, not one in each task.
+    names = dask.delayed(runs, pure=True, traverse=False)
     parts = []
-    for run, length in zip(runs, lengths):
+    for run, (length, _) in zip(runs, facts):
         for first in range(1, length + 1, records_per_partition):
             last = min(length, first + records_per_partition - 1)
-            parts.append(dask.delayed(_partition, pure=True)(run, first, last, runs,
+            parts.append(dask.delayed(_partition, pure=True)(run, first, last, names,
                                                             with_seconds, jobs))
     meta = _empty(runs, with_seconds)
     if not parts:

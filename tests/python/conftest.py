@@ -36,6 +36,11 @@ def read_bars_csv(path):
     return pd.read_csv(path, comment="#", float_precision="round_trip", parse_dates=["read_at"])
 
 
+def as_csv_gives(table):
+    """A module's table with its times to the millisecond, as the CSV writes them."""
+    return table.assign(read_at=table["read_at"].dt.floor("ms"))
+
+
 @pytest.fixture(scope="session")
 def made(tmp_path_factory):
     """Runs of the simulated bench, with and without a sample interval, one of more than a

@@ -6,7 +6,7 @@ import pandas as pd
 import pytest
 
 import camview
-from conftest import read_bars_csv, render
+from conftest import as_csv_gives, read_bars_csv, render
 
 
 def sources(made):
@@ -37,14 +37,14 @@ def test_tables_equal_the_command_bars_csv(made, tmp_path, case):
     expected = read_bars_csv(csv)
     for jobs in [1, 3]:
         table = camview.bars_table(source, records=records, jobs=jobs)
-        pd.testing.assert_frame_equal(table, expected, check_exact=True)
+        pd.testing.assert_frame_equal(as_csv_gives(table), expected, check_exact=True)
     with h5py.File(h5) as f:
         assert np.array_equal(table["amplitude"].to_numpy().reshape(-1, 64), f["amplitude"][:])
         assert np.array_equal(table["record"].to_numpy()[::64], f["record"][:])
-        # The CSV gives the times to the millisecond, the HDF5 table to the nanosecond.
-        ms = f["read_at"][:] // 1_000_000 * 1_000_000
+        # The CSV gives the times to the millisecond; the module, as the HDF5 table, to the
+        # nanosecond.
         read_at = table["read_at"].dt.tz_localize(None).to_numpy()
-        assert np.array_equal(read_at[::64].view(np.int64), ms)
+        assert np.array_equal(read_at[::64].view(np.int64), f["read_at"][:])
 
 
 def test_bars_of_codes_are_the_tables_amplitudes(made, tmp_path):
@@ -69,3 +69,22 @@ def test_a_bad_record_is_left_out_with_a_warning_when_asked(made, tmp_path):
     with pytest.warns(UserWarning, match="bad.rec"):
         table = camview.bars_table(records[:2] + [str(bad)], skip_bad=True)
     assert table["record"].unique().tolist() == [1, 2]
+
+
+def test_a_table_says_where_its_data_is_from_and_joins_the_runs_times(made, tmp_path):
+    noted = tmp_path / "noted.h5"
+    render("--run", noted, "--keys", "c", "--records", 2, "--note", "bench B, 3 m cable")
+    for source, attrs in [(made["timed"], {"source": "timed.h5", "sample_interval_s": 2.5e-7}),
+                          (made["untimed"], {"source": "untimed.h5"}),
+                          (noted, {"source": "noted.h5", "note": "bench B, 3 m cable"})]:
+        table = camview.bars_table(source)
+        assert table.attrs == attrs, source
+        with camview.Run(source) as run:
+            # A join on the time of each record finds every one.
+            joined = table.assign(read_at=table["read_at"].dt.tz_localize(None)).merge(
+                pd.DataFrame({"read_at": run.read_at, "k": range(len(run))}), on="read_at")
+            assert len(joined) == len(table) and (joined["k"] + 1 == joined["record"]).all()
+
+
+def test_the_version_is_the_programs():
+    assert render("--version").stdout.split() == ["camview-render", camview.__version__]

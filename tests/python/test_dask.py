@@ -9,7 +9,7 @@ import pytest
 from dask.distributed import Client, LocalCluster, wait
 
 import camview.dask
-from conftest import read_bars_csv, render
+from conftest import as_csv_gives, read_bars_csv, render
 
 RUNS = 20
 
@@ -55,7 +55,7 @@ def test_the_dask_table_is_the_command_tables(campaign, client):
     table = camview.dask.bars_table(runs, records_per_partition=2)
     assert table.npartitions == sum(-(-len(t) // 128) for t in tables)
     got = table.compute().reset_index(drop=True)
-    pd.testing.assert_frame_equal(got, expected_rows(runs, tables), check_exact=True)
+    pd.testing.assert_frame_equal(as_csv_gives(got), expected_rows(runs, tables), check_exact=True)
 
 
 def test_a_worker_killed_mid_computation_changes_nothing(campaign, client):
@@ -68,5 +68,17 @@ def test_a_worker_killed_mid_computation_changes_nothing(campaign, client):
     pid = client.run(os.getpid, workers=[holder])[holder]
     os.kill(pid, signal.SIGKILL)
     got = pd.concat(client.gather(parts), ignore_index=True)
-    pd.testing.assert_frame_equal(got, expected_rows(runs, tables), check_exact=True)
+    pd.testing.assert_frame_equal(as_csv_gives(got), expected_rows(runs, tables), check_exact=True)
     assert pid not in client.run(os.getpid).values()
+
+
+def test_the_runs_are_opened_by_the_workers_alone(campaign, client, monkeypatch):
+    runs, tables = campaign
+
+    def opened_here(path):
+        raise AssertionError(f"{path} was opened where the plan is made")
+
+    monkeypatch.setattr(camview, "Run", opened_here)
+    table = camview.dask.bars_table(runs, records_per_partition=3)
+    got = table.compute().reset_index(drop=True)
+    pd.testing.assert_frame_equal(as_csv_gives(got), expected_rows(runs, tables), check_exact=True)

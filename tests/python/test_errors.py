@@ -1,7 +1,12 @@
 """Whatever the file or the value, the module raises OSError or ValueError with the command
 line's message, and the interpreter goes on."""
 
+import errno
+import os
 import shutil
+import subprocess
+import sys
+import tempfile
 
 import h5py
 import numpy as np
@@ -109,3 +114,37 @@ def test_codes_that_are_not_codes(made):
             camview.bars(codes)
         with pytest.raises(ValueError):
             camview.picture(codes)
+
+
+# Each way of opening a run that this user may not read, and what it raises.
+UNREADABLE = """
+import sys
+import camview
+secret, readable = sys.argv[1], sys.argv[2]
+for open_it in [camview.Run, camview.bars_table, lambda p: camview.bars_table([readable, p])]:
+    try:
+        open_it(secret)
+        print("opened")
+    except OSError as e:
+        print(type(e).__name__, e.errno, e.filename, e.strerror, sep="|")
+"""
+
+
+def test_a_run_this_user_may_not_read_raises_the_errno_of_the_failing_call(made):
+    """As an unprivileged user (root reads every file)."""
+    root = tempfile.mkdtemp(prefix="camview-unreadable-")
+    try:
+        os.chmod(root, 0o755)
+        secret, readable = os.path.join(root, "secret.h5"), os.path.join(root, "readable.h5")
+        shutil.copy(made["timed"], secret)
+        shutil.copy(made["untimed"], readable)
+        os.chmod(secret, 0o600)
+        os.chmod(readable, 0o644)
+        as_user = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
+        done = subprocess.run([*(as_user if os.geteuid() == 0 else []), sys.executable, "-c",
+                               UNREADABLE, secret, readable], capture_output=True, text=True,
+                              env=os.environ)
+        said = f"PermissionError|{errno.EACCES}|{secret}|cannot read {secret}: Permission denied"
+        assert done.stdout.splitlines() == [said] * 3, done.stdout + done.stderr
+    finally:
+        shutil.rmtree(root)
