@@ -3,14 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "acquire/read_data.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "sim_crate/bench.h"
 #include "tests/core/test_state.h"
 
 namespace {
 
 void BM_ReadData(benchmark::State& state) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   use_screen(s, screen);
   sim::BenchOptions options;
   options.signal.seed = sim::kDefaultSeed;

@@ -11,7 +11,7 @@
 #include "chart/integral.h"
 #include "chart/plot.h"
 #include "chart/redraw.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "screen/graphics.h"
 #include "sim_crate/bench.h"
 #include "state/state.h"
@@ -30,7 +30,7 @@ struct Picture {
     int16_t driver = 0, mode = 0;
     initgraph(s, &driver, &mode, "");
   }
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   sim::Bench bench;
 };
 
@@ -106,7 +106,7 @@ BENCHMARK(BM_ChartSums)->Unit(benchmark::kMicrosecond);
 
 // From the entry function's first step to the first picture on the screen.
 void BM_StartUpToFirstPicture(benchmark::State& state) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   sim::Bench bench;
   use_screen(s, screen);
   use_port_io(bench.card());
@@ -140,7 +140,7 @@ void BM_StartUpLines(benchmark::State& state) {
   };
   std::vector<Line> lines;
   {
-    headless::HeadlessScreen screen;
+    reading::HeadlessScreen screen;
     use_screen(s, screen);
     headless::DrawingTrace calls(picture_drawing(s));
     use_drawing(s, calls);

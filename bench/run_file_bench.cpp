@@ -10,7 +10,7 @@
 
 #include "acquire/read_data.h"
 #include "app/shown_record.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "runs/run_file.h"
 #include "sim_crate/bench.h"
 #include "tests/core/test_state.h"
@@ -39,7 +39,7 @@ struct SimulatedReadouts {
     read_data(s);
     return *records::shown_record(s);
   }
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   sim::Bench bench;
 };
 

@@ -27,16 +27,20 @@ set(allowed_run_table  state chart files records runs report run_table)
 # PNG's scale) and makes the shell's session; the headless and SDL2 screens, real ports.
 set(allowed_sim_crate  state camac sim_crate)
 set(allowed_cli        state files raster records runs app report sim_crate cli)
+# The reading floor beneath the three programs that read: the picture of a record over a state
+# of its own on the headless screen, the view as keys, the records a table is made of.
+set(allowed_reading    state screen raster camac files records runs app report run_table cli
+                       sim_crate reading)
 set(allowed_headless   state screen raster view chart acquire camac files records runs app report
-                       run_table cli sim_crate headless)
+                       run_table cli sim_crate reading headless)
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
                        sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 # The top: camview from Python, over the render tool's tables and picture and the run files.
-set(allowed_python     state raster records runs run_table cli headless python)
+set(allowed_python     state raster records runs run_table cli reading python)
 # The runs in a browser: the files read through runs/ and records/, the chart drawn as the
-# render tool draws it, the report's figures and the run's tables.
-set(allowed_serve      state files raster chart records runs report run_table cli headless serve)
+# render tool draws it (reading/), the report's figures and the run's tables.
+set(allowed_serve      state files raster chart records runs report run_table cli reading serve)
 
 set(folders camac files raster state screen view chart acquire records runs app report run_table
-            sim_crate cli headless sdl_window port_hw python serve)
+            sim_crate cli reading headless sdl_window port_hw python serve)

@@ -5,7 +5,7 @@
 #include "app/program_state.h"
 #include "state/state.h"
 #include "camac/port_io.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "screen/screen_backend.h"
 
 namespace fuzz {
@@ -49,10 +49,10 @@ void run_fuzz_input(ProgramState& s, const uint8_t* data, size_t size) {
   // Waits that would end only by the time limit end at once, so a readout costs little.
   set_readout_wait_limit_ms(s, 1);
 
-  headless::HeadlessScreen screen(std::move(input.keys));
+  reading::HeadlessScreen screen(std::move(input.keys));
   use_screen(s, screen);
   try {
     camview_main(s);
-  } catch (const headless::KeysRunOut&) {
+  } catch (const reading::KeysRunOut&) {
   }
 }

@@ -17,7 +17,7 @@
 #include "cli/command_line.h"
 #include "cli/key_script.h"
 #include "files/temporaries.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "headless/render_outputs.h"
 #include "headless/render_run.h"
 #include "records/codes_reader.h"
@@ -134,12 +134,12 @@ int main(int argc, char** argv) {
     ScreenState& s;
     ~EndConsoleLine() { console_end_line(s); }
   } end_console_line{*s};
-  headless::HeadlessScreen screen(*keys);
+  reading::HeadlessScreen screen(*keys);
   screen.on_wait_notice([&s](const char* text) { show_wait_notice(*s, text); });
   use_screen(*s, screen);
   try {
     camview_main(*s, *session);
-  } catch (const headless::KeysRunOut&) {
+  } catch (const reading::KeysRunOut&) {
   } catch (const sim::PortLogFailed& failure) {
     // The run stops at the access it could not log; no output replaces its file.
     close_session_runs(*s);

@@ -16,7 +16,7 @@
 #include "cli/command_line.h"
 #include "cli/options.h"
 #include "state/crate_modules.h"
-#include "headless/render_run.h"
+#include "reading/table_records.h"
 #include "python/bindings.h"
 #include "python/errors.h"
 #include "run_table/bar_rows.h"
@@ -48,7 +48,7 @@ cli::Options command_options(const std::vector<std::string>& arguments) {
 }
 
 int jobs_or_every_cpu(std::optional<int> jobs) {
-  if (!jobs) return headless::default_jobs();
+  if (!jobs) return reading::default_jobs();
   return command_options({"--jobs=" + std::to_string(*jobs)}).jobs.value_or(1);
 }
 
@@ -148,13 +148,13 @@ py::tuple bars_columns(const std::vector<std::string>& inputs, std::optional<std
     // thread may hold the library's lock while it waits for the GIL (h5py does).
     const py::gil_scoped_release released;
     run_table::TableSettings settings;  // which asks the library whether it takes threads
-    settings.jobs = options.jobs.value_or(headless::default_jobs());
+    settings.jobs = options.jobs.value_or(reading::default_jobs());
     settings.skip_bad = skip_bad;
-    std::unique_ptr<run_table::RecordSequence> records = headless::tabled_records(
+    std::unique_ptr<run_table::RecordSequence> records = reading::tabled_records(
         options, {cli::Work::kTables, cli::look_at_input(options.record)}, &end.error, &unopened);
     if (records) {
       with_seconds = run_table::tables_with_seconds(*records);
-      source = headless::source_name(options, *records);
+      source = reading::source_name(options, *records);
       std::string unread;
       if (!records->read(0, &first, &unread)) first = {};
       run_table::TableFacts facts;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
 #include "python/bindings.h"
 #include "python/errors.h"
 #include "raster/framebuffer.h"
@@ -34,7 +34,7 @@ py::array_t<uint8_t> picture(const py::array_t<uint16_t, py::array::c_style>& co
     // The drawing has a state of its own: pictures asked for on many threads are drawn at
     // once, with the GIL let go.
     const py::gil_scoped_release released;
-    headless::RecordPicture drawing;
+    reading::RecordPicture drawing;
     drawn = drawing.draw(record, keys, &error);
     if (drawn) {
       const uint8_t* pixels = drawing.picture().data();

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "chart/bars.h"
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
 #include "raster/png_writer.h"
 #include "records/record_header.h"
 #include "report/figure.h"
@@ -27,12 +27,6 @@ constexpr size_t kMostKept = 256;
 constexpr size_t kLongestMade = size_t{64} << 20;
 // The index's facts of runs kept, by what their files hold.
 constexpr size_t kMostSummaries = 20000;
-
-std::string repeated(std::string_view key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key;
-  return keys;
-}
 
 std::string iso_of(std::int64_t ns) {
   using namespace std::chrono;
@@ -73,37 +67,6 @@ class ScratchFile final : public files::ByteSink {
 };
 
 }  // namespace
-
-std::string View::keys() const {
-  std::string keys;
-  const struct {
-    char axis;
-    int turns;
-  } axes[] = {{'x', turn_x}, {'y', turn_y}, {'z', turn_z}};
-  bool turned = false;
-  for (const auto& [axis, turns] : axes) {
-    if (turns == 0) continue;
-    keys += axis;
-    keys += repeated(turns > 0 ? "<right>" : "<left>", std::abs(turns));
-    turned = true;
-  }
-  // The rotation mode shows the frame alone; "p" leaves it with the chart drawn.
-  if (turned) keys += 'p';
-  keys += repeated(scale > 0 ? "<up>" : "<down>", std::abs(scale));
-  return keys;
-}
-
-std::string View::query() const {
-  std::string query;
-  const struct {
-    const char* name;
-    int value;
-  } parts[] = {{"x", turn_x}, {"y", turn_y}, {"z", turn_z}, {"scale", scale}};
-  for (const auto& [name, value] : parts) {
-    if (value != 0) query += std::string("&") + name + "=" + std::to_string(value);
-  }
-  return query;
-}
 
 Readings::Readings(const ServedFolder& folder, OpenRuns& runs, std::string scratch)
     : folder_(folder), scratch_(std::move(scratch)), runs_(runs) {}
@@ -235,7 +198,7 @@ void Readings::keep(const std::string& key, const std::string& bytes) {
 Failure Readings::drawn(
     std::string_view name, FileKind kind, std::int64_t number, const View& view,
     const std::string& stem,
-    const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
+    const std::function<std::string(files::ByteSink&, const reading::RecordPicture&)>& fill,
     std::string* bytes) {
   Loaded loaded;
   if (Failure failure = load(name, kind, number, &loaded)) return failure;
@@ -249,7 +212,7 @@ Failure Readings::drawn(
   }
   // The chart is drawn by the old program over a state of the drawing's own, which the
   // figure then reads: many drawings at once share nothing.
-  headless::RecordPicture picture;
+  reading::RecordPicture picture;
   std::string error;
   if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
   files::MemorySink out(stem, kLongestMade);
@@ -263,7 +226,7 @@ Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t
                               const View& view, std::string* png) {
   return drawn(
       name, kind, number, view, "picture.png",
-      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
+      [](files::ByteSink& out, const reading::RecordPicture& drawn) {
         return raster::write_png(out, drawn.picture(), raster::kMinPngScale);
       },
       png);
@@ -274,7 +237,7 @@ Failure Readings::figure_svg(std::string_view name, FileKind kind, std::int64_t 
   // The figure is of the record and the view as the drawing leaves them.
   return drawn(
       name, kind, number, view, "figure.svg",
-      [](files::ByteSink& out, const headless::RecordPicture& drawn) {
+      [](files::ByteSink& out, const reading::RecordPicture& drawn) {
         std::string why;
         report::write_figure(drawn.state(), out, report::FigureFormat::kSvg, 0, &why);
         return why;

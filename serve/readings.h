@@ -16,7 +16,8 @@
 #include <string_view>
 
 #include "files/byte_sink.h"
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
+#include "reading/view.h"
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
 #include "serve/failure.h"
@@ -26,19 +27,10 @@
 
 namespace serve {
 
-// The view and the bar scale a picture is drawn with, as keys after the record is shown:
-// turns of `step_fi` about x, y and z (negative: the other way), then the scale doubled
-// (negative: halved) that many times.
-struct View {
-  int turn_x = 0, turn_y = 0, turn_z = 0;
-  int scale = 0;
-  // The key script for camview-render's --keys.
-  std::string keys() const;
-  // As query arguments ("&x=3&scale=-1"; empty for the view at start).
-  std::string query() const;
-};
-inline constexpr int kMostTurns = 126;  // a whole turn and a little
-inline constexpr int kMostScaleSteps = 16;
+// The view a picture is drawn with (reading/view.h).
+using reading::kMostScaleSteps;
+using reading::kMostTurns;
+using reading::View;
 
 struct FileSummary {
   std::string name;
@@ -99,7 +91,7 @@ class Readings {
   Failure drawn(
       std::string_view name, FileKind kind, std::int64_t number, const View& view,
       const std::string& stem,
-      const std::function<std::string(files::ByteSink&, const headless::RecordPicture&)>& fill,
+      const std::function<std::string(files::ByteSink&, const reading::RecordPicture&)>& fill,
       std::string* bytes);
   std::optional<std::string> cached(const std::string& key);
   void keep(const std::string& key, const std::string& bytes);

@@ -57,7 +57,7 @@ TEST(Vect, AHandlerThatThrowsEndsTheCallInsteadOfTheProgram) {
 }
 
 TEST(Gprintf, DrawsTheTextAndCountsIt) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   use_screen(s, screen);
   headless::DrawingTrace trace(picture_drawing(s));
   use_drawing(s, trace);
@@ -67,7 +67,7 @@ TEST(Gprintf, DrawsTheTextAndCountsIt) {
 }
 
 TEST(Gprintf, LongTextIsCut) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   use_screen(s, screen);
   headless::DrawingTrace trace(picture_drawing(s));
   use_drawing(s, trace);

@@ -11,7 +11,7 @@
 
 #include "chart/plot.h"
 #include "headless/drawing_trace.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "screen/drawing.h"
 #include "state/state.h"
 #include "tests/core/test_state.h"
@@ -63,7 +63,7 @@ inline std::vector<std::string> trace_part(const std::string& calls) {
 
 // The calls of a plot of the record in U, through the drawing trace, on a headless screen.
 inline std::string plot_calls() {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   use_screen(s, screen);
   headless::DrawingTrace calls(picture_drawing(s));
   use_drawing(s, calls);

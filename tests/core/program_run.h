@@ -9,7 +9,7 @@
 #include "app/program_state.h"
 #include "camac/port_io.h"
 #include "headless/drawing_trace.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "screen/drawing.h"
 #include "screen/screen_backend.h"
 #include "state/state.h"
@@ -30,7 +30,7 @@ struct ProgramRun {
     try {
       status = camview_main(s);
       quit = true;
-    } catch (const headless::KeysRunOut&) {
+    } catch (const reading::KeysRunOut&) {
     }
   }
 
@@ -41,7 +41,7 @@ struct ProgramRun {
     return lines;
   }
 
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   headless::DrawingTrace trace{picture_drawing(s)};
   ReadyPort port;
   int status = -1;

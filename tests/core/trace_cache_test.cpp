@@ -30,14 +30,14 @@ Pixels picture_now() {
 // The program with no recorder in the way, so the trace's lines reach the picture in one
 // call and may be set from the pixels kept.
 Pixels unrecorded_run(const std::string& keys) {
-  headless::HeadlessScreen screen(keys);
+  reading::HeadlessScreen screen(keys);
   ReadyPort port;
   reset_program_state(s);
   use_screen(s, screen);
   use_port_io(port);
   try {
     camview_main(s);
-  } catch (const headless::KeysRunOut&) {
+  } catch (const reading::KeysRunOut&) {
   }
   return picture_now();
 }
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, KeptTrace,
 // A new record, as a readout leaves it: redrawn with no recorder after the chart of the old one,
 // the picture and the trace are those drawn call by call.
 TEST(KeptTrace, NewRecordShowsAtOnce) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   reset_program_state(s);
   use_screen(s, screen);
   int16_t driver = 0, mode = 0;
@@ -107,7 +107,7 @@ TEST(KeptTrace, NewRecordShowsAtOnce) {
 // shows in the next chart. The trace lies in the plane y = 0, where ksi[1] and eta[1] move
 // no point.
 TEST(KeptTrace, EveryValueOfTheViewCounts) {
-  headless::HeadlessScreen screen;
+  reading::HeadlessScreen screen;
   reset_program_state(s);
   use_screen(s, screen);
   norm_ksi_eta(s);

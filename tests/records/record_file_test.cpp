@@ -21,7 +21,7 @@
 #include "app/shown_record.h"
 #include "app/test_signal.h"
 #include "files/system_calls.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "records/record_header.h"
 #include "screen/graphics.h"
 #include "state/state.h"
@@ -282,7 +282,7 @@ class SaveTest : public ::testing::Test {
     return found;
   }
 
-  headless::HeadlessScreen screen_{""};
+  reading::HeadlessScreen screen_{""};
   fs::path dir_;
   const system_clock::time_point now_ = sys_days{2026y / 12 / 22} + 14h + 39min + 37s;
 };

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
 #include "raster/framebuffer.h"
 #include "records/record_file.h"
 #include "state/state.h"
@@ -32,7 +32,7 @@ struct Drawn {
 };
 
 Drawn draw(int n, const std::string& keys) {
-  headless::RecordPicture drawing;
+  reading::RecordPicture drawing;
   std::string error;
   EXPECT_TRUE(drawing.draw(record_of(n), keys, &error)) << error;
   Drawn drawn{drawing.picture(), drawing.state().E_masshtab, {}};

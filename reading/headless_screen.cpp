@@ -1,10 +1,10 @@
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 
 #include <algorithm>
 
 #include "state/key_bytes.h"
 
-namespace headless {
+namespace reading {
 
 HeadlessScreen::HeadlessScreen(std::string keys) : keys_(keys.begin(), keys.end()) {}
 
@@ -31,4 +31,4 @@ bool HeadlessScreen::take_escape() {
   return true;
 }
 
-}  // namespace headless
+}  // namespace reading

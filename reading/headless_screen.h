@@ -11,7 +11,7 @@
 
 #include "screen/screen_backend.h"
 
-namespace headless {
+namespace reading {
 
 // Thrown when the program asks for a key and the script has none left.
 struct KeysRunOut : std::exception {
@@ -43,4 +43,4 @@ class HeadlessScreen : public ScreenBackend {
   std::function<void(const char*)> wait_notice_hook_;
 };
 
-}  // namespace headless
+}  // namespace reading

@@ -1,4 +1,4 @@
-#include "headless/record_picture.h"
+#include "reading/record_picture.h"
 
 #include <memory>
 #include <stdexcept>
@@ -8,14 +8,14 @@
 #include "app/session.h"
 #include "camac/port_io.h"
 #include "cli/key_script.h"
-#include "headless/headless_screen.h"
+#include "reading/headless_screen.h"
 #include "screen/screen_backend.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/sim_card.h"
 #include "state/state.h"
 #include "state/vect.h"
 
-namespace headless {
+namespace reading {
 
 namespace {
 
@@ -111,4 +111,4 @@ bool record_picture(const records::Record& record, std::string_view keys,
   return true;
 }
 
-}  // namespace headless
+}  // namespace reading

@@ -14,7 +14,7 @@
 
 struct ProgramState;
 
-namespace headless {
+namespace reading {
 
 // Draws into `s`, put back as at start-up first: afterwards its picture (screen_picture) and
 // its record and view as the keys left them (for a figure of the same view) are the
@@ -45,4 +45,4 @@ class RecordPicture {
 bool record_picture(const records::Record& record, std::string_view keys,
                     raster::Framebuffer* picture, std::string* error);
 
-}  // namespace headless
+}  // namespace reading
