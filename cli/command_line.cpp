@@ -104,6 +104,11 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
       return std::nullopt;
     }
   }
+  // The crate's server shows no record.
+  if (optind < argc && program == kCrated) {
+    *error = unexpected_argument(args[optind]);
+    return std::nullopt;
+  }
   if (optind < argc && *args[optind] == '\0') {
     *error = std::string("RECORD: ") + kNoFileName;
     return std::nullopt;

@@ -288,6 +288,35 @@ bool sample_interval(std::string_view value, Options& options, std::string* why)
   return true;
 }
 
+// HOST:PORT or [ADDR:]PORT: a port number 1 to 65535 (0 too where a server may take any), after
+// a host or address when one is given. The address itself is for the resolver and the server
+// to judge.
+bool host_port(std::string_view value, bool host_needed, bool any_port, std::string* why) {
+  const size_t colon = value.rfind(':');
+  const std::string_view host = colon == std::string_view::npos ? "" : value.substr(0, colon);
+  const std::string_view port = colon == std::string_view::npos ? value : value.substr(colon + 1);
+  int64_t number = 0;
+  if ((host_needed && host.empty()) || (colon != std::string_view::npos && host.empty()) ||
+      !parse_int(port, any_port ? 0 : 1, 65535, &number)) {
+    *why = std::string(value) + (host_needed ? " is not HOST:PORT (a port 1 to 65535)"
+                                             : " is not [ADDR:]PORT (a port 0 to 65535)");
+    return false;
+  }
+  return true;
+}
+
+bool crate_server(std::string_view value, Options& options, std::string* why) {
+  if (!host_port(value, true, false, why)) return false;
+  options.crate = value;
+  return true;
+}
+
+bool listen_address(std::string_view value, Options& options, std::string* why) {
+  if (!host_port(value, false, true, why)) return false;
+  options.listen = value;
+  return true;
+}
+
 // A new option is one row here and one field in Options (cli/options.h): its long name,
 // what --help calls its value (null when it takes none), the programs that take it, the
 // function that checks its value and sets the field (file, folder and flag serve most),
@@ -324,8 +353,9 @@ constexpr OptionRow kRows[] = {
     {"figure-width", "MM", kRender, figure_width,
      "the --report figure's page width in millimetres, 60 to 500 (a journal's column: 85, "
      "its page: 180), its text still 7 to 9 points; without it the figure's own width"},
-    {"port-log", "FILE", kRender, file<&Options::port_log>,
-     "every port access of the crate interface, one per line"},
+    {"port-log", "FILE", kRender | kCrated, file<&Options::port_log>,
+     "every port access of the crate interface, one per line; through a link (--crate, and "
+     "camview-crated) every cycle of the crate instead"},
     {"bars-h5", "FILE", kRender, file<&Options::bars_h5>,
      "the bars of every record as HDF5: amplitude (records x 64, volts), record, read_at, "
      "and the bars' row, harmonic, first and last sample; for record files, file (each one's "
@@ -337,20 +367,38 @@ constexpr OptionRow kRows[] = {
     {"skip-bad", nullptr, kRender, flag<&Options::skip_bad>,
      "a record that cannot be read is named and left out of the tables of many records; "
      "without it the run stops and writes nothing"},
-    {"codes", "FILE", kRender, file<&Options::codes>,
+    {"codes", "FILE", kRender | kCrated, file<&Options::codes>,
      "the 4096 codes the recorder holds (integers 0 to 65535)"},
-    {"sim-signal", "NAME", kCamview | kRender, sim_signal,
+    {"sim-signal", "NAME", kCamview | kRender | kCrated, sim_signal,
      "the simulated recorder's input: bursts (the default), drift, moving-burst or chirp"},
-    {"sim-seed", "N", kCamview | kRender, sim_seed,
+    {"sim-seed", "N", kCamview | kRender | kCrated, sim_seed,
      "seeds the simulated recorder's noise and where its signal's course begins, so that a "
      "run can be repeated (0 to 4294967295; without it camview-render takes 583, and camview "
      "draws a seed of its own at each start: the noise differs from run to run as it does "
      "from readout to readout)"},
-    {"fault", "NAME", kRender, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
+    {"fault", "NAME", kRender | kCrated, fault, "wrong-limits, no-trigger, no-lam or no-ready (repeatable)",
      0, true},
     {"wait-limit", "MS", kRender, wait_limit,
      "time limit of each of the readout's waits, in milliseconds (1 or more), or a time such "
      "as 500ms or 2s"},
+    {"crate", "HOST:PORT", kCrateClients, crate_server,
+     "read the crate that camview-crated serves at HOST:PORT instead of the simulated crate "
+     "beside the program"},
+    {"crate-ca", "FILE", kCrateClients, file<&Options::crate_ca>,
+     "talk to --crate over TLS, checking its certificate against the CA certificate in FILE "
+     "(PEM)"},
+    {"token-file", "FILE", kCrateClients | kCrated, file<&Options::token_file>,
+     "the token, one line of 16 to 1024 printable bytes, that every call to the crate's server "
+     "carries (camview-crated: asks of every call)"},
+    {"listen", "[ADDR:]PORT", kCrated, listen_address,
+     "where to serve the crate: PORT on the loopback (127.0.0.1), or on ADDR; beyond the "
+     "loopback only with --tls-cert, --tls-key and --token-file (port 0: any free one)"},
+    {"card", nullptr, kCrated, flag<&Options::card>,
+     "serve the real interface card (its ports taken and the privilege given up before the "
+     "server listens) instead of the simulated crate"},
+    {"tls-cert", "FILE", kCrated, file<&Options::tls_cert>,
+     "the server's certificate chain (PEM), for TLS"},
+    {"tls-key", "FILE", kCrated, file<&Options::tls_key>, "the server's private key (PEM)"},
     {"save-dir", "DIR", kAllPrograms, folder<&Options::save_dir>,
      "where the key s saves the record and the picture (default: the working folder)"},
     {"keep-records", "DIR", kAllPrograms, folder<&Options::keep_dir>,
@@ -420,6 +468,31 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
                " would set: use one";
       return false;
     }
+  }
+  if (!options.crate.empty()) {
+    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
+      if (given(simulated)) {
+        *error = std::string("--crate reads the crate served elsewhere, and --") + simulated +
+                 " sets the simulated crate here: use one";
+        return false;
+      }
+    }
+  } else if (given("crate-ca")) {
+    *error = "--crate-ca checks the server of --crate, and there is no --crate";
+    return false;
+  }
+  if (options.card) {
+    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
+      if (given(simulated)) {
+        *error = std::string("--card serves the real card, and --") + simulated +
+                 " sets the simulated crate: use one";
+        return false;
+      }
+    }
+  }
+  if (given("tls-cert") != given("tls-key")) {
+    *error = "--tls-cert and --tls-key go together";
+    return false;
   }
   if (options.append && options.run.empty()) {
     *error = "--append adds to the --run file, and there is no --run";

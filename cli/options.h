@@ -16,11 +16,13 @@ namespace cli {
 
 // The programs, as bits of a set: each row of the option table names the programs that
 // take its option.
-enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kServe = 8 };
+enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kCrated = 8, kServe = 16 };
 inline constexpr unsigned kWindows = kCamview | kCamviewHw;
 // The programs of a record: the windows and the render tool.
 inline constexpr unsigned kAllPrograms = kWindows | kRender;
-inline constexpr unsigned kEveryProgram = kAllPrograms | kServe;
+// The programs that read the crate through camview-crated, and the server itself.
+inline constexpr unsigned kCrateClients = kCamview | kRender;
+inline constexpr unsigned kEveryProgram = kAllPrograms | kCrated | kServe;
 
 struct Options {
   bool help = false;
@@ -79,10 +81,19 @@ struct Options {
   std::vector<std::string> faults;
   std::optional<int32_t> wait_limit_ms;
 
-  // camview-serve's: where it listens, as given ([ADDR:]PORT, which it reads itself; empty:
-  // its own default), the file of its token, and the seconds a request's headers may take.
-  // What it serves is `record`.
-  std::string listen, token_file;
+  // The crate served by camview-crated (HOST:PORT; empty: the crate beside the program), the
+  // CA its certificate is checked against, and the token every call carries.
+  std::string crate;
+  std::string crate_ca;
+  std::string token_file;
+  // camview-crated: where it listens ([ADDR:]PORT), the real card rather than the simulated
+  // crate, and its certificate and key.
+  std::string listen;
+  bool card = false;
+  std::string tls_cert, tls_key;
+  // camview-serve's: the seconds a request's headers may take; it listens at `listen` (as
+  // given, [ADDR:]PORT, which it reads itself; empty: its own default), asks for the token of
+  // `token_file`, and serves `record`.
   int request_time_s = 10;
 };
 

@@ -29,14 +29,22 @@ constexpr StatusRow kStatuses[] = {
      "listened on"},
     {kExitOutsideRecord, kAllPrograms,
      "an index outside a record (a fault of the program, never of its input)"},
-    {kExitPortsRefused, kCamviewHw, "the card's ports were refused"},
-    {kExitPrivilegeKept, kCamviewHw, "the privilege could not be given up"},
+    {kExitOk, kCrated, "stopped by SIGINT or SIGTERM"},
+    {kExitBadArguments, kCrated,
+     "a bad command line, a listening address beyond the loopback without TLS and a token, "
+     "or a file of them refused (nothing ran)"},
+    {kExitPortsRefused, kCamviewHw | kCrated, "the card's ports were refused"},
+    {kExitPrivilegeKept, kCamviewHw | kCrated, "the privilege could not be given up"},
+    {kExitCannotListen, kCrated, "the address could not be listened on"},
     {kExitOutputFailed, kRender,
      "an output could not be written (nothing was replaced), or a save of s, --keep-records "
      "or --run failed (each said why)"},
+    {kExitReadoutGaveUp, kCamview,
+     "with --crate, the crate's server could not be reached or refused control at start"},
     {kExitReadoutGaveUp, kRender,
      "a readout gave up (wrong limits, no trigger, no LAM or no answer from the crate; each "
-     "said why), and every output was written; one that an <esc> abandoned does not count, "
+     "said why), and every output was written, or with --crate the crate's server could not "
+     "be reached or refused control at start; one that an <esc> abandoned does not count, "
      "and status 6 comes first"},
 };
 
@@ -60,6 +68,16 @@ constexpr const char* kWindowKeys =
     "record, - and + 100 records back and on, and f follows the run as it is written.";
 
 constexpr ProgramText kPrograms[] = {
+    {kCrated,
+     "Serves one CAMAC crate to camview and camview-render on other machines (their --crate "
+     "HOST:PORT), over gRPC: the simulated crate, or with --card the real interface card of "
+     "this machine. One client controls the crate at a time; one silent for 10 s loses it to "
+     "the next that asks.",
+     "Each readout is one call: the server runs its cycles and waits and sends the record back "
+     "whole. Beyond the loopback the server speaks TLS only and asks every call for the token "
+     "of --token-file; clients then give --crate-ca and the same --token-file. It runs until "
+     "SIGINT or SIGTERM.",
+     nullptr, nullptr},
     {kCamview,
      "Shows the transient recorder's record as a 3-D time-frequency chart, read from the "
      "simulated crate.",
@@ -132,18 +150,20 @@ std::string usage(Program program, const std::string& name) {
   const ProgramText& text =
       *std::find_if(std::begin(kPrograms), std::end(kPrograms),
                     [program](const ProgramText& entry) { return entry.program == program; });
-  const std::string argument = text.argument;
+  const std::string argument = text.argument != nullptr ? text.argument : "";
   const std::string record_form =
-      "  " + (argument.front() == '[' ? argument.substr(1, argument.size() - 2) : argument);
+      "  " + (argument.starts_with('[') ? argument.substr(1, argument.size() - 2) : argument);
   size_t column = record_form.size();
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) column = std::max(column, option_form(row).size());
   }
   column += 2;
 
-  std::string out = "Usage: " + name + " [OPTION]... " + argument + "\n";
+  const bool shows_argument = text.argument != nullptr;
+  std::string out = "Usage: " + name + " [OPTION]..." +
+                    (shows_argument ? " " + std::string(text.argument) : std::string()) + "\n";
   out += wrapped("", 0, text.about) + "\n";
-  out += wrapped(record_form, column, text.argument_help);
+  if (shows_argument) out += wrapped(record_form, column, text.argument_help);
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }

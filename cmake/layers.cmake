@@ -32,10 +32,14 @@ set(allowed_cli        state files raster records runs app report sim_crate cli)
 set(allowed_reading    state screen raster camac files records runs app report run_table cli
                        sim_crate reading)
 set(allowed_headless   state screen raster view chart acquire camac files records runs app report
-                       run_table cli sim_crate reading headless)
+                       run_table cli sim_crate reading net_crate headless)
 set(allowed_sdl_window state screen raster acquire camac files records runs app cli sim_crate
-                       sdl_window)
+                       net_crate sdl_window)
 set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
+# The crate over the network: the wire format and the link a program reads through, at the
+# floor of the real ports; and camview-crated, which serves a crate through it.
+set(allowed_net_crate  state camac files net_crate)
+set(allowed_crated     state camac files records acquire sim_crate cli port_hw net_crate crated)
 # The top: camview from Python, over the render tool's tables and picture and the run files.
 set(allowed_python     state raster records runs run_table cli reading python)
 # The runs in a browser: the files read through runs/ and records/, the chart drawn as the
@@ -43,4 +47,4 @@ set(allowed_python     state raster records runs run_table cli reading python)
 set(allowed_serve      state files raster chart records runs report run_table cli reading serve)
 
 set(folders camac files raster state screen view chart acquire records runs app report run_table
-            sim_crate cli reading headless sdl_window port_hw python serve)
+            sim_crate cli reading headless sdl_window port_hw net_crate crated python serve)

@@ -1,5 +1,5 @@
-// camview-render: the whole program on the headless screen and the simulated crate, with
-// scripted keys; writes the picture when the keys run out or the program quits.
+// camview-render: the whole program on the headless screen and the simulated crate (or the
+// crate camview-crated serves), with scripted keys; writes the picture when the keys run out or the program quits.
 
 #include <csignal>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "app/program_state.h"
 #include "app/session.h"
 #include "app/session_runs.h"
+#include "camac/crate_link.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "cli/key_script.h"
@@ -22,7 +23,9 @@
 #include "headless/render_run.h"
 #include "records/codes_reader.h"
 #include "screen/graphics.h"
+#include "net_crate/crate_client.h"
 #include "sim_crate/bench.h"
+#include "sim_crate/cycle_log.h"
 #include "sim_crate/port_log.h"
 #include "state/exit_status.h"
 
@@ -89,6 +92,14 @@ int main(int argc, char** argv) {
   if (request->work == cli::Work::kTables) return headless::render_run(kName, *options, *request);
   // The run's whole state, too large for the stack.
   const auto s = std::make_unique<ProgramState>();
+  // The crate's server is reached, and says what it serves, before a run is begun.
+  std::unique_ptr<net::RemoteLink> remote;
+  if (!options->crate.empty()) {
+    remote = net::connect_crate(
+        kName, {options->crate, options->crate_ca, options->token_file},
+        &s->readout_source, &status);
+    if (!remote) return status;
+  }
   auto session = cli::take_session(*s, kName, *options, *request, &status);
   if (!session) return status;
   // The script's keys are all typed before "c" starts: a bounded run ends by its bound.
@@ -116,12 +127,20 @@ int main(int argc, char** argv) {
   if (!outputs.open(*options, &error, s.get())) return output_failed(*s, error);
 
   std::optional<sim::PortLog> port_log;
-  if (files::OutputFile* log = outputs.file(&cli::Options::port_log)) {
-    port_log.emplace(bench.card(), [log](std::string_view line, std::string* why) {
-      if (log->write(line)) return true;
-      *why = log->error();
-      return false;
-    });
+  std::optional<sim::CycleLog> cycle_log;
+  const sim::PortLog::Sink log_sink = [&outputs](std::string_view line, std::string* why) {
+    files::OutputFile* log = outputs.file(&cli::Options::port_log);
+    if (log->write(line)) return true;
+    *why = log->error();
+    return false;
+  };
+  const bool logged = outputs.file(&cli::Options::port_log) != nullptr;
+  if (remote) {
+    // Through a link the log holds its cycles.
+    if (logged) cycle_log.emplace(*remote, log_sink);
+    use_crate_link(logged ? static_cast<CrateLink&>(*cycle_log) : *remote);
+  } else if (logged) {
+    port_log.emplace(bench.card(), log_sink);
     use_port_io(*port_log);
   } else {
     use_port_io(bench.card());

@@ -21,6 +21,48 @@ namespace camview_python {
 
 namespace {
 
+// One attribute's value for Python (see Run::attrs).
+py::object attribute_value(const py::module_& numpy, const runs::StoredAttribute& attribute) {
+  using Kind = runs::StoredAttribute::Kind;
+  py::list values;
+  std::string dtype;
+  const std::string bytes = std::to_string(attribute.bytes);
+  switch (attribute.kind) {
+    case Kind::kText:
+      // Another program's text may not be UTF-8: its stray bytes as U+FFFD, as h5py's
+      // asstr(errors="replace") shows them.
+      for (const std::string& text : attribute.texts) {
+        values.append(py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
+            text.data(), static_cast<py::ssize_t>(text.size()), "replace")));
+      }
+      dtype = "O";
+      break;
+    case Kind::kSigned:
+      for (const int64_t value : attribute.signed_values) values.append(value);
+      dtype = "<i" + bytes;
+      break;
+    case Kind::kUnsigned:
+      for (const uint64_t value : attribute.unsigned_values) values.append(value);
+      dtype = "<u" + bytes;
+      break;
+    case Kind::kFloat:
+      for (const double value : attribute.floats) values.append(value);
+      dtype = "<f" + bytes;
+      break;
+    case Kind::kOther:
+      return py::none();
+  }
+  if (values.empty()) return py::none();
+  if (!attribute.scalar) {
+    return numpy.attr("array")(values, dtype).attr("reshape")(py::cast(attribute.shape));
+  }
+  // One value: a text or a whole number as Python's own; a float of its width.
+  if (attribute.kind == Kind::kFloat && attribute.bytes != 8) {
+    return numpy.attr("dtype")(dtype).attr("type")(values[0]);
+  }
+  return values[0];
+}
+
 class Run {
  public:
   explicit Run(const std::string& path) : path_(path) {
@@ -111,30 +153,24 @@ class Run {
     return out;
   }
 
+  // Every attribute, typed as h5py types it: a text as str, a whole number as int and a
+  // float of 32 bits as numpy's float32, one of 64 as float; an array as a numpy array of
+  // the stored type; None for an empty one or a kind no reader here takes.
   py::dict attrs() {
     open_or_raise();
+    std::vector<runs::StoredAttribute> stored;
+    std::string error;
+    bool read;
+    {
+      const py::gil_scoped_release released;
+      const std::lock_guard held(lock_);
+      read = file_.attributes(&stored, &error);
+    }
+    if (!read) raise_value_error(error);
+    const py::module_ numpy = py::module_::import("numpy");
     py::dict out;
-    using Kind = runs::RunAttribute::Kind;
-    for (const runs::RunAttribute& attribute : runs::run_attributes(file_.facts())) {
-      switch (attribute.kind) {
-        case Kind::kText:
-          // Another program's text may not be UTF-8: its stray bytes as U+FFFD, as h5py's
-          // asstr(errors="replace") shows them.
-          out[attribute.name] = py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(
-              attribute.text.data(), static_cast<py::ssize_t>(attribute.text.size()), "replace"));
-          break;
-        case Kind::kInteger:
-          out[attribute.name] = static_cast<int64_t>(attribute.number);
-          break;
-        case Kind::kFloat32:
-          // As h5py gives a 32-bit float: numpy's float32, which prints as 0.005.
-          out[attribute.name] =
-              py::module_::import("numpy").attr("float32")(static_cast<float>(attribute.number));
-          break;
-        case Kind::kFloat64:
-          out[attribute.name] = attribute.number;
-          break;
-      }
+    for (const runs::StoredAttribute& attribute : stored) {
+      out[message_text(attribute.name)] = attribute_value(numpy, attribute);
     }
     return out;
   }

@@ -47,6 +47,8 @@ bool looks_like_hdf5(const std::string& path);
 // another): a table of bars beside runs, say.
 bool is_other_format(const std::string& path);
 
+struct StoredAttribute;
+
 class RunFile {
  public:
   RunFile();
@@ -97,6 +99,9 @@ class RunFile {
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
+  // Every attribute of the run as its file holds it, into *attributes (run_attribute_list.h);
+  // false, with *error, when they cannot be read.
+  bool attributes(std::vector<StoredAttribute>* attributes, std::string* error);
   // Adds a record at the end. False, with *error saying why, when it could not be written:
   // then the run is closed and keeps every record added before.
   bool append(const records::Record& record, std::string* error);

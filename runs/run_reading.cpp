@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runs/h5_handle.h"
+#include "runs/run_attribute_list.h"
 #include "runs/run_file.h"
 #include "runs/run_handles.h"
 #include "runs/stored_layout.h"
@@ -243,6 +244,19 @@ void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* reco
     }
     set_info(first + std::int64_t(i), fetched[i].nanoseconds, record);
   }
+}
+
+bool RunFile::attributes(std::vector<StoredAttribute>* attributes, std::string* error) {
+  if (!is_open()) {
+    *error = path_ + " is not open";
+    return false;
+  }
+  const std::lock_guard held(h_->lock);
+  quiet_hdf5();
+  std::string why;
+  if (read_attributes(h_->file.get(), attributes, &why)) return true;
+  *error = "cannot read " + path_ + ": " + why;
+  return false;
 }
 
 }  // namespace runs

@@ -6,12 +6,14 @@ set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcairo2-dev
               libcap-ng-dev help2man console-setup-linux libhdf5-dev libdeflate-dev libmicrohttpd-dev
-              pybind11-dev python3-dev python3-numpy python3-pandas)
+              pybind11-dev python3-dev python3-numpy python3-pandas libgrpc++-dev libprotobuf-dev
+              protobuf-compiler protobuf-compiler-grpc)
 test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-dev clang libclang-rt-dev
                xvfb xdotool libxdamage-dev libxtst-dev imagemagick x11-utils python3 python3-numpy
                python3-pandas python3-h5py hdf5-tools time poppler-utils librsvg2-bin chromium lintian
                libglib2.0-bin shared-mime-info python3-pytest python3-dask python3-distributed
-               libsimde-dev iproute2 util-linux e2fsprogs mount git)
+               libsimde-dev iproute2 util-linux e2fsprogs mount openssl nftables vde2
+               vde-wirefilter git)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then

@@ -1,4 +1,5 @@
-// camview in a desktop window, beside the simulated crate.
+// camview in a desktop window, beside the simulated crate or reading the crate that
+// camview-crated serves elsewhere.
 
 #include <cstdio>
 #include <memory>
@@ -6,9 +7,11 @@
 #include "app/camview_main.h"
 #include "app/program_state.h"
 #include "app/session_runs.h"
+#include "camac/crate_link.h"
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "screen/graphics.h"
+#include "net_crate/crate_client.h"
 #include "sdl_window/sdl_screen.h"
 #include "sim_crate/bench.h"
 
@@ -18,6 +21,14 @@ int main(int argc, char** argv) {
   if (!options) return status;
   // The session's whole state, too large for the stack.
   const auto s = std::make_unique<ProgramState>();
+  // The crate's server is reached, and says what it serves, before a run is begun.
+  std::unique_ptr<net::RemoteLink> remote;
+  if (!options->crate.empty()) {
+    remote = net::connect_crate("camview",
+                                {options->crate, options->crate_ca, options->token_file},
+        &s->readout_source, &status);
+    if (!remote) return status;
+  }
   const auto session = cli::take_session(*s, "camview", *options, &status);
   if (!session) return status;
   SdlScreen screen(*s);
@@ -26,7 +37,11 @@ int main(int argc, char** argv) {
   // Without a seed the noise is new on every run, as on the bench.
   bench_options.signal = {options->sim_signal, options->sim_seed};
   sim::Bench bench(bench_options);
-  use_port_io(bench.card());
+  if (remote) {
+    use_crate_link(*remote);
+  } else {
+    use_port_io(bench.card());
+  }
   status = camview_main(*s, *session);
   if (const std::string error = close_session_runs(*s); !error.empty()) {
     std::fprintf(stderr, "\ncamview: %s", error.c_str());

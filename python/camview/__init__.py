@@ -192,9 +192,13 @@ class Run:
 
     @property
     def attrs(self):
-        """The run's attributes: format, format_version, program_version, started_at, source,
-        crate, recorder_station, trigger_station, samples, volts_per_code (float32),
-        code_offset, and sample_interval_s (seconds) when it was given."""
+        """Every attribute of the run, by name, typed as h5py types it: the run's own
+        (format, format_version, program_version, started_at, source, crate, recorder_station,
+        trigger_station, samples, volts_per_code as float32, code_offset, and
+        sample_interval_s, note, sim_signal, sim_seed where it has them) and any another
+        program added. A text is str, a whole number int, a 32-bit float numpy's float32; an
+        array a numpy array of the stored type; None for an empty attribute or a kind not read
+        here (compound, reference, opaque)."""
         return self._run.attrs()
 
     def volts(self, k):

@@ -18,6 +18,7 @@ fail() {
 programs=(camview camview-render)
 [[ -x $build/port_hw/camview-hw ]] && programs+=(camview-hw)
 [[ -x $build/serve/camview-serve ]] && programs+=(camview-serve)
+programs+=(camview-crated)
 desktop=share/applications/camview.desktop
 icon_name=$(sed -n 's/^Icon=//p' "$packaging/camview.desktop")
 icon_sizes=(48 128 256)

@@ -1,5 +1,6 @@
 """camview.Run reads what h5py reads of a run, and only what is asked."""
 
+import shutil
 import subprocess
 import sys
 
@@ -91,3 +92,33 @@ def test_importing_needs_no_pandas():
                              "import sys, camview; print('pandas' in sys.modules)"],
                             capture_output=True, text=True, check=True)
     assert loaded.stdout.strip() == "False"
+
+
+def test_attributes_another_program_added_are_read_typed_as_h5py_reads_them(made, tmp_path):
+    path = tmp_path / "annotated.h5"
+    shutil.copy(made["timed"], path)
+    with h5py.File(path, "r+") as f:
+        f.attrs["operator"] = "A. N. Other, shift 2"
+        f.attrs["gain"] = np.int8(-3)
+        f.attrs["serial"] = np.uint64(2**63 + 5)
+        f.attrs["half"] = np.float16(0.5)
+        f.attrs["calibration"] = np.array([1.0, 2.5e-3, -7.0])
+        f.attrs["channels"] = np.arange(6, dtype=np.uint16).reshape(2, 3)
+        f.attrs["labels"] = ["north", "south"]
+        f.attrs["fixed"] = np.bytes_(b"fixed text")
+    with h5py.File(path, "r") as f:
+        expected = dict(f.attrs)
+    with camview.Run(path) as run:
+        attrs = run.attrs
+    assert list(attrs) == sorted(expected)
+    for name, value in expected.items():
+        got = attrs[name]
+        if isinstance(value, np.ndarray):
+            assert isinstance(got, np.ndarray) and got.dtype == value.dtype, name
+            assert got.shape == value.shape and (got == value).all(), name
+        elif isinstance(value, (str, bytes)):
+            assert got == (value.decode() if isinstance(value, bytes) else value), name
+        elif isinstance(value, np.integer):
+            assert isinstance(got, int) and got == value, name
+        else:
+            assert np.dtype(type(got)) == value.dtype and got == value, name

@@ -311,8 +311,8 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
        "camview",
        {"--save-dir DIR", "--keep-records DIR", "--sim-signal NAME", "--sim-seed N", "-h, --help",
         "--records N", "--duration T", "--follow"},
-       {"--png", "--fault"},
-       {"0", "1", "2", "3"}},
+       {"--png", "--fault", "--listen"},
+       {"0", "1", "2", "3", "7"}},
       {cli::kCamviewHw,
        "camview-hw",
        {"--save-dir DIR", "--version"},
@@ -324,10 +324,17 @@ TEST(Usage, EachProgramListsItsOwnOptionsAndStatuses) {
         "--save-dir DIR"},
        {"--follow"},
        {"0", "2", "3", "6", "7"}},
+      {cli::kCrated,
+       "camview-crated",
+       {"--listen [ADDR:]PORT", "--card", "--tls-cert FILE", "--token-file FILE",
+        "--sim-seed N", "--fault NAME", "--port-log FILE"},
+       {"RECORD", "--save-dir", "--keys", "--wait-limit"},
+       {"0", "2", "4", "5", "8"}},
   };
   for (const auto& program : programs) {
     const std::string text = cli::usage(program.program, program.name);
-    EXPECT_EQ(text.rfind("Usage: " + std::string(program.name) + " [OPTION]... [RECORD]\n", 0), 0u);
+    const char* form = program.program == cli::kCrated ? " [OPTION]...\n" : " [OPTION]... [RECORD]\n";
+    EXPECT_EQ(text.rfind("Usage: " + std::string(program.name) + form, 0), 0u);
     for (const std::string& option : program.options) {
       EXPECT_NE(text.find("\n  " + option + " "), std::string::npos) << program.name << option;
     }

@@ -1,0 +1,319 @@
+// The crate through camview-crated's service on the loopback: the readout and every driver
+// call mean there what they mean beside the program, the readout's faults end it as they do
+// there, a lost server is a crate that did not answer until it is back, one client controls
+// the crate at a time, and a bad request is refused with its reason.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "acquire/read_data.h"
+#include "camac/crate_link.h"
+#include "net_crate/crate.grpc.pb.h"
+#include "net_crate/remote_link.h"
+#include "sim_crate/bench.h"
+#include "sim_crate/crate_controller.h"
+#include "sim_crate/cycle_log.h"
+#include "sim_crate/sim_link.h"
+#include "state/state.h"
+#include "tests/acquire/readout_fixture.h"
+#include "tests/crate/every_call.h"
+#include "tests/net/served_crate.h"
+
+namespace {
+
+namespace wire = camview::crate::v1;
+
+std::vector<uint16_t> some_codes() {
+  std::vector<uint16_t> codes(N_max);
+  for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 7919 + 3);
+  return codes;
+}
+
+std::vector<uint16_t> record_read() {
+  std::vector<uint16_t> codes;
+  for (int16_t i = 0; i < N_max; ++i) codes.push_back(s.datas[i]);
+  return codes;
+}
+
+net::RemoteOptions at(const std::string& target) {
+  net::RemoteOptions options;
+  options.target = target;
+  return options;
+}
+
+sim::BenchOptions with_codes() {
+  sim::BenchOptions options;
+  options.codes = some_codes();
+  return options;
+}
+
+sim::PortLog::Sink into(std::string* log) {
+  return [log](std::string_view line, std::string*) {
+    *log += line;
+    return true;
+  };
+}
+
+// What the link told the user, in order.
+struct Told {
+  std::vector<std::string> lines;
+  std::function<void(const std::string&)> sink() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
+
+class NetReadoutTest : public ReadoutTest {
+ protected:
+  void TearDown() override {
+    set_readout_wait_limit_ms(s, -1);
+    ReadoutTest::TearDown();
+  }
+
+  sim::Bench served_bench_{with_codes()};
+  std::string served_log_;
+  sim::CycleLog served_link_{served_bench_.link(), into(&served_log_)};
+  ServedCrate server_{settings_for(served_link_)};
+  Told told_;
+  net::RemoteLink remote_{at(server_.target()), told_.sink()};
+};
+
+TEST_F(NetReadoutTest, AReadoutRunsTheLocalReadoutsCyclesInOrderInOneCall) {
+  use_crate_link(remote_);
+  ASSERT_EQ(read_data(s), 1);
+  const std::vector<uint16_t> read_remotely = record_read();
+
+  sim::Bench local(with_codes());
+  std::string local_log;
+  sim::CycleLog logged(local.link(), into(&local_log));
+  use_crate_link(logged);
+  ASSERT_EQ(read_data(s), 1);
+  EXPECT_EQ(served_log_, local_log);
+  EXPECT_EQ(read_remotely, record_read());
+  EXPECT_EQ(read_remotely, some_codes());
+  EXPECT_EQ(remote_.source(), net::RemoteSource::kSimulated);
+  EXPECT_TRUE(told_.lines.empty());
+}
+
+TEST_F(NetReadoutTest, EachFaultEndsTheReadoutAsBesideTheProgram) {
+  auto fault = [](bool sim::BenchFaults::*which) {
+    sim::BenchFaults faults;
+    faults.*which = true;
+    return faults;
+  };
+  const struct {
+    sim::BenchFaults faults;
+    int escape_at;
+    const char* message;
+  } cases[] = {
+      {fault(&sim::BenchFaults::no_trigger), 0, "No trigger from station 11\n"},
+      {fault(&sim::BenchFaults::no_lam), 0, "No LAM from station 17\n"},
+      {fault(&sim::BenchFaults::no_ready), 0, "No answer from the crate\n"},
+      {fault(&sim::BenchFaults::no_trigger), 3, "Readout abandoned\n"},
+      {fault(&sim::BenchFaults::wrong_limits), 0, "\nWrong limits!"},
+  };
+  set_readout_wait_limit_ms(s, 300);
+  use_crate_link(remote_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    screen_ = FakeScreen();
+    screen_.escape_at = c.escape_at;
+    fill_records_with_old_data();
+    served_bench_.set_faults(c.faults);
+    EXPECT_EQ(read_data(s), 0);
+    EXPECT_EQ(screen_.console, c.message);
+    EXPECT_TRUE(records_all_zero());
+    served_bench_.set_faults({});
+    screen_.escape_at = 0;
+    EXPECT_EQ(read_data(s), 1);
+    EXPECT_EQ(record_read(), some_codes());
+  }
+  // The crate's faults are answers of the crate, not failures of the link.
+  EXPECT_EQ(told_.lines, std::vector<std::string>());
+}
+
+TEST(NetLink, EveryDriverCallMeansThroughTheNetworkWhatItMeansBesideTheProgram) {
+  sim::SimLink beside;
+  sim::CrateController module;
+  beside.plug(0, 5, module);
+  use_crate_link(beside);
+  const std::string expected = every_call();
+
+  sim::SimLink served;
+  sim::CrateController served_module;
+  served.plug(0, 5, served_module);
+  ServedCrate server(settings_for(served));
+  net::RemoteLink remote(at(server.target()), nullptr);
+  use_crate_link(remote);
+  EXPECT_EQ(every_call(), expected);
+}
+
+TEST_F(NetReadoutTest, AServerLostDuringAListIsACrateThatDidNotAnswerUntilItIsBack) {
+  use_crate_link(remote_);
+  ASSERT_EQ(read_data(s), 1);
+  // The trigger never comes: the list waits at the server until the server goes.
+  served_bench_.set_faults({.no_trigger = true});
+  std::thread stop([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    server_.stop();
+  });
+  fill_records_with_old_data();
+  EXPECT_EQ(read_data(s), 0);
+  stop.join();
+  EXPECT_EQ(screen_.console, "No answer from the crate\n");
+  EXPECT_TRUE(records_all_zero());
+  ASSERT_EQ(told_.lines.size(), 1u);
+
+  // Still gone: the next readout gives up as well, said once more.
+  EXPECT_EQ(read_data(s), 0);
+  // A server started again at the same port: the next readout takes control anew.
+  sim::Bench again(with_codes());
+  ServedCrate restarted(settings_for(again.link()), server_.port());
+  ASSERT_EQ(restarted.port(), server_.port());
+  EXPECT_EQ(read_data(s), 1);
+  EXPECT_EQ(record_read(), some_codes());
+}
+
+TEST(NetControl, OneClientAtATimeAndASilentOneIsLetGo) {
+  sim::Bench bench;
+  crated::ServiceSettings settings = settings_for(bench.link());
+  settings.let_go = std::chrono::milliseconds(300);
+  ServedCrate server(settings);
+  Told told_a;
+  net::RemoteLink a(at(server.target()), told_a.sink());
+  std::optional<net::RemoteLink> b(std::in_place, at(server.target()), nullptr);
+  std::string why;
+  ASSERT_TRUE(a.open(&why)) << why;
+  EXPECT_FALSE(b->open(&why));
+  EXPECT_NE(why.find("the crate is in use by another client since 20"), std::string::npos) << why;
+  EXPECT_TRUE(a.naf(0, 17, 0, 0).answered);
+  EXPECT_FALSE(b->open(&why));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  ASSERT_TRUE(b->open(&why)) << why;
+  // The one let go is told, at its next call, that another has the crate.
+  EXPECT_FALSE(a.naf(0, 17, 0, 0).answered);
+  ASSERT_EQ(told_a.lines.size(), 1u);
+  EXPECT_NE(told_a.lines[0].find("in use by another client"), std::string::npos);
+  // Given back, the crate goes to the next that asks at once.
+  b.reset();
+  ASSERT_TRUE(a.open(&why)) << why;
+}
+
+// Raw calls, as a hostile client makes them.
+class NetRefusalTest : public ::testing::Test {
+ protected:
+  NetRefusalTest() {
+    settings_.token = "0123456789abcdef-token";
+    server_ = std::make_unique<ServedCrate>(settings_);
+    channel_ = grpc::CreateChannel(server_->target(), grpc::InsecureChannelCredentials());
+    stub_ = wire::Crate::NewStub(channel_);
+  }
+
+  std::unique_ptr<grpc::ClientContext> context(const std::string& token) {
+    auto context = std::make_unique<grpc::ClientContext>();
+    context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    if (!token.empty()) context->AddMetadata("camview-token", token);
+    return context;
+  }
+  uint64_t open() {
+    wire::OpenReply reply;
+    EXPECT_TRUE(stub_->Open(context(settings_.token).get(), {}, &reply).ok());
+    return reply.session();
+  }
+
+  sim::Bench bench_;
+  crated::ServiceSettings settings_ = settings_for(bench_.link());
+  std::unique_ptr<ServedCrate> server_;
+  std::shared_ptr<grpc::Channel> channel_;
+  std::unique_ptr<wire::Crate::Stub> stub_;
+};
+
+TEST_F(NetRefusalTest, EveryBadRequestIsRefusedWithItsReason) {
+  for (const std::string token : {"", "0123456789abcdef-tokem", "0123456789abcdef-token-"}) {
+    wire::OpenReply reply;
+    const grpc::Status status = stub_->Open(context(token).get(), {}, &reply);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAUTHENTICATED) << token;
+    EXPECT_EQ(status.error_message(), "no token, or not the crate's token");
+  }
+  const uint64_t session = open();
+  auto cycle = [&](int crate, int n, int a, int f, uint32_t data, uint64_t in) {
+    wire::CycleRequest request;
+    request.set_session(in);
+    request.set_crate(crate);
+    request.set_n(n);
+    request.set_a(a);
+    request.set_f(f);
+    request.set_data(data);
+    wire::CycleReply reply;
+    return stub_->Cycle(context(settings_.token).get(), request, &reply);
+  };
+  const struct {
+    grpc::Status status;
+    grpc::StatusCode code;
+    const char* message;
+  } cases[] = {
+      {cycle(0, 17, 16, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "A 16 is not 0 to 15"},
+      {cycle(8, 17, 0, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "crate 8 is not 0 to 7"},
+      {cycle(0, 32, 0, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "N 32 is not 0 to 31"},
+      {cycle(0, 17, 0, -1, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "F -1 is not 0 to 31"},
+      {cycle(0, 17, 0, 16, 0x10000, session), grpc::StatusCode::INVALID_ARGUMENT,
+       "the word 65536 is wider than 16 bits"},
+      {cycle(0, 17, 0, 0, 0, session + 1), grpc::StatusCode::NOT_FOUND,
+       "no such session: take control of the crate first (Open)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.status.error_code(), c.code) << c.message;
+    EXPECT_EQ(c.status.error_message(), c.message);
+  }
+
+  auto list = [&](auto fill) {
+    wire::ListRequest request;
+    request.set_session(session);
+    fill(&request);
+    wire::ListReply reply;
+    return stub_->RunList(context(settings_.token).get(), request, &reply);
+  };
+  const struct {
+    grpc::Status status;
+    const char* message;
+  } lists[] = {
+      {list([](wire::ListRequest* r) { r->add_steps()->set_repeat(16384); }),
+       "a list holds at most 16384 steps"},
+      {list([](wire::ListRequest* r) {
+         auto* step = r->add_steps();
+         step->set_kind(wire::STEP_WAIT_Q);
+         step->set_limit_ms(10 * 60 * 1000 + 1);
+       }),
+       "step 1: a wait's limit is 1 to 600000 ms, not 600001"},
+      {list([](wire::ListRequest* r) {
+         auto* step = r->add_steps();
+         step->set_kind(wire::STEP_WAIT_Q);
+         step->set_limit_ms(10 * 60 * 1000);
+         step->set_repeat(1);
+       }),
+       "a list's waits take at most 601000 ms together"},
+      {list([](wire::ListRequest* r) {
+         r->add_steps();
+         r->add_steps()->set_kind(static_cast<wire::StepKind>(9));
+       }),
+       "step 2: no kind of step 9"},
+  };
+  for (const auto& c : lists) {
+    EXPECT_EQ(c.status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << c.message;
+    EXPECT_EQ(c.status.error_message(), c.message);
+  }
+  // A request beyond the server's bound on messages never reaches the crate.
+  wire::ListRequest huge;
+  huge.set_session(session);
+  for (int i = 0; i < 400000; ++i) huge.add_steps()->set_n(17);
+  wire::ListReply reply;
+  EXPECT_EQ(stub_->RunList(context(settings_.token).get(), huge, &reply).error_code(),
+            grpc::StatusCode::RESOURCE_EXHAUSTED);
+}
+
+}  // namespace
