@@ -10,11 +10,13 @@ Usage: serve_reading.py CAMVIEW_SERVE CAMVIEW_RENDER   (exit 77: skipped, h5py i
 import faulthandler
 import http.client
 import os
+import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "runs"))
@@ -106,6 +108,7 @@ def run(serve_tool, render_tool, work):
     render(render_tool, "bench.h5", "--bars-csv", os.path.join(work, "bars.csv"), cwd=folder)
 
     command_lines(serve_tool, folder)
+    drawn_at_once(serve_tool, folder)
     server = Server(serve_tool, [folder])
     try:
         served(server, folder, work)
@@ -139,6 +142,45 @@ def command_lines(serve_tool, folder):
     check("--listen after the folder", " at http://127.0.0.1:" in process.stdout.readline(), True)
     process.terminate()
     check("... and it ends on SIGTERM", process.wait(timeout=10), 0)
+
+
+def unnumbered(svg):
+    """The SVG without the numbers cairo gives its images and surfaces in the order a
+    process makes them."""
+    return re.sub(rb"(image|surface|clip|pattern|mask|source)\d+", rb"\1", svg)
+
+
+def drawn_at_once(serve_tool, folder):
+    """Figures drawn on many threads at once are each the one drawn alone (by a server of
+    its own, one at a time): they share neither their texts nor the fonts, which the last to
+    finish lets go."""
+    targets = [f"/run/bench.h5/figure.svg?record={k}&x={x}" for k in (1, 2, 3) for x in (0, 2)]
+    targets += [f"/run/bench.h5/timemaps.svg?last={n}" for n in (1, 2, 3)]
+    together = {}
+
+    def fetch(target):
+        try:
+            together[target] = get(server.address, target)
+        except OSError as error:  # a server that fell over
+            together[target] = (0, [], str(error).encode())
+
+    server = Server(serve_tool, [folder])
+    try:
+        threads = [threading.Thread(target=fetch, args=(t,)) for t in targets for _ in (0, 1)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        server.stop()
+    server = Server(serve_tool, [folder])
+    try:
+        for target in targets:
+            alone = get(server.address, target)
+            check(f"{target} drawn among others", (together[target][0],
+                  unnumbered(together[target][2]) == unnumbered(alone[2])), (200, True))
+    finally:
+        server.stop()
 
 
 def served(server, folder, work):
