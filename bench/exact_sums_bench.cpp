@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "chart/exact_sums.h"
@@ -14,6 +15,12 @@
 #include "state/state.h"
 
 namespace {
+
+// Every figure names the lanes this CPU runs the sums in (0: plain sums), beside its model.
+const bool kLanesSaid = [] {
+  benchmark::AddCustomContext("exact_sum_lanes", std::to_string(widest_exact_lanes()));
+  return true;
+}();
 
 struct Terms {
   Terms() : u(N_max), factors(static_cast<size_t>(N_max) * kChains) {

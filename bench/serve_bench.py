@@ -5,7 +5,8 @@
     live (each fetching the newest picture on every event, as the page does) and with none,
     side by side, several times each, medians compared (goal: at most 5 % slower);
   - the server's peak memory and its processor time while it serves those clients (goal:
-    64 MiB, one core);
+    64 MiB, one core), over the time until the last event reached a client; the followers
+    that never had the last event, and the pictures they asked for that were refused or cut;
   - a run's first page and its picture on the loopback (goal: 150 ms);
   - a new record's way to a client: from the time the writer read it to the event's arrival
     (goal: within 1 s, median at most 200 ms);
@@ -27,6 +28,10 @@ import h5py
 
 CLIENTS = 50
 TRIALS = 3
+# The followers come from several loopback addresses, as the browsers of a lab do from
+# their machines: from one address they would meet the server's bound on one client's
+# connections, and not the server's own work.
+ADDRESSES = 10
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -42,8 +47,13 @@ def peak_memory_mib(pid):
     return float("nan")
 
 
-def get(address, target):
-    with socket.create_connection(address, timeout=30) as s:
+def source(k):
+    """The loopback address client k connects from."""
+    return (f"127.0.0.{2 + k % ADDRESSES}", 0)
+
+
+def get(address, target, source_address=None):
+    with socket.create_connection(address, timeout=30, source_address=source_address) as s:
         s.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n".encode())
         answer = b""
         while chunk := s.recv(1 << 16):
@@ -54,10 +64,11 @@ def get(address, target):
 class Follower(threading.Thread):
     """A browser's share of the work: the live events, and the newest picture each time."""
 
-    def __init__(self, address, run):
+    def __init__(self, address, run, k):
         super().__init__(daemon=True)
-        self.address, self.run_name = address, run
+        self.address, self.run_name, self.source = address, run, source(k)
         self.arrivals = []  # (count, wall time in ns)
+        self.failed = 0  # picture requests refused or cut
         self.ready = threading.Event()
         self.stop = False
         self.socket = None
@@ -72,7 +83,7 @@ class Follower(threading.Thread):
                 pass
 
     def run_events(self):
-        s = socket.create_connection(self.address, timeout=60)
+        s = socket.create_connection(self.address, timeout=60, source_address=self.source)
         self.socket = s
         s.sendall(f"GET /run/{self.run_name}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
         buffer = b""
@@ -92,7 +103,13 @@ class Follower(threading.Thread):
                             self.ready.set()
                         else:
                             self.arrivals.append((count, now))
-                            get(self.address, f"/run/{self.run_name}/picture.png?record={count}")
+                            try:
+                                answer = get(self.address,
+                                             f"/run/{self.run_name}/picture.png?record={count}",
+                                             self.source)
+                                self.failed += not answer.startswith(b"HTTP/1.1 200")
+                            except OSError:
+                                self.failed += 1
         s.close()
 
     def run(self):
@@ -149,13 +166,14 @@ def measure(render, server, address, work, records):
     figures["idle_server_cpu_s_over_5s"] = cpu_seconds(server.pid) - before
 
     alone, followed, latencies, server_cores = [], [], [], []
+    missed, failed, asked = [], [], []
     for trial in range(TRIALS):
         run = fresh_run(render, work, f"alone-{trial}.h5")
         alone.append(write(render, run, records))
 
         name = f"followed-{trial}.h5"
         run = fresh_run(render, work, name)
-        clients = [Follower(address, name) for _ in range(CLIENTS)]
+        clients = [Follower(address, name, k) for k in range(CLIENTS)]
         for client in clients:
             client.start()
         deadline = time.monotonic() + 30
@@ -163,15 +181,22 @@ def measure(render, server, address, work, records):
             client.ready.wait(max(0, deadline - time.monotonic()))
         if not all(client.ready.is_set() for client in clients):
             raise SystemExit("not every client was let in: the server's bounds are too tight")
-        cpu_before, wall_before = cpu_seconds(server.pid), time.perf_counter()
+        cpu_before, wall_before = cpu_seconds(server.pid), time.time_ns()
         followed.append(write(render, run, records))
-        # The last event reaches every client before they stop.
+        wall_written = time.time_ns()
+        # The last event reaches every client before they stop, or a client that never gets
+        # it is counted; the server's time is divided by the time until the last event that
+        # came, never by the time waited for one that did not.
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline and not all(
                 c.arrivals and c.arrivals[-1][0] == records + 1 for c in clients):
             time.sleep(0.05)
-        server_cores.append((cpu_seconds(server.pid) - cpu_before) /
-                            (time.perf_counter() - wall_before))
+        cpu_after = cpu_seconds(server.pid)
+        last = max([wall_written] + [c.arrivals[-1][1] for c in clients if c.arrivals])
+        server_cores.append((cpu_after - cpu_before) / ((last - wall_before) / 1e9))
+        missed.append(sum(not (c.arrivals and c.arrivals[-1][0] == records + 1) for c in clients))
+        failed.append(sum(c.failed for c in clients))
+        asked.append(sum(len(c.arrivals) for c in clients))
         for client in clients:
             client.finish()
         with h5py.File(run, "r", swmr=True) as f:
@@ -187,6 +212,9 @@ def measure(render, server, address, work, records):
     figures["writer_with_50_clients_s"] = statistics.median(followed)
     figures["writer_slowdown_percent"] = 100 * (statistics.median(followed) / statistics.median(alone) - 1)
     figures["server_cores_while_followed"] = max(server_cores)
+    figures["followers_without_the_last_event"] = max(missed)
+    figures["pictures_asked"] = sum(asked)
+    figures["pictures_refused_or_cut"] = sum(failed)
     figures["server_peak_memory_mib"] = peak_memory_mib(server.pid)
     figures["new_record_latency_median_ms"] = statistics.median(latencies)
     figures["new_record_latency_max_ms"] = max(latencies)

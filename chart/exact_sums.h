@@ -20,11 +20,30 @@
 // with a margin for the test's own roundings. The test holds for any finite samples and factors
 // of 0 or of magnitude from 2^-800 to 1, and sends anything not finite (infinities, NaNs)
 // to the extended form too.
+//
+// The cheaper test, which the lanes try first: the exact e takes ten operations, but where
+// s and r lie close, two give it. With d = s - r rounded, 2 |d| < |r| means the exact s - r
+// is below |r| / 2 as well (|r| / 2 is a double, and rounding keeps order), so s lies
+// between r / 2 and 3 r / 2, and s - r is a double (Sterbenz): d is exact, and
+// e' = fma(u, f, d) is e rounded once, |e| <= (1 + 2^-52) |e'|. The lane is cleared when
+//   (1 + 2^-9) (2^53 |e'| + kNearBoundary |u|) < 2^53 half-gap
+// (both sides as computed, the left side as one fused multiply-add of |e'| by kCheapScale
+// with kCheapWiden kNearBoundary |u|: rounding keeps order, so the exact left side is below
+// too). Then 2^53 |e| + kNearBoundary |u| < (1 + 2^-51) 2^53 half-gap / (1 + 2^-9), and
+// kNearBoundary 2^binade(r) <= 2^-10 (1 + 2^-20) 2^53 half-gap (2^binade(r) is 2^53 times
+// the half-gap, or twice it at a power of 2), so the test's own inequality holds with
+// 2^-11 (1 + 2^-20) 2^53 half-gap to spare: whatever the test clears, this clears only
+// less. A lane it does not clear (d not exact; not finite, where a comparison with a NaN
+// counts as not less; or within the widened bound, about one in 500) goes to the test.
+// Lanes a vector holds beyond the chains keep a sum of 1 and factors of 0, which it clears.
 
 #include <cstdint>
 
 // 2^-11 (1 + 2^-20): the extended roundings' 2^-64, scaled by 2^53.
 inline constexpr double kNearBoundary = 0x1.00001p-11;
+// The cheaper test's widening of the test, 1 + 2^-9, and its scale of |e'|, 2^53 (1 + 2^-9).
+inline constexpr double kCheapWiden = 0x1.008p0;
+inline constexpr double kCheapScale = 0x1.008p53;
 // The most sums one call carries side by side, and the widest lanes.
 inline constexpr int kMaxChains = 16;
 inline constexpr int kWidestLanes = 8;

@@ -31,6 +31,9 @@ struct Lanes4 {
   }
   static V load(const double* p) { return _mm256_loadu_pd(p); }
   static V load(const double* p, Mask m) { return _mm256_maskload_pd(p, m); }
+  [[gnu::always_inline]] static V load(const double* p, Mask m, double fill) {
+    return _mm256_blendv_pd(_mm256_set1_pd(fill), _mm256_maskload_pd(p, m), _mm256_castsi256_pd(m));
+  }
   static void store(double* p, V v) { _mm256_storeu_pd(p, v); }
   static void store(double* p, V v, Mask m) { _mm256_maskstore_pd(p, m, v); }
   static V load_floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
@@ -50,6 +53,7 @@ struct Lanes4 {
     return _mm256_and_pd(r, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
   }
   static V not_less(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
+  static V either(V a, V b) { return _mm256_or_pd(a, b); }
   static bool any(V m) { return _mm256_movemask_pd(m) != 0; }
   static int count(V m) { return __builtin_popcount(_mm256_movemask_pd(m)); }
   [[gnu::noinline]] static V redo(V near, V s, V u, V f, V r) {

@@ -36,6 +36,9 @@ struct Lanes8 {
   static Mask first_lanes(int n) { return static_cast<Mask>((1u << n) - 1); }
   static V load(const double* p) { return _mm512_loadu_pd(p); }
   static V load(const double* p, Mask m) { return _mm512_maskz_loadu_pd(m, p); }
+  [[gnu::always_inline]] static V load(const double* p, Mask m, double fill) {
+    return _mm512_mask_blend_pd(m, _mm512_set1_pd(fill), _mm512_maskz_loadu_pd(m, p));
+  }
   static void store(double* p, V v) { _mm512_storeu_pd(p, v); }
   static void store(double* p, V v, Mask m) { _mm512_mask_storeu_pd(p, m, v); }
   // (The zero-masked form: the plain one trips a false warning of uninitialised use.)
@@ -61,6 +64,7 @@ struct Lanes8 {
   }
   // Unordered (a NaN) counts as not less.
   static Mask not_less(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
+  static Mask either(Mask a, Mask b) { return static_cast<Mask>(a | b); }
   static bool any(Mask m) { return m != 0; }
   static int count(Mask m) { return __builtin_popcount(m); }
   [[gnu::noinline]] static V redo(Mask near, V s, V u, V f, V r) {

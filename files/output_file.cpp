@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "files/shown_text.h"
 #include "files/system_calls.h"
 #include "files/temporaries.h"
 
@@ -136,11 +138,27 @@ bool OutputFile::open(const std::string& path, Replace replace) {
 // /dev/stdout or /proc/self/fd/1 stands for, even a regular file, since replacing the name
 // would replace the system's own link. Only those names are followed: elsewhere a link that
 // took the place of the device since it was looked at is refused.
+// A named pipe no program reads yet holds the opening until one does: the wait is said, as
+// an input's is, and Ctrl+C ends it.
 bool OutputFile::open_in_place(bool system_name) {
   direct_ = true;
-  const int flags = system_name ? O_CREAT | O_TRUNC : O_NOFOLLOW;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags, 0666);
+  const int flags =
+      O_WRONLY | O_CLOEXEC | O_NOCTTY | (system_name ? O_CREAT | O_TRUNC : O_NOFOLLOW);
+  int fd = ::open(path_.c_str(), flags | O_NONBLOCK, 0666);
+  if (fd < 0 && errno == ENXIO) {
+    std::fprintf(stderr,
+                 "%s: waiting for a program to read %s (a named pipe; Ctrl+C ends the wait)\n",
+                 program_invocation_short_name, shown_text(path_, false).c_str());
+    fd = ::open(path_.c_str(), flags, 0666);
+  }
   if (fd < 0) return fail(errno);
+  // Written as any file is, each write waiting for room.
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) < 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(e);
+  }
   if ((stream_ = ::fdopen(fd, "wb")) == nullptr) {
     const int e = errno;
     ::close(fd);

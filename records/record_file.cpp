@@ -216,7 +216,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
       if (!text.starts_with(prefix) || comment.after_codes) continue;
       const std::string_view stated = text.substr(prefix.size());
       if (same_fact(stated, fact.value)) return true;
-      *why = at_line(comment.line, "the " + fact.name + " is " +
+      *why = at_line(comment.line, "the \"" + fact.name + "\" is " +
                                        files::shown_text(stated, true) + ", not the " +
                                        fact.value + " this program reads the codes by");
       return false;

@@ -159,9 +159,17 @@ std::string sample_interval_text(double seconds) {
   return std::string(text, end) + " s";
 }
 
+std::int64_t millisecond_of(std::chrono::system_clock::time_point time) {
+  // In whole numbers of the clock's own ticks: a division, never a product that overflows.
+  using namespace std::chrono;
+  const std::int64_t ns = duration_cast<nanoseconds>(time.time_since_epoch()).count();
+  constexpr std::int64_t kPerMillisecond = 1'000'000;
+  return ns / kPerMillisecond - (ns % kPerMillisecond < 0 ? 1 : 0);
+}
+
 std::string iso_time(std::chrono::system_clock::time_point time) {
   using namespace std::chrono;
-  const auto since_epoch = floor<milliseconds>(time.time_since_epoch());
+  const milliseconds since_epoch{millisecond_of(time)};
   const sys_days days{floor<std::chrono::days>(since_epoch)};
   const year_month_day date{days};
   const hh_mm_ss<milliseconds> clock{since_epoch - days.time_since_epoch()};

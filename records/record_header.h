@@ -6,6 +6,7 @@
 // the record's number in it for a record of a run, and the note when there is one.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ inline constexpr double kLongestSampleInterval_s = 3600;
 std::optional<double> parse_sample_interval(std::string_view text);
 // "2.5e-07 s": the shortest text that parse_sample_interval reads back as the same value.
 std::string sample_interval_text(double seconds);
+// A time to its millisecond (the one before it, for a time before 1970), in milliseconds
+// since 1970-01-01 UTC: the one rounding of a record's time that every output shows, which
+// no time the clock holds overflows.
+std::int64_t millisecond_of(std::chrono::system_clock::time_point time);
 // A time as UTC ISO 8601 to the millisecond: "2026-12-22T14:39:37.125Z".
 std::string iso_time(std::chrono::system_clock::time_point time);
 // The time of the readout, or "none" for a record no readout took.

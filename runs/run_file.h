@@ -14,7 +14,10 @@
 
 #include "records/record_file.h"
 #include "runs/disk_sync.h"
+#include "runs/run_sessions.h"
 #include "state/state.h"
+
+struct stat;
 
 namespace runs {
 
@@ -111,6 +114,13 @@ class RunFile {
  private:
   struct Handles;
   bool fail(std::string* error, const std::string& what);
+  // The steps of create: the facts of a run added to or begun, then its file reopened or made.
+  bool take_run_to_append(const std::string& path, int fd, RecordSource source,
+                          double sample_interval_s, std::string* error);
+  void take_new_run(int fd, RecordSource source, double sample_interval_s, const RunNotes& notes);
+  bool reopen_to_append(const std::string& path, const struct ::stat& status,
+                        const std::string& note, std::string* error);
+  bool make_run_file(const std::string& path, std::string* error);
   bool open_datasets(std::string* error);
   std::int64_t count_locked();
   std::uint64_t file_size() const;
@@ -124,6 +134,10 @@ class RunFile {
   std::string path_;
   std::string name_;
   RunFacts facts_;
+  // The sessions that added to the run, each with its note; none in a run made before they
+  // were kept (its note is then the attribute's, for every record).
+  std::vector<Session> sessions_;
+  bool has_sessions_ = false;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;

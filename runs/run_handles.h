@@ -26,6 +26,9 @@ struct RunFile::Handles {
   // The codes are laid out as this program writes them (16-bit little-endian codes, one
   // record a chunk): a record's chunk is copied as stored and unpacked here.
   bool chunk_a_record = false;
+  // Codes another program stored as signed integers: each record is read as such, and one
+  // below 0 refused, where the library would make it 0.
+  bool signed_codes = false;
   int fd = -1;  // the library's own file, for its size
   // A writer's: its records' chunks are packed here and written as they are stored.
   std::unique_ptr<RecordPacker> packer;

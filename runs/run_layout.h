@@ -3,6 +3,8 @@
 // one record a row:
 //   /codes    N x 4096 uint16, one record a chunk, compressed
 //   /read_at  N int64, the time each record was read, in ns since the epoch (UTC)
+//   /sessions one row for each session that added records: its first record (from 0) and
+//             the note it was given (UTF-8, NUL-padded to 200 bytes; empty when none was)
 // and, as attributes of the file's root, the facts every record of the run shares.
 
 #include <string_view>
@@ -14,6 +16,9 @@ inline constexpr int kFormatVersion = 1;
 
 inline constexpr const char* kCodes = "codes";
 inline constexpr const char* kReadAt = "read_at";
+inline constexpr const char* kSessions = "sessions";
+inline constexpr const char* kSessionFirstRecord = "first_record";
+inline constexpr const char* kSessionNote = "note";
 // read_at's attributes: its unit and where it counts from.
 inline constexpr const char* kUnit = "unit";
 inline constexpr std::string_view kUnitValue = "ns";

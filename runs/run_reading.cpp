@@ -128,14 +128,25 @@ bool RunFile::read_through_library(std::int64_t k, records::Record* record, std:
   const hsize_t one = 1;
   const H5Handle times_space(H5Dget_space(h.read_at.get()), H5Sclose);
   const H5Handle time_cell(H5Screate_simple(1, &one, nullptr), H5Sclose);
+  // Signed codes are read as the numbers they are, in the same 16 bits.
   if (H5Sselect_hyperslab(codes_space.get(), H5S_SELECT_SET, start, nullptr, count, nullptr) < 0 ||
-      H5Dread(h.codes.get(), H5T_NATIVE_UINT16, codes_row.get(), codes_space.get(), H5P_DEFAULT,
-              record->codes.data()) < 0 ||
+      H5Dread(h.codes.get(), h.signed_codes ? H5T_NATIVE_INT16 : H5T_NATIVE_UINT16,
+              codes_row.get(), codes_space.get(), H5P_DEFAULT, record->codes.data()) < 0 ||
       H5Sselect_hyperslab(times_space.get(), H5S_SELECT_SET, start, nullptr, &one, nullptr) < 0 ||
       H5Dread(h.read_at.get(), H5T_NATIVE_INT64, time_cell.get(), times_space.get(), H5P_DEFAULT,
               &nanoseconds) < 0) {
     *why = hdf5_failure();
     return false;
+  }
+  if (h.signed_codes) {
+    for (std::size_t i = 0; i < record->codes.size(); ++i) {
+      const auto code = static_cast<std::int16_t>(record->codes[i]);
+      if (code < 0) {
+        *why = "its codes are signed 16-bit integers, and sample " + std::to_string(i) +
+               " holds " + std::to_string(code) + ": a recorder's codes are 0 to 65535";
+        return false;
+      }
+    }
   }
   set_info(k, nanoseconds, record);
   return true;
@@ -150,7 +161,7 @@ void RunFile::set_info(std::int64_t k, std::int64_t nanoseconds, records::Record
   // Where the record came from, which a record saved from it names.
   record->info.run_file = name_;
   record->info.run_record = k + 1;
-  record->info.note = facts_.notes.note;
+  record->info.note = note_of(sessions_, k, facts_.notes.note);
 }
 
 // A record as fetched under the lock: its chunk's bytes as stored, to be unpacked after it,

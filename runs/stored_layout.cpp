@@ -2,9 +2,12 @@
 
 #include <libdeflate.h>
 
+#include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "files/shown_text.h"
 #include "runs/h5_handle.h"
 #include "state/state.h"
 
@@ -12,11 +15,8 @@ namespace runs {
 
 namespace {
 
-std::string filter_name(H5Z_filter_t id, const char* said) {
-  std::string name = said;
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
+std::string filter_name(H5Z_filter_t id, const std::string& said) {
+  const std::string name = files::shown_text(said, false);
   return (name.empty() ? std::string("unnamed") : name) + " filter (number " + std::to_string(id) +
          ")";
 }
@@ -123,19 +123,38 @@ bool read_storage(hid_t dataset, Storage* storage, std::string* why) {
     storage->chunk_bytes = std::size_t(bytes);
   }
   const int filters = H5Pget_nfilters(layout.get());
+  std::vector<std::pair<H5Z_filter_t, std::string>> pipeline;
   for (int f = 0; f < filters; ++f) {
     unsigned flags = 0, config = 0;
     std::size_t values = 0;
     char name[64] = "";
     const H5Z_filter_t id = H5Pget_filter2(layout.get(), unsigned(f), &flags, &values, nullptr,
                                            sizeof name, name, &config);
+    pipeline.emplace_back(id, std::string(name, strnlen(name, sizeof name)));
+  }
+  // The first filter this program does not read is the one named.
+  for (const auto& [id, name] : pipeline) {
+    if (id == H5Z_FILTER_SHUFFLE || id == H5Z_FILTER_DEFLATE) continue;
+    *why = std::string(id == H5Z_FILTER_FLETCHER32 ? "it is checksummed" : "it is compressed") +
+           " with the " + filter_name(id, name) +
+           ", which this program does not read (it reads the shuffle filter and deflate only)";
+    return false;
+  }
+  // Filters it reads, in an order it does not: the shuffle comes first, deflate last.
+  for (int f = 0; f < filters; ++f) {
+    const H5Z_filter_t id = pipeline[std::size_t(f)].first;
     if (id == H5Z_FILTER_SHUFFLE && f == 0) {
       storage->shuffled = true;
     } else if (id == H5Z_FILTER_DEFLATE && f == filters - 1) {
       storage->deflated = true;
     } else {
-      *why = "it is compressed with the " + filter_name(id, name) +
-             ", which this program does not read (it reads the shuffle filter and deflate only)";
+      std::string order;
+      for (const auto& [each, name] : pipeline) {
+        order += (order.empty() ? "" : " then ") + filter_name(each, name);
+      }
+      *why = "its filters run " + order +
+             ", and this program reads them only as the shuffle filter first and deflate "
+             "last, each at most once";
       return false;
     }
   }

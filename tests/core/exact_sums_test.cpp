@@ -75,6 +75,10 @@ const Term kTerms[] = {
     {"below a power of 2, beyond the bound", 0x1.fffffffffffffp-1, 0x1p-54f,
      below_midpoint(1.001), false},
     {"cancelled to a small sum", 1.0, -1.0f, 1 - 0x1p-40, true},
+    // s below r / 2, so that s - r is no double: rounded (a tie, to even) it would make the
+    // cheaper test's error half a unit too small and clear a term that lies as near the
+    // midpoint above r = 1 + 2^-52 as the tie above, from a product of 64 bits.
+    {"where s - r is not exact", 0x1.994ccccccbb39p-2, 0x1.002p0f, 0x1.3333333333bffp-1, true},
     {"nothing added", 0.5, 0.0f, 0.75, false},
     {"a sum of 0", -0.0, 0.0f, -1.0, false},
 };
@@ -124,6 +128,8 @@ TEST_F(ExactSums, TermsAtTheBoundariesInEveryLane) {
             add_term_extended(0x1.0000000000001p0, 0x1p-53f, below_midpoint(1)));
   EXPECT_NE(std::fma(double{0x1p-54f}, below_midpoint(0.999), 0x1.fffffffffffffp-1),
             add_term_extended(0x1.fffffffffffffp-1, 0x1p-54f, below_midpoint(0.999)));
+  EXPECT_NE(std::fma(double{0x1.002p0f}, 0x1.3333333333bffp-1, 0x1.994ccccccbb39p-2),
+            add_term_extended(0x1.994ccccccbb39p-2, 0x1.002p0f, 0x1.3333333333bffp-1));
 }
 
 // Records side by side: the term in one record's lane, the others' samples 0; chain counts

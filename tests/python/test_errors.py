@@ -35,6 +35,10 @@ def hostile(made, tmp_path_factory):
     (root / "bad.rec").write_text("# camview record, format 1\n# read: 2026-12-22T14:39:37.125Z\n"
                                   "# source: simulated bench\n70000\n")
     (root / "no-records").mkdir()
+    # A format attribute with a byte that is not UTF-8, as another program may write it.
+    shutil.copy(made["untimed"], root / "latin-1.h5")
+    with h5py.File(root / "latin-1.h5", "r+") as f:
+        f.attrs["format"] = np.bytes_(b"camview r\xfcn")
     # An array of 100,000 values where the run holds one.
     shutil.copy(made["untimed"], root / "array.h5")
     with h5py.File(root / "array.h5", "r+") as f:
@@ -55,6 +59,7 @@ def table_cases(made, hostile):
         (h / "bare.h5", [h / "bare.h5"], ValueError),
         (h / "damaged.h5", [h / "damaged.h5"], ValueError),
         (h / "array.h5", [h / "array.h5"], ValueError),
+        (h / "latin-1.h5", [h / "latin-1.h5"], ValueError),
         (h / "bad.rec", [h / "bad.rec"], ValueError),
         (h / "no-records", [h / "no-records"], ValueError),
         ([made["timed"], made["folder"]], [made["timed"], made["folder"]], ValueError),
@@ -97,7 +102,8 @@ def test_runs_that_are_refused_or_damaged(made, hostile):
                              ("plain.h5", ValueError, "has no \"format\" attribute"),
                              ("bare.h5", ValueError, "no \"codes\" and \"read_at\" datasets"),
                              ("no-records", ValueError, "not an HDF5 file"),
-                             ("array.h5", ValueError, "not one value")]:
+                             ("array.h5", ValueError, "not one value"),
+                             ("latin-1.h5", ValueError, r'its "format" is "camview r\\xfcn"')]:
         with pytest.raises(kind, match=says):
             camview.Run(hostile / name)
     with camview.Run(hostile / "damaged.h5") as run:

@@ -181,6 +181,27 @@ TEST(RecordFile, ARecordOfARunNamesTheRunItsNumberAndItsNote) {
                                 "# note: first\n# note: second\n" +
                                 text.substr(text.find("0\n17\n"));
   EXPECT_EQ(records::parse_record(two_notes, &error)->info.note, "first; second") << error;
+  // The same value written otherwise is the same fact.
+  const std::string plain_text = record_text(sample_record());
+  std::string otherwise = plain_text;
+  otherwise.replace(otherwise.find("0.005"), 5, "5.0e-3");
+  EXPECT_TRUE(records::parse_record(otherwise, &error)) << error;
+
+  // Whatever a note or a run's name holds, it stays on its line and comes back byte for byte.
+  for (const std::string& hostile :
+       {std::string("two\nlines"), std::string("two\r\nlines\r"), std::string("caf\xe9"),
+        std::string("ring\x07\x7f"), std::string("C:\\new\\x41 \\"), std::string("\xef\xbf")}) {
+    records::Record odd = sample_record();
+    odd.info.note = hostile;
+    odd.info.run_file = hostile + ".h5";
+    odd.info.run_record = 1;
+    const std::string odd_text = record_text(odd);
+    EXPECT_EQ(std::count(odd_text.begin(), odd_text.end(), '\n'), 12 + 4096);
+    const auto odd_back = records::parse_record(odd_text, &error);
+    ASSERT_TRUE(odd_back) << error;
+    EXPECT_EQ(odd_back->info.note, hostile);
+    EXPECT_EQ(odd_back->info.run_file, hostile + ".h5");
+  }
 
   const auto with = [&text](const std::string& from, const std::string& to) {
     std::string changed = text;
@@ -247,6 +268,21 @@ TEST(RecordFile, RefusesWhatIsNotARecordNamingTheLine) {
       {with("\n17\n", "\n17 18\n"), "line 4105: more than 4096 codes"},
       {with("\n17\n", "\n65536\n"), "line 11: 65536 is out of range (codes are 0 to 65535)"},
       {with("\n17\n", "\n"), "line 4104: the file ends after 4095 codes; a record has 4096"},
+      // Facts of another module than the one whose codes this program reads.
+      {with("volts per code: 0.005", "volts per code: 1e30"),
+       "line 8: the \"volts per code\" is \"1e30\", not the 0.005 this program reads the codes by"},
+      {with("volts per code: 0.005", "volts per code: -0.005"),
+       "line 8: the \"volts per code\" is \"-0.005\", not the 0.005 this program reads the codes by"},
+      {with("code offset: 2048", "code offset: 0"),
+       "line 9: the \"code offset\" is \"0\", not the 2048 this program reads the codes by"},
+      {with("samples: 4096", "samples: 4096 codes"),
+       "line 7: the \"samples\" is \"4096 codes\", not the 4096 this program reads the codes by"},
+      {with("# code offset: 2048\n", "# code offset: 2048\n# note: " + std::string(201, 'n') + "\n"),
+       "line 10: a note is at most 200 bytes, and this one is 201"},
+      {with("# code offset: 2048\n",
+            "# code offset: 2048\n# note: " + std::string(120, 'n') + "\n# note: " +
+                std::string(120, 'n') + "\n"),
+       "line 11: a note is at most 200 bytes, and this one is 242"},
   };
   for (const auto& c : cases) {
     std::string error;

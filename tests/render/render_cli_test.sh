@@ -249,6 +249,18 @@ check "links to a device and a FIFO: status 0" test $? -eq 0
 check "links to a device and a FIFO: replaced by files" \
   test -f "$work/full.pdf" -a ! -L "$work/full.pdf" -a -f "$work/fifo.csv" -a ! -L "$work/fifo.csv"
 check "links to a device and a FIFO: the FIFO as it was" test -p "$work/fifo"
+# A FIFO named as itself, with no reader yet: the wait for one is said, and the table goes
+# to the reader that comes.
+timeout 30 "$render" --keys r --csv "$work/fifo" 2>"$work/err" &
+waiting=$!
+for _ in $(seq 100); do grep -q "waiting" "$work/err" && break; sleep 0.1; done
+check "a FIFO with no reader: the wait said" grep -qx \
+  "camview-render: waiting for a program to read $work/fifo (a named pipe; Ctrl+C ends the wait)" \
+  "$work/err"
+check "a FIFO with no reader: its reader takes the table" \
+  grep -q "^4095," <(timeout 30 cat "$work/fifo")
+wait "$waiting"
+check "a FIFO with no reader: status 0 once read" test $? -eq 0
 # A device named as itself is written in place; "-" is named as standard output.
 "$render" --csv - >/dev/full 2>"$work/err"
 check "full standard output: named so" \

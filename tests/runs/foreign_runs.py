@@ -101,6 +101,10 @@ ACCEPTED = [
     ("codes contiguous", None, lambda f: f.create_dataset("codes", data=CODES), None),
     ("codes big-endian", None, lambda f: f.create_dataset(
         "codes", data=CODES.astype(">u2"), chunks=(1, N), shuffle=True, compression="gzip"), None),
+    ("codes signed, every one 0 or more", None, lambda f: f.create_dataset(
+        "codes", data=CODES.astype("<i2"), chunks=(1, N), shuffle=True, compression="gzip"), None),
+    ("codes signed big-endian", None, lambda f: f.create_dataset(
+        "codes", data=CODES.astype(">i2"), chunks=(1, N), maxshape=(None, N)), None),
     ("times deflated, one a chunk", None, None, lambda f: f.create_dataset(
         "read_at", data=TIMES, chunks=(1,), maxshape=(None,), compression="gzip")),
     ("chunks with their filters skipped", None, direct, None),

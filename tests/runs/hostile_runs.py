@@ -129,6 +129,28 @@ def crafted(work):
         lambda p: run_file(p, codes=lambda f: f.create_dataset(
             "codes", data=codes_of(4), chunks=(1, N), compression="lzf")))
 
+    # Filters this program does not read, or reads in another order: the one not read, or
+    # the order, named.
+    def filtered(plist_filters):
+        def codes(f):
+            space = h5py.h5s.create_simple((4, N), (h5py.h5s.UNLIMITED, N))
+            plist = h5py.h5p.create(h5py.h5p.DATASET_CREATE)
+            plist.set_chunk((1, N))
+            for apply in plist_filters:
+                apply(plist)
+            h5py.h5d.create(f.id, b"codes", h5py.h5t.STD_U16LE, space, plist)
+        return codes
+    shuffle, gzip = (lambda p: p.set_shuffle()), (lambda p: p.set_deflate(1))
+    for name, says, pipeline in (
+            ("fletcher32", "checksummed with the fletcher32 filter (number 3), which this "
+                           "program does not read", (shuffle, gzip, lambda p: p.set_fletcher32())),
+            ("deflate-before-shuffle", "its filters run deflate filter (number 1) then shuffle "
+                                       "filter (number 2), and this program reads them only as "
+                                       "the shuffle filter first and deflate last",
+             (gzip, shuffle)),
+            ("two-deflates", "its filters run deflate filter (number 1) then deflate filter "
+                             "(number 1), and", (gzip, gzip))):
+        add(f"filters-{name}", says, lambda p, c=filtered(pipeline): run_file(p, codes=c))
     # Chunks that inflate short, long, or not at all.
     half = zlib.compress(shuffled(codes_of(4)[3])[: N], 1)
     bomb = zlib.compress(bytes(4 << 20), 9)
@@ -168,6 +190,35 @@ def crafted(work):
             with h5py.File(path, "r+") as f:
                 f.attrs["sample_interval_s"] = np.float64(value)
         add(name, "not a sample interval from 1 ps to 3600 s", with_interval)
+    # Signed codes below 0, which the library would read as 0 or as 32768 and up.
+    for name, dtype, value in (("codes-signed-minus-1", "<i2", -1),
+                               ("codes-big-endian-minus-32768", ">i2", -32768)):
+        def signed(f, dtype=dtype, value=value):
+            codes = codes_of(4).astype(dtype)
+            codes[3, 7] = value
+            f.create_dataset("codes", data=codes, chunks=(1, N), maxshape=(None, N),
+                             compression="gzip")
+        add(name, f"cannot read record 4 of {os.path.join(work, name)}.h5: its codes are "
+            f"signed 16-bit integers, and sample 7 holds {value}: a recorder's codes are 0 to "
+            "65535", lambda p, c=signed: run_file(p, codes=c), readers=("picture", "tables"))
+    # Times in another unit or from another epoch than they are read by.
+    for attribute, value in (("unit", "us"), ("epoch", "2000-01-01T00:00:00Z")):
+        def other_times(path, attribute=attribute, value=value):
+            run_file(path)
+            with h5py.File(path, "r+") as f:
+                f["read_at"].attrs[attribute] = value
+        add(f"read_at-{attribute}-{value[:4]}",
+            f'its "read_at" {attribute} is "{value}" (a variable-length UTF-8 text), not', other_times)
+    # A note beyond the bound every note has, within and beyond the longest text read.
+    for size, says in ((201, 'its "note" is too long: a note is at most 200 bytes, and this '
+                             "one is 201"),
+                       (5000, 'its "note" is (a variable-length UTF-8 text), not a text of at '
+                              "most 200 bytes")):
+        def with_note(path, size=size):
+            run_file(path)
+            with h5py.File(path, "r+") as f:
+                f.attrs["note"] = "n" * size
+        add(f"note-{size}-bytes", says, with_note)
     add("2^40-records", "declares 1099511627776 records, more than its",
         lambda p: run_file(p, n=0, times=False, codes=lambda f: (
             f.create_dataset("codes", shape=(2 ** 40, N), dtype=np.uint16, chunks=(1, N),

@@ -118,6 +118,13 @@ import sys, h5py
 with h5py.File(sys.argv[1], 'r+') as f: f['read_at'][-1] = -2**63" "$work/run.h5"
 out=$("$render" "$work/run.h5" --png /dev/null)
 check "a time at the clock's start is shown: $out" grep -q '^Record 40 of 40, read 1677-09-21T00:12:43.145Z$' <<<"$out"
+# The tables say the same time, through the one rounding of a time to its millisecond.
+check "a time at the clock's start in the tables" grep -q \
+  '^40,1677-09-21T00:12:43.145Z,0,0,' <("$render" "$work/run.h5" --bars-csv -)
+"$render" "$work/run.h5" --bars-h5 "$work/start.h5"
+check "a time at the clock's start in the bars' HDF5" "$py" -c "
+import sys, h5py
+with h5py.File(sys.argv[1]) as f: sys.exit(int(f['read_at'][-1] != -2**63))" "$work/start.h5"
 mkdir "$work/saved"
 out=$("$render" "$work/run.h5" --keys s --save-dir "$work/saved")
 check "a record of such a time is not saved: status 6, not $?" test $? -eq 6

@@ -216,6 +216,44 @@ check "the run's figure keeps its note" grep -qF 'note: cable 3, 20 dB' \
   <("$render" "$work/noted/bench.h5" --report - --report-format svg)
 check "c with no bound says how many records it took" grep -qx 'Continuous acquisition stopped after 1 record' \
   <("$render" --run "$work/noted/unbounded.h5" --keys c)
+# Each session added with --append keeps its own note with its records: in a record saved
+# from the run and in the run's figure; a run made before the sessions were kept still
+# reads, and takes a session of another note.
+sessions=$work/noted/sessions.h5
+"$render" --keys c --records 3 --run "$sessions" --note 'bench A' >/dev/null
+"$render" --keys c --records 2 --run "$sessions" --append --note 'bench B' >/dev/null
+"$render" --keys r --run "$sessions" --append >/dev/null
+note_of() {
+  rm -rf "$work/noted/one" && mkdir "$work/noted/one"
+  "$render" "$sessions" --record "$1" --keys s --save-dir "$work/noted/one" >/dev/null
+  sed -n 's/^# note: //p' "$work/noted/one"/*.rec
+}
+for case in '3|bench A' '4|bench B' '5|bench B' '6|'; do
+  check "session notes: record ${case%%|*}'s note is \"${case#*|}\"" test "$(note_of "${case%%|*}")" = "${case#*|}"
+done
+check "session notes: the run's figure names each" grep -qF 'note: bench A; from record 4: bench B; from record 6: no note' \
+  <("$render" "$sessions" --report - --report-format svg)
+"$py" -c "
+import h5py, sys
+with h5py.File(sys.argv[1], 'a') as f:
+    assert [(int(r), n.decode()) for r, n in f['sessions'][:]] == [(0, 'bench A'), (3, 'bench B'), (5, '')]
+    del f['sessions']" "$sessions"
+check "session notes: a run without them reads, every record with the run's note" \
+  test "$(note_of 6)" = "bench A"
+"$render" --keys r --run "$sessions" --append --note 'bench C' >/dev/null
+for case in '6|bench A' '7|bench C'; do
+  check "session notes, added to an older run: record ${case%%|*}'s note is \"${case#*|}\"" \
+    test "$(note_of "${case%%|*}")" = "${case#*|}"
+done
+"$py" -c "
+import h5py, numpy as np, sys
+with h5py.File(sys.argv[1], 'a') as f:
+    rows = f['sessions'][:]
+    rows[1]['first_record'] = -1
+    f['sessions'][:] = rows" "$sessions"
+check "session notes that do not rise are refused saying why" grep -q 'sessions.h5 is not a camview run: its "sessions" do not begin at record 0 and rise' \
+  <("$render" "$sessions" 2>&1)
+
 out=$("$render" --note "$(printf 'two\nlines')" 2>&1)
 check "a note of two lines is refused: status 2" test $? -eq 2
 check "a note of two lines is refused saying why" grep -q 'one line of text' <<<"$out"

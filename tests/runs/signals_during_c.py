@@ -14,7 +14,7 @@ try:
     import h5py
 except ImportError:
     print("SKIP: no h5py")
-    sys.exit(0 if os.environ.get("CI") != "true" else 1)
+    sys.exit(77)
 
 render = sys.argv[1]
 failures = 0

@@ -197,7 +197,8 @@ def live(address, folder, render_tool):
 
 def token_files(serve_tool, work, folder):
     for token, why in [("abc", "a token of 3 letters"), ("a" * 15, "a token of 15 letters"),
-                       ("", "an empty token file"), ("k3y with spaces in it", "a token with spaces"),
+                       ("", "an empty token file"),
+                       ("k3y with spaces in it", "a token with spaces"),
                        ("x" * 257, "a token of 257 letters")]:
         token_file = os.path.join(work, "token")
         with open(token_file, "w") as f:
@@ -218,7 +219,8 @@ def main():
     try:
         folder = os.path.join(work, "served")
         os.mkdir(folder)
-        render(render_tool, "--run", os.path.join(folder, "bench.h5"), "--keys", "c", "--records", 3)
+        render(render_tool, "--run", os.path.join(folder, "bench.h5"), "--keys", "c", "--records",
+               3)
         shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, ".draft.h5"))
         render(render_tool, "--keys", "r", "--keep-records", folder)
         for name in os.listdir(folder):

@@ -419,8 +419,8 @@ if [[ $(id -u) -eq 0 ]] && mkdir -p "$tmp/disk" && mount -t tmpfs -o size=3m tmp
   close_window
   umount "$tmp/disk"
 else
-  [[ ${CI:-} == true ]] && fail "a full disk needs root and tmpfs"
   echo "SKIPPED: a full disk needs root and tmpfs"
+  not_tried="a full disk"
 fi
 
 # The run monitor at the window's own size, for a run read at known times: 20 records
@@ -515,3 +515,9 @@ for signal in INT TERM HUP QUIT; do
   [[ -z $left ]] || fail "SIG$signal during c left temporary files: $left"
   echo "ok   SIG$signal during c leaves no temporary file (status $status)"
 done
+
+# A part that could not be tried makes the whole say it skipped (in CI, a failure).
+if [[ -n ${not_tried:-} ]]; then
+  echo "SKIPPED: $not_tried was not tried"
+  exit 77
+fi
