@@ -9,6 +9,7 @@
 
 #include "cli/key_script.h"
 #include "cli/option_text.h"
+#include "cli/request.h"
 #include "files/shown_text.h"
 #include "files/utf8_text.h"
 #include "raster/png_writer.h"
@@ -430,8 +431,7 @@ std::span<const OptionRow> option_rows() {
 
 bool options_agree(Options& options, const Given& given, std::string* error) {
   // A second record where no table of many is asked for is a stray argument.
-  if (!options.more_records.empty() && options.bars_csv.empty() && options.csv.empty() &&
-      options.bars_h5.empty() && options.report.empty()) {
+  if (!options.more_records.empty() && !asks_for_a_table(options)) {
     *error = unexpected_argument(options.more_records.front());
     return false;
   }

@@ -21,11 +21,6 @@ bool asks_for_a_picture(const Options& options) {
          !options.port_log.empty() || !options.keys.empty() || !options.keys_file.empty();
 }
 
-bool asks_for_a_table(const Options& options) {
-  return !options.bars_csv.empty() || !options.csv.empty() || !options.report.empty() ||
-         !options.bars_h5.empty();
-}
-
 // The rules of those tables: their outputs and their own options alone, and some records.
 bool tables_agree(const Options& options, std::string* error) {
   const std::pair<const char*, bool> for_one_record[] = {
@@ -66,6 +61,15 @@ bool tables_agree(const Options& options, std::string* error) {
 }
 
 }  // namespace
+
+bool asks_for_a_table(const Options& options) {
+  // The tables of many records, and their figure.
+  for (std::string Options::*output :
+       {&Options::bars_csv, &Options::csv, &Options::bars_h5, &Options::report}) {
+    if (!(options.*output).empty()) return true;
+  }
+  return false;
+}
 
 Input look_at_input(const std::string& record) {
   if (record.empty()) return Input::kNone;

@@ -17,6 +17,10 @@ Input look_at_input(const std::string& record);
 
 enum class Work { kPicture, kTables };
 
+// Whether a table of many records (--bars-csv, --csv, --bars-h5) or their figure (--report)
+// is asked for: the one list of them.
+bool asks_for_a_table(const Options& options);
+
 struct Request {
   Work work = Work::kPicture;
   Input input = Input::kNone;

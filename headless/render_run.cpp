@@ -38,7 +38,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
                    kExitOutputFailed);
   }
   files::OutputFile* figure = outputs.file(&cli::Options::report);
-  run_table::RunAmplitudes kept;
+  run_table::KeptAmplitudes kept;
   if (figure != nullptr) tables.kept = &kept;
   run_table::TableSettings settings;
   settings.jobs = options.jobs.value_or(reading::default_jobs());
@@ -55,13 +55,7 @@ int render_run(const std::string& name, const cli::Options& options, const cli::
     return stopped(name, end.error, end.record_refused ? kExitBadArguments : kExitOutputFailed);
   }
   if (figure != nullptr) {
-    const report::RunAmplitudes run{.source = settings.source,
-                                    .layout = bar_layout(),
-                                    .volts = kept.volts,
-                                    .read_at = kept.read_at,
-                                    .numbers = kept.numbers,
-                                    .sample_interval_s = kept.sample_interval_s,
-                                    .note = kept.note};
+    const report::RunAmplitudes run = kept.figure(settings.source);
     if (!report::write_run_figure(*figure, *options.report_format, run, options.run_figure,
                                   &error)) {
       return stopped(name, error.empty() ? figure->error() : error, kExitOutputFailed);

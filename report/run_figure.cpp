@@ -231,9 +231,7 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
     const Axis y{0, end, area.bottom(), area.top};
     y_ticks(cr, area, y, round_ticks(0, end, 2), "", false);
   }
-  std::string name = row.first->row == 0 ? "full record (2 \u00d7 mean)"
-                     : row.first->k == 1 ? "1 cycle per record"
-                                         : std::to_string(row.first->k) + " cycles per record";
+  std::string name = row_words(*row.first);
   if (top < acquire::recorder::kVoltsPerCode) {
     name += ": every value under one code of the recorder (" +
             shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
@@ -303,7 +301,7 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
     cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    text_at(cr, legend_x + 18, ly, row_name(*rows[r].first), Anchor::kLeft);
+    text_at(cr, legend_x + 18, ly, row_words(*rows[r].first), Anchor::kLeft);
   }
 }
 

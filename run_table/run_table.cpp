@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "chart/bars.h"
+#include "run_table/bar_rows.h"
 #include "run_table/bars_h5.h"
 #include "run_table/in_order.h"
 #include "run_table/progress.h"
@@ -18,14 +19,16 @@
 
 namespace run_table {
 
-namespace {
+report::RunAmplitudes KeptAmplitudes::figure(std::string source) const {
+  return {std::move(source), bar_layout(), volts, read_at, numbers, sample_interval_s, note};
+}
 
-constexpr size_t kBars = 64;
+namespace {
 
 struct Tabled {
   std::string error;  // empty when the record was read
   RecordInfo info;
-  std::array<double, kBars> amplitudes;
+  std::array<double, kBarsPerRecord> amplitudes;
 };
 
 // A few consecutive records, worked on by one thread: their rows as text, and what the
@@ -126,7 +129,7 @@ TableFacts table_facts(const RecordSequence& records, const std::string& source,
 std::vector<PlannedTable> plan_tables(const RecordSequence& records, const TableOutputs& outputs,
                                       const TableFacts& facts, const RunRecord& first) {
   std::array<float, N_max> volts;
-  std::array<double, kBars> amplitudes;
+  std::array<double, kBarsPerRecord> amplitudes;
   for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(first.codes[s]);
   bar_amplitudes(volts.data(), amplitudes.data());
   const uint64_t n = records.size();
@@ -137,7 +140,7 @@ std::vector<PlannedTable> plan_tables(const RecordSequence& records, const Table
     append_bar_rows(rows, from, first.info, amplitudes.data(), facts.with_seconds,
                     records.file_name(0));
     planned.push_back({outputs.bars_csv, table_bytes(bars_head(facts).size(), rows.size(),
-                                                     kBars, n, from, to)});
+                                                     kBarsPerRecord, n, from, to)});
   }
   if (outputs.samples_csv != nullptr) {
     rows.clear();
@@ -150,6 +153,153 @@ std::vector<PlannedTable> plan_tables(const RecordSequence& records, const Table
     planned.push_back({outputs.bars_h5, bars_h5_bytes(n, records.file_name(0).size())});
   }
   return planned;
+}
+
+}  // namespace
+
+namespace {
+
+// Where the tables go as they are made: the bars' HDF5 file, and with records left out the
+// CSV tables spooled until their count is known for the heading.
+struct Sinks {
+  std::optional<BarsH5> h5;
+  std::unique_ptr<Spool> bars_spool, samples_spool;
+};
+
+// Opens the sinks and writes the CSV headings that are known at once; false, with *error.
+bool open_sinks(const TableOutputs& outputs, const TableSettings& settings,
+                const TableFacts& facts, Sinks* sinks, std::string* error) {
+  if (outputs.bars_h5 != nullptr) {
+    sinks->h5.emplace();
+    if (!sinks->h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(),
+                           facts.with_files ? file_column(facts) : nullptr, error)) {
+      return false;
+    }
+    sinks->h5->set_source(settings.source);
+  }
+  // Without records left out, every record is tabled or none is written.
+  for (const auto& [out, spool, head] :
+       {std::tuple{outputs.bars_csv, &sinks->bars_spool, &bars_head},
+        std::tuple{outputs.samples_csv, &sinks->samples_spool, &samples_head}}) {
+    if (out == nullptr) continue;
+    if (settings.skip_bad) {
+      *spool = std::make_unique<Spool>();
+    } else {
+      out->write(head(facts));
+    }
+  }
+  return true;
+}
+
+// Reads the records from `from` to `to` of a batch and makes their rows: their amplitudes all
+// at once (side by side where the CPU can), then the CSV text asked for.
+void table_batch(const RecordSequence& records, const TableOutputs& outputs, bool with_seconds,
+                 size_t from, size_t to, Batch& batch) {
+  batch.records.resize(to - from);
+  batch.read.resize(to - from);
+  batch.errors.resize(to - from);
+  batch.bars.clear();
+  batch.samples.clear();
+  records.read_some(from, to, batch.read.data(), batch.errors.data());
+  batch.volts.resize(to - from);
+  std::vector<const float*> samples;
+  std::vector<double*> amplitudes;
+  for (size_t i = from; i < to; ++i) {
+    Tabled& tabled = batch.records[i - from];
+    const RunRecord& read = batch.read[i - from];
+    tabled.error = batch.errors[i - from];
+    if (!tabled.error.empty()) continue;
+    std::array<float, N_max>& volts = batch.volts[i - from];
+    for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
+    samples.push_back(volts.data());
+    amplitudes.push_back(tabled.amplitudes.data());
+  }
+  bar_amplitudes_of(samples.data(), static_cast<int>(samples.size()), amplitudes.data());
+  for (size_t i = from; i < to; ++i) {
+    Tabled& tabled = batch.records[i - from];
+    const RunRecord& read = batch.read[i - from];
+    if (!tabled.error.empty()) continue;
+    tabled.info = read.info;
+    const std::array<float, N_max>& volts = batch.volts[i - from];
+    const int64_t number = records.number(i);
+    if (outputs.bars_csv != nullptr) {
+      append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds,
+                      records.file_name(i));
+    }
+    if (outputs.samples_csv != nullptr) {
+      append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
+                         with_seconds, records.file_name(i));
+    }
+  }
+}
+
+// Hands record i, tabled, to the outputs that take one record at a time: the HDF5 file, the
+// rows heard in memory, the amplitudes kept for a figure. False, with *error.
+bool take_tabled(const RecordSequence& records, size_t i, const Tabled& tabled,
+                 const TableOutputs& outputs, bool with_seconds, Sinks& sinks,
+                 std::string* error) {
+  if (sinks.h5 && !sinks.h5->append(records.number(i), tabled.info, tabled.amplitudes.data(),
+                                    records.file_name(i), error)) {
+    return false;
+  }
+  if (outputs.bar_rows) {
+    std::array<BarRow, kBarsPerRecord> rows;
+    bar_rows(records.number(i), tabled.info, tabled.amplitudes.data(), with_seconds, rows.data());
+    if (!outputs.bar_rows(rows.data(), records.file_name(i))) {
+      *error = kTableStopped;
+      return false;
+    }
+  }
+  if (outputs.kept != nullptr) {
+    KeptAmplitudes& kept = *outputs.kept;
+    if (kept.read_at.empty()) {
+      kept.sample_interval_s = tabled.info.sample_interval_s;
+      kept.note = kept.last_note = tabled.info.note;
+    } else if (tabled.info.note != kept.last_note) {
+      kept.last_note = tabled.info.note;
+      if (!kept.note.empty()) kept.note += "; ";
+      kept.note += "from record " + std::to_string(records.number(i)) + ": " +
+                   (kept.last_note.empty() ? "no note" : kept.last_note);
+    }
+    kept.volts.insert(kept.volts.end(), tabled.amplitudes.begin(), tabled.amplitudes.end());
+    kept.read_at.push_back(tabled.info.read_at);
+    kept.numbers.push_back(records.number(i));
+  }
+  return true;
+}
+
+// A batch's CSV text, to its spool or straight to its table. False, with *error.
+bool write_batch_text(const TableOutputs& outputs, Sinks& sinks, const Batch& batch,
+                      std::string* error) {
+  for (const auto& [file, spool, text] :
+       {std::tuple{outputs.bars_csv, sinks.bars_spool.get(), &batch.bars},
+        std::tuple{outputs.samples_csv, sinks.samples_spool.get(), &batch.samples}}) {
+    if (spool != nullptr && !spool->write(*text)) {
+      *error = spool->failure(file->path());
+      return false;
+    }
+    if (spool == nullptr && file != nullptr && !file->write(*text)) {
+      *error = file->error();
+      return false;
+    }
+  }
+  return true;
+}
+
+// Once every record is taken: the spooled tables under their headings, the HDF5 file
+// closed. Empty, or why not.
+std::string close_sinks(const TableOutputs& outputs, const TableFacts& tabled_facts,
+                        Sinks& sinks) {
+  std::string error;
+  for (const auto& [out, spool, head] :
+       {std::tuple{outputs.bars_csv, sinks.bars_spool.get(), &bars_head},
+        std::tuple{outputs.samples_csv, sinks.samples_spool.get(), &samples_head}}) {
+    if (spool && (!out->write(head(tabled_facts)) || !spool->copy_to(*out, &error))) {
+      return error.empty() ? out->error() : error;
+    }
+  }
+  if (sinks.h5 && !sinks.h5->close(&error)) return error;
+  return "";
 }
 
 }  // namespace
@@ -170,81 +320,21 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
     if (const std::string why = room_for(planned); !why.empty()) return {why};
     for (const PlannedTable& table : planned) planned_bytes += table.bytes;
   }
-  std::optional<BarsH5> h5;
+  Sinks sinks;
   std::string error;
-  bool refused = false;
-  size_t refused_at = 0;
-  if (outputs.bars_h5 != nullptr) {
-    h5.emplace();
-    if (!h5->create(outputs.bars_h5->temporary_path(), outputs.bars_h5->path(),
-                    facts.with_files ? file_column(facts) : nullptr,
-                    &error)) {
-      return {error};
-    }
-    h5->set_source(settings.source);
-  }
-  // Without records left out, every record is tabled or none is written.
-  std::unique_ptr<Spool> bars_spool, samples_spool;
-  if (outputs.bars_csv != nullptr) {
-    if (settings.skip_bad) {
-      bars_spool = std::make_unique<Spool>();
-    } else {
-      outputs.bars_csv->write(bars_head(facts));
-    }
-  }
-  if (outputs.samples_csv != nullptr) {
-    if (settings.skip_bad) {
-      samples_spool = std::make_unique<Spool>();
-    } else {
-      outputs.samples_csv->write(samples_head(facts));
-    }
-  }
-  size_t tabled_count = 0;
+  if (!open_sinks(outputs, settings, facts, &sinks, &error)) return {error};
 
   const auto work = [&](size_t b, Batch& batch) {
-    const size_t from = b * per_batch, to = std::min(records.size(), from + per_batch);
-    batch.records.resize(to - from);
-    batch.read.resize(to - from);
-    batch.errors.resize(to - from);
-    batch.bars.clear();
-    batch.samples.clear();
-    records.read_some(from, to, batch.read.data(), batch.errors.data());
-    // The records read, their amplitudes all at once (side by side where the CPU can).
-    batch.volts.resize(to - from);
-    std::vector<const float*> samples;
-    std::vector<double*> amplitudes;
-    for (size_t i = from; i < to; ++i) {
-      Tabled& tabled = batch.records[i - from];
-      const RunRecord& read = batch.read[i - from];
-      tabled.error = batch.errors[i - from];
-      if (!tabled.error.empty()) continue;
-      std::array<float, N_max>& volts = batch.volts[i - from];
-      for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
-      samples.push_back(volts.data());
-      amplitudes.push_back(tabled.amplitudes.data());
-    }
-    bar_amplitudes_of(samples.data(), static_cast<int>(samples.size()), amplitudes.data());
-    for (size_t i = from; i < to; ++i) {
-      Tabled& tabled = batch.records[i - from];
-      const RunRecord& read = batch.read[i - from];
-      if (!tabled.error.empty()) continue;
-      tabled.info = read.info;
-      const std::array<float, N_max>& volts = batch.volts[i - from];
-      const int64_t number = records.number(i);
-      if (outputs.bars_csv != nullptr) {
-        append_bar_rows(batch.bars, number, tabled.info, tabled.amplitudes.data(), with_seconds,
-                        records.file_name(i));
-      }
-      if (outputs.samples_csv != nullptr) {
-        append_sample_rows(batch.samples, number, tabled.info, read.codes.data(), volts.data(),
-                           with_seconds, records.file_name(i));
-      }
-    }
+    const size_t from = b * per_batch;
+    table_batch(records, outputs, with_seconds, from, std::min(records.size(), from + per_batch),
+                batch);
   };
-
   Progress progress(records.size(), settings.progress,
                     planned_bytes > 0 ? "tables of about " + size_text(planned_bytes) : "");
   size_t done = 0;
+  size_t tabled_count = 0;
+  bool refused = false;
+  size_t refused_at = 0;
   const auto take = [&](size_t b, Batch& batch) {
     for (size_t j = 0; j < batch.records.size(); ++j) {
       const Tabled& tabled = batch.records[j];
@@ -260,49 +350,10 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
         skipped(why);
         continue;
       }
-      if (h5 && !h5->append(records.number(i), tabled.info, tabled.amplitudes.data(),
-                            records.file_name(i), &error)) {
-        return false;
-      }
-      if (outputs.bar_rows) {
-        std::array<BarRow, kBarsPerRecord> rows;
-        bar_rows(records.number(i), tabled.info, tabled.amplitudes.data(), with_seconds,
-                 rows.data());
-        if (!outputs.bar_rows(rows.data(), records.file_name(i))) {
-          error = kTableStopped;
-          return false;
-        }
-      }
-      if (outputs.kept != nullptr) {
-        RunAmplitudes& kept = *outputs.kept;
-        if (kept.read_at.empty()) {
-          kept.sample_interval_s = tabled.info.sample_interval_s;
-          kept.note = kept.last_note = tabled.info.note;
-        } else if (tabled.info.note != kept.last_note) {
-          kept.last_note = tabled.info.note;
-          if (!kept.note.empty()) kept.note += "; ";
-          kept.note += "from record " + std::to_string(records.number(i)) + ": " +
-                       (kept.last_note.empty() ? "no note" : kept.last_note);
-        }
-        outputs.kept->volts.insert(outputs.kept->volts.end(), tabled.amplitudes.begin(),
-                                   tabled.amplitudes.end());
-        outputs.kept->read_at.push_back(tabled.info.read_at);
-        outputs.kept->numbers.push_back(records.number(i));
-      }
+      if (!take_tabled(records, i, tabled, outputs, with_seconds, sinks, &error)) return false;
       ++tabled_count;
     }
-    for (const auto& [file, spool, text] :
-         {std::tuple{outputs.bars_csv, bars_spool.get(), &batch.bars},
-          std::tuple{outputs.samples_csv, samples_spool.get(), &batch.samples}}) {
-      if (spool != nullptr && !spool->write(*text)) {
-        error = spool->failure(file->path());
-        return false;
-      }
-      if (spool == nullptr && file != nullptr && !file->write(*text)) {
-        error = file->error();
-        return false;
-      }
-    }
+    if (!write_batch_text(outputs, sinks, batch, &error)) return false;
     done += batch.records.size();
     progress.advance(done);
     return true;
@@ -322,16 +373,7 @@ TableEnd table_run(const RecordSequence& records, const TableOutputs& outputs,
   }
   TableFacts tabled_facts = facts;
   tabled_facts.records = tabled_count;
-  if (bars_spool && (!outputs.bars_csv->write(bars_head(tabled_facts)) ||
-                     !bars_spool->copy_to(*outputs.bars_csv, &error))) {
-    return {error.empty() ? outputs.bars_csv->error() : error};
-  }
-  if (samples_spool && (!outputs.samples_csv->write(samples_head(tabled_facts)) ||
-                        !samples_spool->copy_to(*outputs.samples_csv, &error))) {
-    return {error.empty() ? outputs.samples_csv->error() : error};
-  }
-  if (h5 && !h5->close(&error)) return {error};
-  return {};
+  return {close_sinks(outputs, tabled_facts, sinks)};
 }
 
 }  // namespace run_table

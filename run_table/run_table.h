@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "report/run_figure.h"
 #include "run_table/bar_rows.h"
 #include "run_table/record_sequence.h"
 #include "runs/h5_handle.h"
@@ -18,7 +19,7 @@ namespace run_table {
 // Every record's amplitudes in volts (64 a record, in the order of bar_layout()) and its
 // time, kept for a figure of the whole run: the one thing here that grows with the run, by
 // some 520 bytes a record.
-struct RunAmplitudes {
+struct KeptAmplitudes {
   std::vector<double> volts;
   std::vector<std::chrono::system_clock::time_point> read_at;
   std::vector<int64_t> numbers;  // each record's number, as the tables give it
@@ -27,6 +28,10 @@ struct RunAmplitudes {
   // another note begins (a run added to with --append and another --note).
   std::string note;
   std::string last_note;  // the latest record's
+
+  // What the figure of the run is drawn from, these kept as it stands; `source` names the run
+  // (or the folder) in its title.
+  report::RunAmplitudes figure(std::string source) const;
 };
 
 // The tables asked for; null for those that are not. Nothing is committed here.
@@ -34,7 +39,7 @@ struct TableOutputs {
   files::ByteSink* bars_csv = nullptr;
   files::ByteSink* samples_csv = nullptr;
   files::ByteSink* bars_h5 = nullptr;  // HDF5 fills its temporary_path() by name
-  RunAmplitudes* kept = nullptr;         // for a figure of the run
+  KeptAmplitudes* kept = nullptr;        // for a figure of the run
   // Hears each record's kBarsPerRecord rows of the bars table as numbers, in the tables'
   // order, on the calling thread, with the record file's name where the records are files
   // (the CSV's last column then); for a program that takes the table in memory. Returning

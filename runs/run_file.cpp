@@ -41,32 +41,70 @@ constexpr auto kSyncWithin = std::chrono::milliseconds(1000);
 // Its sleeps double from a microsecond: some 30 ms in all before a reader gives up.
 constexpr unsigned kMetadataReadAttempts = 15;
 
-// A fact every record of every run shares, as its attribute holds it.
-struct ModuleFact {
+// An attribute of the run's root as the writer stores it: a text, or a number of the file
+// type given.
+struct RootAttribute {
   const char* name;
-  double value;
-  hid_t type;
+  std::string text;
+  double number = 0;
+  hid_t type = H5I_INVALID_HID;  // a number's; none for a text
 };
 
-const ModuleFact* module_facts(std::size_t* count) {
-  namespace recorder = acquire::recorder;
-  static const ModuleFact facts[] = {
-      {kCrate, acquire::kCrate, H5T_STD_I16LE},
-      {kRecorderStation, recorder::kStation, H5T_STD_I16LE},
-      {kTriggerStation, acquire::trigger::kStation, H5T_STD_I16LE},
-      {kSamples, N_max, H5T_STD_I16LE},
-      {kVoltsPerCode, recorder::kVoltsPerCode, H5T_IEEE_F32LE},
-      {kCodeOffset, recorder::kZeroVoltCode, H5T_STD_I32LE},
-  };
-  *count = std::size(facts);
-  return facts;
+RootAttribute text_of(const char* name, std::string value) {
+  return {name, std::move(value)};
 }
 
-bool write_number_attribute(hid_t object, const char* name, hid_t file_type, double value) {
-  const H5Handle space(H5Screate(H5S_SCALAR), H5Sclose);
-  const H5Handle attribute(
-      H5Acreate2(object, name, file_type, space.get(), H5P_DEFAULT, H5P_DEFAULT), H5Aclose);
-  return attribute && H5Awrite(attribute.get(), H5T_NATIVE_DOUBLE, &value) >= 0;
+RootAttribute number_of(const char* name, double value, hid_t type) {
+  return {name, {}, value, type};
+}
+
+// The facts every record of every run shares, which opening a run checks: the crate, the
+// stations, the samples of a record, the volts of a code and the code of 0 V; 16-bit and
+// 32-bit integers in the file, the volts a 32-bit float.
+std::vector<RootAttribute> module_attributes() {
+  namespace recorder = acquire::recorder;
+  return {
+      number_of(kCrate, acquire::kCrate, H5T_STD_I16LE),
+      number_of(kRecorderStation, recorder::kStation, H5T_STD_I16LE),
+      number_of(kTriggerStation, acquire::trigger::kStation, H5T_STD_I16LE),
+      number_of(kSamples, N_max, H5T_STD_I16LE),
+      number_of(kVoltsPerCode, recorder::kVoltsPerCode, H5T_IEEE_F32LE),
+      number_of(kCodeOffset, recorder::kZeroVoltCode, H5T_STD_I32LE),
+  };
+}
+
+// Every attribute a run begun here has, in the order they are written; the sample interval,
+// the note, the simulated signal and seed only when the run has them.
+std::vector<RootAttribute> root_attributes(const RunFacts& facts) {
+  std::vector<RootAttribute> out = {
+      text_of(kFormat, std::string(kFormatName)),
+      number_of(kFormatVersionName, kFormatVersion, H5T_STD_I32LE),
+      text_of(kProgramVersion, facts.program_version),
+      text_of(kStartedAt, facts.started_at),
+      text_of(kSource, records::source_name(facts.source)),
+  };
+  for (RootAttribute& module : module_attributes()) out.push_back(std::move(module));
+  if (facts.sample_interval_s > 0) {
+    out.push_back(number_of(kSampleInterval, facts.sample_interval_s, H5T_IEEE_F64LE));
+  }
+  // What was said of the run as it began, when anything was.
+  if (!facts.notes.note.empty()) out.push_back(text_of(kNote, facts.notes.note));
+  if (!facts.notes.sim_signal.empty()) out.push_back(text_of(kSimSignal, facts.notes.sim_signal));
+  if (facts.notes.sim_seed) {
+    out.push_back(number_of(kSimSeed, static_cast<double>(*facts.notes.sim_seed), H5T_STD_U32LE));
+  }
+  return out;
+}
+
+bool write_attributes(hid_t file, const RunFacts& facts) {
+  for (const RootAttribute& attribute : root_attributes(facts)) {
+    const bool written =
+        attribute.type == H5I_INVALID_HID
+            ? write_string_attribute(file, attribute.name, attribute.text)
+            : write_scalar_attribute(file, attribute.name, attribute.type, attribute.number);
+    if (!written) return false;
+  }
+  return true;
 }
 
 std::string number_text(double value) {
@@ -355,21 +393,19 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
                            ", which this program does not read (it reads format " +
                            std::to_string(kFormatVersion) + ")");
   }
-  std::size_t count = 0;
-  const ModuleFact* module = module_facts(&count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::optional<double> value = number_attribute(file, module[i].name);
+  for (const RootAttribute& module : module_attributes()) {
+    const std::optional<double> value = number_attribute(file, module.name);
     // A fact the record keeps as a 32-bit float is compared as that float takes it, whatever
     // type the writer stored it in.
-    const bool single = module[i].type == H5T_IEEE_F32LE;
+    const bool single = module.type == H5T_IEEE_F32LE;
     const bool same =
-        value && (single ? float(*value) == float(module[i].value) : *value == module[i].value);
+        value && (single ? float(*value) == float(module.number) : *value == module.number);
     if (!same) {
       return fail(error,
-                  path + " holds records of other modules: its " + module[i].name + " is " +
-                      attribute_found(file, module[i].name) + ", not " +
-                      (single ? exact_number(float(module[i].value)) + " as a 32-bit float holds it"
-                              : exact_number(module[i].value)));
+                  path + " holds records of other modules: its " + module.name + " is " +
+                      attribute_found(file, module.name) + ", not " +
+                      (single ? exact_number(float(module.number)) + " as a 32-bit float holds it"
+                              : exact_number(module.number)));
     }
   }
   const std::optional<std::string> source = text_attribute(file, kSource);
@@ -428,6 +464,210 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   return open_datasets(error);
 }
 
+namespace {
+
+// How a writer opens its file: HDF5's latest layout, which readers may read while records
+// are added; the library's own file locking off (the writer holds its own lock).
+H5Handle writer_access() {
+  H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
+  H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+  H5Pset_file_locking(access.get(), false, true);
+  // The writer's open reads the file's metadata as a reader's does, and gives up as soon.
+  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
+  return access;
+}
+
+}  // namespace
+
+// An existing run to add to: the same checks as for reading, then the facts this run's
+// records would bring; the lock `fd` is the writer's from here on.
+bool RunFile::take_run_to_append(const std::string& path, int fd, RecordSource source,
+                                 double sample_interval_s, std::string* error) {
+  std::string ignored;
+  // The same checks as for reading, then the facts this run's records would bring.
+  if (!open(path, error)) {
+    ::close(fd);
+    return false;
+  }
+  // Records are added while others read only to a file of HDF5's newer layout; h5py and
+  // the library write an older one unless asked for the latest.
+  H5F_info2_t layout{};
+  if (H5Fget_info2(h_->file.get(), &layout) >= 0 && layout.super.version < 3) {
+    ::close(fd);
+    return fail(error, "cannot append to " + path + ": its superblock is of version " +
+                           std::to_string(layout.super.version) +
+                           ", and records are added only to a file of version 3 or later "
+                           "(HDF5 1.10's latest format, h5py's libver=\"latest\"): copy it "
+                           "into one with h5repack -L, or begin a new run");
+  }
+  // The writer's open reads what a reader reads only as it needs it: a damaged index is
+  // refused here, before anything is written, as a reader would refuse its records.
+  for (const auto& [dataset, storage, name] :
+       {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
+        std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
+    if (const std::string why = check_index(dataset, *storage); !why.empty()) {
+      ::close(fd);
+      return fail(error, "cannot append to " + path + ": its \"" + name + "\": " + why);
+    }
+  }
+  const RunFacts found = facts_;
+  std::vector<Session> sessions = std::move(sessions_);
+  const bool has_sessions = has_sessions_;
+  close(&ignored);
+  sessions_ = std::move(sessions);
+  has_sessions_ = has_sessions;
+  path_ = path;
+  name_ = std::filesystem::path(path).filename().string();
+  lock_fd_ = fd;
+  if (found.source != source) {
+    return fail(error, "cannot append to " + path + ": its records are from the " +
+                           records::source_name(found.source) + ", these from the " +
+                           records::source_name(source));
+  }
+  if (found.sample_interval_s != sample_interval_s) {
+    const auto said = [](double s) {
+      return s ? number_text(s) + " s" : std::string("not known");
+    };
+    return fail(error, "cannot append to " + path + ": its sample interval is " +
+                           said(found.sample_interval_s) + ", this run's " +
+                           said(sample_interval_s));
+  }
+  facts_ = found;
+  return true;
+}
+
+// A new run's facts; the lock `fd` is the writer's from here on.
+void RunFile::take_new_run(int fd, RecordSource source, double sample_interval_s,
+                           const RunNotes& notes) {
+  lock_fd_ = fd;
+  facts_ = {};
+  facts_.source = source;
+  facts_.sample_interval_s = sample_interval_s;
+  facts_.program_version = CAMVIEW_VERSION;
+  facts_.started_at = records::iso_time(std::chrono::system_clock::now());
+  facts_.notes = notes;
+}
+
+// The existing run, opened to add records to, as its lock holder finds it (`status`: what
+// the name led to when the lock was taken).
+bool RunFile::reopen_to_append(const std::string& path, const struct ::stat& status,
+                               const std::string& note, std::string* error) {
+  const H5Handle access = writer_access();
+  // A writer that died left the file marked as being written: clear the mark, as HDF5's
+  // h5clear does, now that this program holds the lock.
+  hbool_t clear = true;
+  H5Pset(access.get(), "clear_status_flags", &clear);
+  // A run made before the sessions were kept, added to with another note: its table of
+  // sessions is made first, outside the single-writer mode, in which nothing new may be
+  // made; its records so far are the first session's, with the run's note.
+  if (!has_sessions_ && note != facts_.notes.note) {
+    if (!add_sessions_table(path, access.get(), facts_.notes.note)) {
+      return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    }
+    has_sessions_ = true;
+    sessions_ = {{0, facts_.notes.note}};
+  }
+  h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
+  if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
+  // The superblock, which names the end of the file's allocated space, is written after
+  // the chunks and the metadata that point to them (a dataset's own flush does not write
+  // it at all): a writer killed before it reached the file leaves them past that end.
+  // Space is taken after everything the file holds, never from the end named, which would
+  // put the next record over them.
+  if (H5Fincrement_filesize(h_->file.get(), 0) < 0) {
+    return fail(error, "cannot write " + path + ": " + hdf5_failure());
+  }
+  if (!open_datasets(error)) return false;
+  // What the library opened by name must be the file this program locked and checked.
+  struct stat locked {
+  }, opened{};
+  if (fstat(lock_fd_, &locked) != 0 || fstat(h_->fd, &opened) != 0 ||
+      locked.st_dev != opened.st_dev || locked.st_ino != opened.st_ino ||
+      locked.st_dev != status.st_dev || locked.st_ino != status.st_ino) {
+    return fail(error, "cannot append to " + path + ": it was replaced while it was opened");
+  }
+  // After a crash the codes may hold one record more than the times: the times decide.
+  hsize_t rows[2] = {0, 0}, times = 0, rows_max[2] = {0, 0}, times_max = 0;
+  const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
+  const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
+  if (H5Sget_simple_extent_dims(codes_space.get(), rows, rows_max) < 0 ||
+      H5Sget_simple_extent_dims(times_space.get(), &times, &times_max) < 0) {
+    return fail(error, "cannot write " + path + ": " + hdf5_failure());
+  }
+  count_ = std::int64_t(std::min(rows[0], times));
+  // This session's records from here on carry its note.
+  if (has_sessions_) {
+    if (!add_session(h_->file.get(), {count_, note})) {
+      return fail(error, "cannot write " + path + ": " + hdf5_failure());
+    }
+    sessions_.push_back({count_, note});
+  }
+  // A run another program made with room for so many records and no more takes none here.
+  for (const auto& [name, max] :
+       {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
+    if (max != H5S_UNLIMITED) {
+      return fail(error, "cannot append to " + path + ": its \"" + name +
+                             "\" cannot grow (they hold at most " + std::to_string(max) +
+                             " records)");
+    }
+  }
+  return true;
+}
+
+// The new run's file, with its attributes and its empty datasets.
+bool RunFile::make_run_file(const std::string& path, std::string* error) {
+  // The empty file this program made and locked.
+  h_->file =
+      file_handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, writer_access().get()));
+  if (!h_->file) {
+    const std::string why = hdf5_failure();
+    ::unlink(path.c_str());
+    return fail(error, "cannot write " + path + ": " + why);
+  }
+  const hid_t file = h_->file.get();
+  std::string why;
+  bool ok = write_attributes(file, facts_);
+
+  const hsize_t codes_dims[2] = {0, hsize_t(N_max)},
+                codes_max[2] = {H5S_UNLIMITED, hsize_t(N_max)};
+  const hsize_t codes_chunk[2] = {1, hsize_t(N_max)};
+  const H5Handle codes_space(H5Screate_simple(2, codes_dims, codes_max), H5Sclose);
+  const H5Handle codes_layout(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  H5Pset_chunk(codes_layout.get(), 2, codes_chunk);
+  H5Pset_shuffle(codes_layout.get());  // as RecordPacker packs the chunks
+  H5Pset_deflate(codes_layout.get(), unsigned(kDeflateLevel));
+  if (ok) {
+    h_->codes = H5Handle(H5Dcreate2(file, kCodes, H5T_STD_U16LE, codes_space.get(), H5P_DEFAULT,
+                                    codes_layout.get(), H5P_DEFAULT),
+                         H5Dclose);
+  }
+  const hsize_t times_dims[1] = {0}, times_max[1] = {H5S_UNLIMITED},
+                times_chunk[1] = {kReadAtChunk};
+  const H5Handle times_space(H5Screate_simple(1, times_dims, times_max), H5Sclose);
+  const H5Handle times_layout(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
+  H5Pset_chunk(times_layout.get(), 1, times_chunk);
+  if (ok && h_->codes) {
+    h_->read_at = H5Handle(H5Dcreate2(file, kReadAt, H5T_STD_I64LE, times_space.get(),
+                                      H5P_DEFAULT, times_layout.get(), H5P_DEFAULT),
+                           H5Dclose);
+  }
+  ok = ok && h_->read_at && write_string_attribute(h_->read_at.get(), kUnit, kUnitValue) &&
+       write_string_attribute(h_->read_at.get(), kEpoch, kEpochValue) &&
+       read_storage(h_->codes.get(), &h_->codes_storage, &why) &&
+       read_storage(h_->read_at.get(), &h_->times_storage, &why) &&
+       make_sessions(file, {0, facts_.notes.note}) && H5Fstart_swmr_write(file) >= 0;
+  if (!ok) {
+    if (why.empty()) why = hdf5_failure();
+    h_.reset();
+    ::unlink(path.c_str());
+    return fail(error, "cannot write " + path + ": " + why);
+  }
+  count_ = 0;
+  sessions_ = {{0, facts_.notes.note}};
+  has_sessions_ = true;
+  return true;
+}
+
 bool RunFile::create(const std::string& path, RecordSource source, double sample_interval_s,
                      Existing existing, std::string* error, const RunNotes& notes) {
   std::string ignored;
@@ -453,203 +693,18 @@ bool RunFile::create(const std::string& path, RecordSource source, double sample
   // finds it held, not a file half made.
   const int fd = take_lock(path, exists, error);
   if (fd < 0) return false;
-  if (exists) {
-    // The same checks as for reading, then the facts this run's records would bring.
-    if (!open(path, error)) {
-      ::close(fd);
-      return false;
-    }
-    // Records are added while others read only to a file of HDF5's newer layout; h5py and
-    // the library write an older one unless asked for the latest.
-    H5F_info2_t layout{};
-    if (H5Fget_info2(h_->file.get(), &layout) >= 0 && layout.super.version < 3) {
-      ::close(fd);
-      return fail(error, "cannot append to " + path + ": its superblock is of version " +
-                             std::to_string(layout.super.version) +
-                             ", and records are added only to a file of version 3 or later "
-                             "(HDF5 1.10's latest format, h5py's libver=\"latest\"): copy it "
-                             "into one with h5repack -L, or begin a new run");
-    }
-    // The writer's open reads what a reader reads only as it needs it: a damaged index is
-    // refused here, before anything is written, as a reader would refuse its records.
-    for (const auto& [dataset, storage, name] :
-         {std::tuple(h_->codes.get(), &h_->codes_storage, kCodes),
-          std::tuple(h_->read_at.get(), &h_->times_storage, kReadAt)}) {
-      if (const std::string why = check_index(dataset, *storage); !why.empty()) {
-        ::close(fd);
-        return fail(error, "cannot append to " + path + ": its \"" + name + "\": " + why);
-      }
-    }
-    const RunFacts found = facts_;
-    std::vector<Session> sessions = std::move(sessions_);
-    const bool has_sessions = has_sessions_;
-    close(&ignored);
-    sessions_ = std::move(sessions);
-    has_sessions_ = has_sessions;
-    path_ = path;
-    name_ = std::filesystem::path(path).filename().string();
-    lock_fd_ = fd;
-    if (found.source != source) {
-      return fail(error, "cannot append to " + path + ": its records are from the " +
-                             records::source_name(found.source) + ", these from the " +
-                             records::source_name(source));
-    }
-    if (found.sample_interval_s != sample_interval_s) {
-      const auto said = [](double s) {
-        return s ? number_text(s) + " s" : std::string("not known");
-      };
-      return fail(error, "cannot append to " + path + ": its sample interval is " +
-                             said(found.sample_interval_s) + ", this run's " +
-                             said(sample_interval_s));
-    }
-    facts_ = found;
-  } else {
-    lock_fd_ = fd;
-    facts_ = {};
-    facts_.source = source;
-    facts_.sample_interval_s = sample_interval_s;
-    facts_.program_version = CAMVIEW_VERSION;
-    facts_.started_at = records::iso_time(std::chrono::system_clock::now());
-    facts_.notes = notes;
+  if (!exists) {
+    take_new_run(fd, source, sample_interval_s, notes);
+  } else if (!take_run_to_append(path, fd, source, sample_interval_s, error)) {
+    return false;
   }
 
   h_ = std::make_unique<Handles>();
   h_->writing = true;
   h_->packer = std::make_unique<RecordPacker>(kDeflateLevel);
   if (!h_->packer->ready()) return fail(error, "cannot write " + path + ": out of memory");
-  const H5Handle access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-  H5Pset_libver_bounds(access.get(), H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
-  H5Pset_file_locking(access.get(), false, true);
-  // The writer's open reads the file's metadata as a reader's does, and gives up as soon.
-  H5Pset_metadata_read_attempts(access.get(), kMetadataReadAttempts);
-
-  if (exists) {
-    // A writer that died left the file marked as being written: clear the mark, as HDF5's
-    // h5clear does, now that this program holds the lock.
-    hbool_t clear = true;
-    H5Pset(access.get(), "clear_status_flags", &clear);
-    // A run made before the sessions were kept, added to with another note: its table of
-    // sessions is made first, outside the single-writer mode, in which nothing new may be
-    // made; its records so far are the first session's, with the run's note.
-    if (!has_sessions_ && notes.note != facts_.notes.note) {
-      if (!add_sessions_table(path, access.get(), facts_.notes.note)) {
-        return fail(error, "cannot write " + path + ": " + hdf5_failure());
-      }
-      has_sessions_ = true;
-      sessions_ = {{0, facts_.notes.note}};
-    }
-    h_->file = file_handle(H5Fopen(path.c_str(), H5F_ACC_RDWR | H5F_ACC_SWMR_WRITE, access.get()));
-    if (!h_->file) return fail(error, "cannot write " + path + ": " + hdf5_failure());
-    // The superblock, which names the end of the file's allocated space, is written after
-    // the chunks and the metadata that point to them (a dataset's own flush does not write
-    // it at all): a writer killed before it reached the file leaves them past that end.
-    // Space is taken after everything the file holds, never from the end named, which would
-    // put the next record over them.
-    if (H5Fincrement_filesize(h_->file.get(), 0) < 0) {
-      return fail(error, "cannot write " + path + ": " + hdf5_failure());
-    }
-    if (!open_datasets(error)) return false;
-    // What the library opened by name must be the file this program locked and checked.
-    struct stat locked {
-    }, opened{};
-    if (fstat(lock_fd_, &locked) != 0 || fstat(h_->fd, &opened) != 0 ||
-        locked.st_dev != opened.st_dev || locked.st_ino != opened.st_ino ||
-        locked.st_dev != status.st_dev || locked.st_ino != status.st_ino) {
-      return fail(error, "cannot append to " + path + ": it was replaced while it was opened");
-    }
-    // After a crash the codes may hold one record more than the times: the times decide.
-    hsize_t rows[2] = {0, 0}, times = 0, rows_max[2] = {0, 0}, times_max = 0;
-    const H5Handle codes_space(H5Dget_space(h_->codes.get()), H5Sclose);
-    const H5Handle times_space(H5Dget_space(h_->read_at.get()), H5Sclose);
-    if (H5Sget_simple_extent_dims(codes_space.get(), rows, rows_max) < 0 ||
-        H5Sget_simple_extent_dims(times_space.get(), &times, &times_max) < 0) {
-      return fail(error, "cannot write " + path + ": " + hdf5_failure());
-    }
-    count_ = std::int64_t(std::min(rows[0], times));
-    // This session's records from here on carry its note.
-    if (has_sessions_) {
-      if (!add_session(h_->file.get(), {count_, notes.note})) {
-        return fail(error, "cannot write " + path + ": " + hdf5_failure());
-      }
-      sessions_.push_back({count_, notes.note});
-    }
-    // A run another program made with room for so many records and no more takes none here.
-    for (const auto& [name, max] :
-         {std::pair{kCodes, rows_max[0]}, std::pair{kReadAt, times_max}}) {
-      if (max != H5S_UNLIMITED) {
-        return fail(error, "cannot append to " + path + ": its \"" + name +
-                               "\" cannot grow (they hold at most " + std::to_string(max) +
-                               " records)");
-      }
-    }
-  } else {
-    // The empty file this program made and locked.
-    h_->file = file_handle(H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access.get()));
-    if (!h_->file) {
-      const std::string why = hdf5_failure();
-      ::unlink(path.c_str());
-      return fail(error, "cannot write " + path + ": " + why);
-    }
-    const hid_t file = h_->file.get();
-    std::string why;
-    bool ok = write_string_attribute(file, kFormat, kFormatName) &&
-              write_number_attribute(file, kFormatVersionName, H5T_STD_I32LE, kFormatVersion) &&
-              write_string_attribute(file, kProgramVersion, facts_.program_version) &&
-              write_string_attribute(file, kStartedAt, facts_.started_at) &&
-              write_string_attribute(file, kSource, records::source_name(source));
-    std::size_t count = 0;
-    const ModuleFact* module = module_facts(&count);
-    for (std::size_t i = 0; ok && i < count; ++i) {
-      ok = write_number_attribute(file, module[i].name, module[i].type, module[i].value);
-    }
-    if (ok && sample_interval_s > 0) {
-      ok = write_number_attribute(file, kSampleInterval, H5T_IEEE_F64LE, sample_interval_s);
-    }
-    if (ok && !notes.note.empty()) ok = write_string_attribute(file, kNote, notes.note);
-    if (ok && !notes.sim_signal.empty()) {
-      ok = write_string_attribute(file, kSimSignal, notes.sim_signal);
-    }
-    if (ok && notes.sim_seed) {
-      ok = write_number_attribute(file, kSimSeed, H5T_STD_U32LE, *notes.sim_seed);
-    }
-
-    const hsize_t codes_dims[2] = {0, hsize_t(N_max)},
-                  codes_max[2] = {H5S_UNLIMITED, hsize_t(N_max)};
-    const hsize_t codes_chunk[2] = {1, hsize_t(N_max)};
-    const H5Handle codes_space(H5Screate_simple(2, codes_dims, codes_max), H5Sclose);
-    const H5Handle codes_layout(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
-    H5Pset_chunk(codes_layout.get(), 2, codes_chunk);
-    H5Pset_shuffle(codes_layout.get());  // as RecordPacker packs the chunks
-    H5Pset_deflate(codes_layout.get(), unsigned(kDeflateLevel));
-    if (ok) {
-      h_->codes = H5Handle(H5Dcreate2(file, kCodes, H5T_STD_U16LE, codes_space.get(), H5P_DEFAULT,
-                                      codes_layout.get(), H5P_DEFAULT),
-                           H5Dclose);
-    }
-    const hsize_t times_dims[1] = {0}, times_max[1] = {H5S_UNLIMITED},
-                  times_chunk[1] = {kReadAtChunk};
-    const H5Handle times_space(H5Screate_simple(1, times_dims, times_max), H5Sclose);
-    const H5Handle times_layout(H5Pcreate(H5P_DATASET_CREATE), H5Pclose);
-    H5Pset_chunk(times_layout.get(), 1, times_chunk);
-    if (ok && h_->codes) {
-      h_->read_at = H5Handle(H5Dcreate2(file, kReadAt, H5T_STD_I64LE, times_space.get(),
-                                        H5P_DEFAULT, times_layout.get(), H5P_DEFAULT),
-                             H5Dclose);
-    }
-    ok = ok && h_->read_at && write_string_attribute(h_->read_at.get(), kUnit, kUnitValue) &&
-         write_string_attribute(h_->read_at.get(), kEpoch, kEpochValue) &&
-         read_storage(h_->codes.get(), &h_->codes_storage, &why) &&
-         read_storage(h_->read_at.get(), &h_->times_storage, &why) &&
-         make_sessions(file, {0, notes.note}) && H5Fstart_swmr_write(file) >= 0;
-    if (!ok) {
-      if (why.empty()) why = hdf5_failure();
-      h_.reset();
-      ::unlink(path.c_str());
-      return fail(error, "cannot write " + path + ": " + why);
-    }
-    count_ = 0;
-    sessions_ = {{0, notes.note}};
-    has_sessions_ = true;
+  if (exists ? !reopen_to_append(path, status, notes.note, error) : !make_run_file(path, error)) {
+    return false;
   }
   if (H5Fflush(h_->file.get(), H5F_SCOPE_LOCAL) < 0) {
     return fail(error, "cannot write " + path + ": " + hdf5_failure());

@@ -17,6 +17,8 @@
 #include "runs/run_sessions.h"
 #include "state/state.h"
 
+struct stat;
+
 namespace runs {
 
 // What the user and the bench said of a run as it began: the user's note (--note), and on
@@ -112,6 +114,13 @@ class RunFile {
  private:
   struct Handles;
   bool fail(std::string* error, const std::string& what);
+  // The steps of create: the facts of a run added to or begun, then its file reopened or made.
+  bool take_run_to_append(const std::string& path, int fd, RecordSource source,
+                          double sample_interval_s, std::string* error);
+  void take_new_run(int fd, RecordSource source, double sample_interval_s, const RunNotes& notes);
+  bool reopen_to_append(const std::string& path, const struct ::stat& status,
+                        const std::string& note, std::string* error);
+  bool make_run_file(const std::string& path, std::string* error);
   bool open_datasets(std::string* error);
   std::int64_t count_locked();
   std::uint64_t file_size() const;

@@ -273,17 +273,14 @@ Failure Readings::run_figure_svg(std::string_view name, std::int64_t last, std::
   const run_table::RecordRange range{std::max<std::int64_t>(1, count - last + 1), count};
   const auto records = run_table::run_records(run, range, &error);
   if (!records) return {404, named(error, path, name)};
-  run_table::RunAmplitudes amplitudes;
+  run_table::KeptAmplitudes amplitudes;
   run_table::TableOutputs outputs;
   outputs.kept = &amplitudes;
   const run_table::TableEnd end =
       run_table::table_run(*records, outputs, {}, [](const std::string&) {});
   if (!end.error.empty()) return {422, named(end.error, path, name)};
   // The figure's title names the records it shows, by their numbers in the run.
-  const report::RunAmplitudes shown{std::string(name),  bar_layout(),
-                                    amplitudes.volts,   amplitudes.read_at,
-                                    amplitudes.numbers, amplitudes.sample_interval_s,
-                                    amplitudes.note};
+  const report::RunAmplitudes shown = amplitudes.figure(std::string(name));
   files::MemorySink out("timemaps.svg", kLongestMade);
   if (!report::write_run_figure(out, report::FigureFormat::kSvg, shown, {}, &error)) {
     return {500, error};
