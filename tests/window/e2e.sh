@@ -477,6 +477,9 @@ done
   fail "the render tool could not add a continuous run"
 expect_picture "" "$tmp/live.h5"
 echo "ok   following shows the newest record as the render tool adds it"
+# The title follows what is shown, not the record the window said last.
+wait_title '^camview - Record 303 of 303, read '
+echo "ok   the follower's title names the newest record: $title"
 # Asleep: every thread's context switches over 5 s, once the picture stands still.
 switches() { cat "/proc/$camview_pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 before=$(switches)
