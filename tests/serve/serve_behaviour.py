@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """camview-serve as its users meet it: a request without a Host line, dot-files in the folder,
-short tokens, markup in a URL, HEAD on the live stream, a live stream that outlasts the request
-time, a run replaced in place, a run being written and a run removed and made anew.
+a run with an array where one value belongs, short tokens, markup in a URL, HEAD on the live
+stream, a live stream that outlasts the request time, a run replaced in place, a run being
+written and a run removed and made anew.
 
 Usage: serve_behaviour.py CAMVIEW_SERVE CAMVIEW_RENDER
 """
@@ -13,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import h5py
+import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from hostile_requests import REQUEST_TIME, Server, connect, exchange, get  # noqa: E402
@@ -113,6 +117,14 @@ def requests_of_users(address, folder):
     for target in ("/run/.draft.h5", "/run/.draft.h5/picture.png", "/run/.draft.h5/events",
                    "/record/.draft.rec"):
         check(f"GET {target}", get(address, target)[0], 404)
+
+    # A run with an array of 100,000 values where one belongs: refused with its reason, and
+    # the server goes on.
+    for target in ("/run/array.h5", "/run/array.h5/picture.png", "/run/array.h5/events"):
+        status, _, body = get(address, target)
+        check(f"GET {target}", status, 422)
+        check(f"GET {target} says why", b"not one value" in body, True)
+    check("the index after the array run", get(address, "/")[0], 200)
 
     # Markup in a URL comes back in the error page as text.
     status, _, body = get(address, "/<script>alert(1)</script>")
@@ -231,6 +243,9 @@ def main():
         render(render_tool, "--run", os.path.join(work, "other.h5"), "--keys", "c", "--records", 2,
                "--sim-signal", "drift")
         shutil.copy(os.path.join(work, "other.h5"), os.path.join(folder, "other.h5"))
+        shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, "array.h5"))
+        with h5py.File(os.path.join(folder, "array.h5"), "r+") as f:
+            f.attrs["samples"] = np.full(100000, 4096, np.int16)
 
         token_files(serve_tool, work, folder)
         server = Server(serve_tool, [folder])
