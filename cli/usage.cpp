@@ -18,11 +18,15 @@ struct StatusRow {
 
 constexpr StatusRow kStatuses[] = {
     {kExitOk, kWindows, "after q"},
+    {kExitOk, kServe, "after SIGINT or SIGTERM"},
     {kExitOk, kRender, "the keys ran out or q was pressed, and every output was written"},
     {kExitGraphicsError, kWindows, "the graphics screen could not be opened"},
     {kExitBadArguments, kAllPrograms,
      "a bad command line, a folder that is not one, or an input file or a run file refused "
      "(nothing ran)"},
+    {kExitBadArguments, kServe,
+     "a bad command line, a folder or a token file refused, or an address that cannot be "
+     "listened on"},
     {kExitOutsideRecord, kAllPrograms,
      "an index outside a record (a fault of the program, never of its input)"},
     {kExitOk, kCrated, "stopped by SIGINT or SIGTERM"},
@@ -44,11 +48,16 @@ constexpr StatusRow kStatuses[] = {
      "and status 6 comes first"},
 };
 
-// What the program is, above its options, and what it says below them.
+// What the program is, above its options, and what it says below them; what it takes
+// beside its options, and what that is.
 struct ProgramText {
   Program program;
   const char* about;
   const char* notes;
+  const char* argument = "[RECORD]";
+  const char* argument_help =
+      "a record file (.rec) shown at start instead of the test signal (-: standard input), or "
+      "a run file (RUN.h5), whose last record (or --record K) is shown";
 };
 
 constexpr const char* kWindowKeys =
@@ -67,7 +76,8 @@ constexpr ProgramText kPrograms[] = {
      "Each readout is one call: the server runs its cycles and waits and sends the record back "
      "whole. Beyond the loopback the server speaks TLS only and asks every call for the token "
      "of --token-file; clients then give --crate-ca and the same --token-file. It runs until "
-     "SIGINT or SIGTERM."},
+     "SIGINT or SIGTERM.",
+     nullptr, nullptr},
     {kCamview,
      "Shows the transient recorder's record as a 3-D time-frequency chart, read from the "
      "simulated crate.",
@@ -86,6 +96,13 @@ constexpr ProgramText kPrograms[] = {
      "of them can be: a failure leaves every file as it was. The keys count as typed before "
      "the readout starts: an <esc> anywhere after an r abandons that readout's wait. A wait "
      "with no <esc> left is shown on standard error; Ctrl+C ends it."},
+    {kServe,
+     "Serves the runs and records of FOLDER (or the one run RUN.h5), read only, to a browser: "
+     "each run's newest record as camview-render draws it, followed live while it is written.",
+     "Its pages, pictures, figures and tables are listed in the README. On any address but the "
+     "loopback it asks for a token; on the loopback it answers only to a Host that names the "
+     "loopback.",
+     "RUN.h5|FOLDER", "the run or the folder of runs and records served"},
 };
 
 constexpr size_t kWidth = 79;
@@ -133,21 +150,20 @@ std::string usage(Program program, const std::string& name) {
   const ProgramText& text =
       *std::find_if(std::begin(kPrograms), std::end(kPrograms),
                     [program](const ProgramText& entry) { return entry.program == program; });
-  const std::string record_form = "  RECORD";
+  const std::string argument = text.argument != nullptr ? text.argument : "";
+  const std::string record_form =
+      "  " + (argument.starts_with('[') ? argument.substr(1, argument.size() - 2) : argument);
   size_t column = record_form.size();
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) column = std::max(column, option_form(row).size());
   }
   column += 2;
 
-  const bool shows_records = program != kCrated;
-  std::string out = "Usage: " + name + (shows_records ? " [OPTION]... [RECORD]\n" : " [OPTION]...\n");
+  const bool shows_argument = text.argument != nullptr;
+  std::string out = "Usage: " + name + " [OPTION]..." +
+                    (shows_argument ? " " + std::string(text.argument) : std::string()) + "\n";
   out += wrapped("", 0, text.about) + "\n";
-  if (shows_records) {
-    out += wrapped(record_form, column,
-                   "a record file (.rec) shown at start instead of the test signal (-: standard "
-                   "input), or a run file (RUN.h5), whose last record (or --record K) is shown");
-  }
+  if (shows_argument) out += wrapped(record_form, column, text.argument_help);
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }
