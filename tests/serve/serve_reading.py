@@ -7,7 +7,6 @@ stream, so that one run after another can be followed without end.
 Usage: serve_reading.py CAMVIEW_SERVE CAMVIEW_RENDER   (exit 77: skipped, h5py is missing)
 """
 
-import faulthandler
 import http.client
 import os
 import re
@@ -75,7 +74,6 @@ def first_event(address, name):
 
 
 def main():
-    faulthandler.dump_traceback_later(30, exit=True)
     serve_tool, render_tool = sys.argv[1:3]
     work = tempfile.mkdtemp(prefix="camview-serve-reading-")
     try:
