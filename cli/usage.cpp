@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/key_help.h"
 #include "cli/option_table.h"
 #include "state/exit_status.h"
 
@@ -60,12 +61,8 @@ struct ProgramText {
       "a run file (RUN.h5), whose last record (or --record K) is shown";
 };
 
-constexpr const char* kWindowKeys =
-    "Keys of the command loop: r read a record, c read records continuously (a key stops "
-    "after the record being read, Esc at once), s save the record and the picture, p draw "
-    "the chart, x y z rotate, m pan, up/down scale, v the start-up view, q quit; with a run "
-    "open, Page Up, Page Down, Home and End step through it, a number and Enter go to that "
-    "record, - and + 100 records back and on, and f follows the run as it is written.";
+// The window programs' notes: what their keys do, from the table the window's h shows too.
+constexpr const char* kWindowKeys = nullptr;
 
 constexpr ProgramText kPrograms[] = {
     {kCrated,
@@ -168,7 +165,7 @@ std::string usage(Program program, const std::string& name) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }
   out += '\n';
-  out += wrapped("", 0, text.notes);
+  out += wrapped("", 0, text.notes != nullptr ? text.notes : key_help_sentence());
   out += "\nExit status:\n";
   for (const StatusRow& row : kStatuses) {
     if ((row.programs & program) != 0) {
