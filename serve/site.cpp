@@ -338,7 +338,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (part == "events") {
     Reply reply;
     reply.type = "text/event-stream";
-    if (Failure f = live_.follow(name, request.head(), &reply.stream))
+    if (Failure f = live_.follow(name, request.head(), request.client_gone(), &reply.stream))
       return plain_text(f.status, f.reason);
     return reply;
   }
