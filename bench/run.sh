@@ -9,7 +9,8 @@
 #   (bench/run_table_bench.py; the run is made once, in build-bench/),
 #   camview from Python: its tables beside the render tool's, on Dask beside a numpy+h5py
 #   peer, and its import (bench/python_bench.py),
-#   camview-serve with 50 clients following a run that c writes (bench/serve_bench.py).
+#   camview-serve with 50 clients following a run that c writes (bench/serve_bench.py),
+#   the crate through camview-crated, on the loopback and over a 2 ms link (bench/crate_bench.sh).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ jobs=$(nproc)
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_BENCH=ON -DCAMVIEW_TESTS=OFF >/dev/null
 cmake --build build-bench -j"$jobs" --target camview_bench camview camview-render window_probe \
-  make_run camview-serve >/dev/null
+  make_run camview-serve camview-crated crate_bench crate_idle >/dev/null
 # The Python module, where pybind11 is found (install-deps.sh brings it).
 cmake --build build-bench -j"$jobs" --target camview_python_module >/dev/null 2>&1 ||
   echo "(no Python module: its figures are not measured)" >&2
@@ -71,6 +72,10 @@ fi
 echo "== camview-serve ==" >&2
 /usr/bin/python3 bench/serve_bench.py build-bench >"$out/serve.txt" 2>"$out/serve.err" ||
   echo "(camview-serve figures not measured)" >&2
+
+echo "== camview-crated ==" >&2
+bench/crate_bench.sh build-bench >"$out/crate.txt" 2>"$out/crate.err" ||
+  echo "(camview-crated figures not measured: the namespaces need root)" >&2
 
 /usr/bin/python3 - "$out" "$cpu" <<'PY'
 import json, os, platform, sys
@@ -225,4 +230,9 @@ if [[ -s $out/serve.txt ]]; then
   echo
   echo "camview-serve (bench/serve_bench.py), on $(cat "$out/machine.txt"):"
   cat "$out/serve.txt"
+fi
+if [[ -s $out/crate.txt ]]; then
+  echo
+  echo "camview-crated (bench/crate_bench.sh):"
+  cat "$out/crate.txt"
 fi

@@ -160,8 +160,9 @@ Status CrateService::RunList(grpc::ServerContext* context, const wire::ListReque
   if (!list) return Status(StatusCode::INVALID_ARGUMENT, why);
   ServerWaits waits(context);
   const std::lock_guard lock(crate_);
-  net::put_result(settings_.link->run_list(static_cast<int16_t>(request->crate()), *list, waits),
-                  reply);
+  net::put_result(
+      *list, settings_.link->run_list(static_cast<int16_t>(request->crate()), *list, waits),
+      reply);
   return Status::OK;
 }
 

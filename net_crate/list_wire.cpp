@@ -127,15 +127,23 @@ std::optional<camac::CycleList> list_of(const wire::ListRequest& request, const 
   return list;
 }
 
-void put_result(const camac::ListResult& result, wire::ListReply* reply) {
+void put_result(const camac::CycleList& list, const camac::ListResult& result,
+                wire::ListReply* reply) {
   for (const auto& entry : kEnds) {
     if (entry.end == result.end) reply->set_end(entry.on_wire);
   }
   reply->set_ended_at(static_cast<uint32_t>(result.ended_at));
-  for (const camac::StepReply& got : result.replies) {
-    reply->add_response(static_cast<uint16_t>(got.response));
-    reply->add_data(got.data);
-    reply->add_cycles(got.cycles);
+  std::string* bytes = reply->mutable_replies();
+  bytes->resize(3 * result.replies.size());
+  size_t next = 0;
+  for (size_t i = 0; i < list.size() && next < result.replies.size(); ++i) {
+    if (list[i].kind == StepKind::kStopIf) continue;
+    const camac::StepReply& got = result.replies[next];
+    (*bytes)[3 * next] = static_cast<char>(got.response & 0xFF);
+    (*bytes)[3 * next + 1] = static_cast<char>(got.data >> 8);
+    (*bytes)[3 * next + 2] = static_cast<char>(got.data & 0xFF);
+    if (camac::is_wait(list[i].kind)) reply->add_wait_cycles(got.cycles);
+    ++next;
   }
 }
 
@@ -154,25 +162,33 @@ std::optional<camac::ListResult> result_of(const wire::ListReply& reply,
   for (size_t i = 0; i < list.size() && i <= reply.ended_at(); ++i) {
     if (list[i].kind != StepKind::kStopIf) ++ran;
   }
-  const auto n = static_cast<size_t>(reply.response_size());
+  const std::string& bytes = reply.replies();
+  const size_t n = bytes.size() / 3;
   if (!known || reply.ended_at() > list.size() ||
       (result.end == ListEnd::kDone) != (reply.ended_at() == list.size()) ||
-      static_cast<size_t>(reply.data_size()) != n ||
-      static_cast<size_t>(reply.cycles_size()) != n || n > ran ||
-      (result.end == ListEnd::kDone && n != ran)) {
+      bytes.size() % 3 != 0 || n > ran || (result.end == ListEnd::kDone && n != ran)) {
     *why = "the server's answer does not fit the list asked for";
     return std::nullopt;
   }
   result.ended_at = reply.ended_at();
   result.replies.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    const int k = static_cast<int>(i);
-    if (reply.response(k) > 0xFF || reply.data(k) > 0xFFFF) {
-      *why = "the server's answer holds a response or word out of range";
-      return std::nullopt;
+  int waits = 0;
+  size_t next = 0;
+  for (size_t i = 0; i < list.size() && next < n; ++i) {
+    if (list[i].kind == StepKind::kStopIf) continue;
+    const size_t at = next++;
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(bytes[3 * at + k]); };
+    camac::StepReply& got = result.replies[at];
+    got.response = byte(0);
+    got.data = static_cast<uint16_t>(byte(1) << 8 | byte(2));
+    if (camac::is_wait(list[i].kind)) {
+      if (waits == reply.wait_cycles_size()) break;
+      got.cycles = reply.wait_cycles(waits++);
     }
-    result.replies[i] = {static_cast<int16_t>(reply.response(k)),
-                         static_cast<uint16_t>(reply.data(k)), reply.cycles(k)};
+  }
+  if (waits != reply.wait_cycles_size() || next != n) {
+    *why = "the server's answer does not fit the list asked for";
+    return std::nullopt;
   }
   return result;
 }

@@ -28,7 +28,8 @@ void put_list(const camac::CycleList& list, camview::crate::v1::ListRequest* req
 std::optional<camac::CycleList> list_of(const camview::crate::v1::ListRequest& request,
                                         const ListBounds& bounds, std::string* why);
 
-void put_result(const camac::ListResult& result, camview::crate::v1::ListReply* reply);
+void put_result(const camac::CycleList& list, const camac::ListResult& result,
+                camview::crate::v1::ListReply* reply);
 // The result a reply carries for `list`, or nothing with *why when the reply cannot be the
 // answer to it.
 std::optional<camac::ListResult> result_of(const camview::crate::v1::ListReply& reply,

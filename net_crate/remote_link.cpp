@@ -59,6 +59,17 @@ int32_t waits_ms(const camac::CycleList& list) {
 struct RemoteLink::Wire {
   std::shared_ptr<grpc::Channel> channel;
   std::unique_ptr<wire::Crate::Stub> stub;
+  // The lists' calls complete here: one queue for the link's life, as making one costs more
+  // than a call on the loopback.
+  grpc::CompletionQueue queue;
+
+  ~Wire() {
+    queue.Shutdown();
+    void* tag = nullptr;
+    bool ok = false;
+    while (queue.Next(&tag, &ok)) {
+    }
+  }
 
   void prepare(grpc::ClientContext* context, const std::string& token, int32_t ms) {
     context->set_deadline(Clock::now() + std::chrono::milliseconds(ms));
@@ -228,7 +239,7 @@ grpc::Status RemoteLink::list_call(const camview::crate::v1::ListRequest& reques
                                    camview::crate::v1::ListReply* reply, bool* abandoned) {
   grpc::ClientContext context;
   wire_->prepare(&context, token_, waits_ms(list) + kCallTimeMs);
-  grpc::CompletionQueue queue;
+  grpc::CompletionQueue& queue = wire_->queue;
   grpc::Status status;
   const auto call = wire_->stub->AsyncRunList(&context, request, &queue);
   int done_tag = 0;
@@ -245,7 +256,8 @@ grpc::Status RemoteLink::list_call(const camview::crate::v1::ListRequest& reques
     void* tag = nullptr;
     bool ok = false;
     const auto next = queue.AsyncNext(&tag, &ok, Clock::now() + kKeyboardLook);
-    if (next == grpc::CompletionQueue::GOT_EVENT) break;
+    // The call's own completion is the one event the queue carries.
+    if (next == grpc::CompletionQueue::GOT_EVENT && tag == &done_tag) break;
     if (!waiting || *abandoned) continue;
     if (waits.between_polls() == camac::ListEnd::kAbandoned) {
       *abandoned = true;
@@ -253,11 +265,6 @@ grpc::Status RemoteLink::list_call(const camview::crate::v1::ListRequest& reques
     }
   }
   if (waiting) waits.finish();
-  queue.Shutdown();
-  void* tag = nullptr;
-  bool ok = false;
-  while (queue.Next(&tag, &ok)) {
-  }
   // The call the user ended is no failure of the link.
   return *abandoned ? grpc::Status::OK : status;
 }

@@ -136,6 +136,13 @@ void waveform_panel(const State& s, cairo_t* cr, const Area& area, const TimeUni
 }
 
 // The legend of panel c, its top left corner at the origin.
+// The sign of the record's mean level, which its bar, an amplitude, leaves out.
+double mean_sign(const State& s) {
+  double sum = 0;
+  for (int i = 0; i < N_max; ++i) sum += s.U[i];
+  return sum < 0 ? -1 : 1;
+}
+
 void legend(const State& s, cairo_t* cr, const ChartScene& scene) {
   set_font(cr, kNoteSize, true);
   set_colour(cr, kInk);
@@ -152,11 +159,16 @@ void legend(const State& s, cairo_t* cr, const ChartScene& scene) {
     cairo_set_line_width(cr, 0.35);
     cairo_stroke(cr);
     set_colour(cr, kInk);
-    const std::string name = b.row == 0 ? "full record: 2 \u00d7 mean, " + volts_text(b.volts)
-                             : b.k == 1 ? "1 cycle per record"
-                                        : std::to_string(b.k) + " cycles per record";
+    const std::string name =
+        b.row == 0 ? "full record: 2 \u00d7 |mean|, " + volts_text(b.volts) : row_words(b);
     text_at(cr, kSwatch + 6, y + kEntry / 2, name, Anchor::kLeft);
     y += kEntry;
+    // The bar is an amplitude: the mean itself, with its sign, on a line of its own.
+    if (b.row == 0) {
+      text_at(cr, kSwatch + 6, y + kEntry / 2, "mean " + volts_text(mean_sign(s) * b.volts / 2),
+              Anchor::kLeft);
+      y += kEntry;
+    }
   }
   cairo_move_to(cr, 0, y + kEntry / 2);
   cairo_line_to(cr, kSwatch, y + kEntry / 2);
@@ -288,6 +300,7 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 
 bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error) {
+  const FontsHeld fonts;
   const ChartScene scene = chart_scene(s);
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const auto measure = [&](double scale) {

@@ -71,7 +71,7 @@ std::string bars_csv(const State& s) {
   out += interval > 0 ? ",time_s,frequency_hz\n" : "\n";
   out += csv_header(s, "bars");
   out += "# bar scale: " + shortest(s.E_masshtab) + "\n";
-  out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
+  out += "# harmonic: cycles per record; 0 is the full-record bar, twice the magnitude of the mean, 2 x |mean|\n";
   out += "# amplitude: volts; height: pixels at the bar scale\n";
   if (interval > 0) {
     out += "# time_s: the first sample's, from the record's first; frequency_hz: the harmonic's\n";

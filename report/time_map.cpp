@@ -107,7 +107,12 @@ void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& 
 }
 
 std::string row_name(const ChartBar& bar) {
-  return bar.row == 0 ? "2 \u00d7 mean" : std::to_string(bar.k);
+  return bar.row == 0 ? "2 \u00d7 |mean|" : std::to_string(bar.k);
+}
+
+std::string row_words(const ChartBar& bar) {
+  if (bar.row == 0) return "full record (2 \u00d7 |mean|)";
+  return bar.k == 1 ? "1 cycle per record" : std::to_string(bar.k) + " cycles per record";
 }
 
 void record_time_map(cairo_t* cr, const Area& area, const std::vector<ChartBar>& layout,

@@ -40,8 +40,11 @@ inline constexpr double kColourBarRoom = 62;  // what a colour bar and its label
 void record_time_map(cairo_t* cr, const Area& area, const std::vector<ChartBar>& layout,
                      const double* volts, const TimeUnit& time);
 
-// A row's name on an axis: "2 \u00d7 mean" for the full record (its bar is twice the mean
-// level), else its harmonic.
+// A row's name on an axis: "2 \u00d7 |mean|" for the full record (its bar is an amplitude,
+// twice the magnitude of the mean level), else its harmonic.
 std::string row_name(const ChartBar& first_bar_of_row);
+// The same in words, for a legend or a map's name: "full record (2 \u00d7 |mean|)", "1 cycle
+// per record", "32 cycles per record".
+std::string row_words(const ChartBar& first_bar_of_row);
 
 }  // namespace report

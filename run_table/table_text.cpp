@@ -54,7 +54,7 @@ std::string bars_head(const TableFacts& table) {
   out += '\n';
   out += facts("run bars", table);
   out += "# read_at: UTC\n";
-  out += "# harmonic: cycles per record; 0 is the full-record bar, twice the mean\n";
+  out += "# harmonic: cycles per record; 0 is the full-record bar, twice the magnitude of the mean, 2 x |mean|\n";
   out += "# amplitude: volts\n";
   if (table.with_files) out += file_fact(table);
   if (with_seconds) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "acquire/read_data.h"
 #include "camac/crate_link.h"
 #include "net_crate/crate.grpc.pb.h"
+#include "net_crate/list_wire.h"
 #include "net_crate/remote_link.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/crate_controller.h"
@@ -314,6 +316,44 @@ TEST_F(NetRefusalTest, EveryBadRequestIsRefusedWithItsReason) {
   wire::ListReply reply;
   EXPECT_EQ(stub_->RunList(context(settings_.token).get(), huge, &reply).error_code(),
             grpc::StatusCode::RESOURCE_EXHAUSTED);
+}
+
+}  // namespace
+
+namespace {
+
+// A server's answer that cannot be the answer to the list asked for is no record.
+TEST(ListWire, AnAnswerThatDoesNotFitTheListIsRefused) {
+  const camac::CycleList list = {{camac::StepKind::kWord, 17, 3, 0},
+                                 {camac::StepKind::kStopIf, 0, 0, 0, 0x0800},
+                                 {camac::StepKind::kWaitQ, 17, 0, 8, 0, 100},
+                                 {camac::StepKind::kWord, 17, 0, 0}};
+  camac::ListResult done;
+  done.ended_at = list.size();
+  done.replies = {{3, 0x0115, 1}, {3, 0, 4}, {3, 0xBEEF, 1}};
+  wire::ListReply good;
+  net::put_result(list, done, &good);
+  std::string why;
+  const auto back = net::result_of(good, list, &why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->replies, done.replies);
+
+  const std::function<void(wire::ListReply*)> spoil[] = {
+      [](wire::ListReply* r) { r->mutable_replies()->pop_back(); },
+      [](wire::ListReply* r) { r->mutable_replies()->resize(6); },
+      [](wire::ListReply* r) { r->set_ended_at(9); },
+      [](wire::ListReply* r) { r->set_ended_at(2); },
+      [](wire::ListReply* r) { r->set_end(static_cast<wire::ListEnd>(17)); },
+      [](wire::ListReply* r) { r->add_wait_cycles(2); },
+      [](wire::ListReply* r) { r->clear_wait_cycles(); },
+  };
+  for (const auto& how : spoil) {
+    wire::ListReply bad = good;
+    how(&bad);
+    why.clear();
+    EXPECT_FALSE(net::result_of(bad, list, &why));
+    EXPECT_EQ(why, "the server's answer does not fit the list asked for");
+  }
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ BLOCK = 6  # pixels; a mark is looked for within one block either way
 INK = 150  # a channel this dark: a mark that must show in the other picture
 MARK = 235  # a channel this dark: some mark
 
-LABELS = ["2 \u00d7 mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
+LABELS = ["2 \u00d7 |mean|", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", "3072", "4096",
           "time (samples)", "harmonic (cycles per record)", "amplitude (V)",
           "waveform (V)", "Rows", "amplitudes read against the lines", "of the back walls",
           "bar height: 8.333 mV a unit of the box", "(bar scale 600), cut to whole units",
-          "full record: 2 \u00d7 mean", "1 cycle per record", "2 cycles per record",
+          "full record: 2 \u00d7 |mean|", "mean", "1 cycle per record", "2 cycles per record",
           "16 cycles per record", "32 cycles per record", "waveform", "Waveform",
           "voltage (V)", "time (samples)", "amplitude (V)", "harmonic (cycles per record)",
           "4096 samples, 0.005 V per code, code offset 2048",
@@ -44,7 +44,7 @@ LABELS = ["2 \u00d7 mean", "1", "2", "4", "8", "16", "32", "0", "1024", "2048", 
 ROW_COLOURS = [(38, 38, 38), (33, 51, 140), (140, 38, 140), (204, 71, 31), (13, 173, 153),
                (102, 184, 235), (240, 219, 77)]
 RUN_LABELS = {
-    "seconds": ["Records 1 to 1200 of synthetic.h5", "full record (2 \u00d7 mean)",
+    "seconds": ["Records 1 to 1200 of synthetic.h5", "full record (2 \u00d7 |mean|)",
                 "1 cycle per record", "32 cycles per record",
                 "Each row's mean amplitude over its windows", "mean amplitude (V)",
                 "time from the first record (s)", "the first read 2026-12-23 04:26:40 UTC",
