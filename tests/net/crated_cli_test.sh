@@ -26,7 +26,7 @@ start_server() {
   "$crated" "$@" 2>"$work/server.log" &
   server_pid=$!
   port=
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     port=$(sed -n 's/.*(port \([0-9]*\))$/\1/p' "$work/server.log")
     [[ -n $port ]] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
