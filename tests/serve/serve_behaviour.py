@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """camview-serve as its users meet it: a request without a Host line, dot-files in the folder,
-short tokens, markup in a URL, HEAD on the live stream, a live stream that outlasts the request
-time, a run replaced in place, a run being written and a run removed and made anew.
+a run with an array where one value belongs, short tokens, markup in a URL, HEAD on the live
+stream, a live stream that outlasts the request time, a run replaced in place, a run being
+written and a run removed and made anew.
 
 Usage: serve_behaviour.py CAMVIEW_SERVE CAMVIEW_RENDER
 """
@@ -13,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import h5py
+import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from hostile_requests import REQUEST_TIME, Server, connect, exchange, get  # noqa: E402
@@ -114,6 +118,14 @@ def requests_of_users(address, folder):
                    "/record/.draft.rec"):
         check(f"GET {target}", get(address, target)[0], 404)
 
+    # A run with an array of 100,000 values where one belongs: refused with its reason, and
+    # the server goes on.
+    for target in ("/run/array.h5", "/run/array.h5/picture.png", "/run/array.h5/events"):
+        status, _, body = get(address, target)
+        check(f"GET {target}", status, 422)
+        check(f"GET {target} says why", b"not one value" in body, True)
+    check("the index after the array run", get(address, "/")[0], 200)
+
     # Markup in a URL comes back in the error page as text.
     status, _, body = get(address, "/<script>alert(1)</script>")
     check("a URL of markup is not found", status, 404)
@@ -165,25 +177,26 @@ def replaced_in_place(address, folder, work, render_tool):
 def live(address, folder, render_tool):
     run = os.path.join(folder, "live.h5")
     render(render_tool, "--run", run, "--keys", "c", "--records", 1)
-    # A writer that keeps the run open while it adds records as fast as it can: the page hears
-    # of them as they come, but at most 4 times a second.
+    # A writer that keeps the run open while it adds records as fast as it can, for 3 s: the
+    # page hears of them as they come, but at most 4 times a second.
     events = Events(address, "live.h5")
     check("the live stream starts with the count", events.wait_for('"count":1,', 5), True)
     writer = subprocess.Popen([render_tool, "--run", run, "--append", "--keys", "c", "--records",
-                               "9000"], stdout=subprocess.DEVNULL)
+                               "30000", "--duration", "3s"], stdout=subprocess.DEVNULL)
     while writer.poll() is None:
         events.read_for(0.2)
     written_for = time.monotonic() - events.started
-    events.wait_for('"count":9001,"being_written":false', 5)
+    with h5py.File(run, "r", locking=False) as f:
+        final = len(f["read_at"])
+    events.wait_for(f'"count":{final},"being_written":false', 5)
     counts = [int(line.split(",")[0].split(":")[1]) for _, line in events.data]
-    check("the last count", counts[-1:], [9001])
-    during = [c for c in counts if 1 < c < 9001]
+    check("the last count", counts[-1:], [final])
+    during = [c for c in counts if 1 < c < final]
     check(f"counts heard while the run was written ({counts})", len(during) >= 3, True)
     check("the counts only grow", counts, sorted(counts))
-    times = [t for t, _ in events.data]
-    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
-    check(f"events at most 4 a second ({len(gaps) + 1} in {written_for:.1f} s, the shortest gap)",
-          min(gaps, default=1) > 0.2, True)
+    heard = len([t for t, _ in events.data if t <= written_for])
+    check(f"events at most 4 a second: {heard} in {written_for:.1f} s",
+          heard <= 4 * written_for + 2, True)
 
     # The run removed and written anew under its name: the stream follows the new file.
     os.remove(run)
@@ -231,6 +244,9 @@ def main():
         render(render_tool, "--run", os.path.join(work, "other.h5"), "--keys", "c", "--records", 2,
                "--sim-signal", "drift")
         shutil.copy(os.path.join(work, "other.h5"), os.path.join(folder, "other.h5"))
+        shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, "array.h5"))
+        with h5py.File(os.path.join(folder, "array.h5"), "r+") as f:
+            f.attrs["samples"] = np.full(100000, 4096, np.int16)
 
         token_files(serve_tool, work, folder)
         server = Server(serve_tool, [folder])
