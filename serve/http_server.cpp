@@ -98,6 +98,23 @@ const char* Request::query(const char* name) const {
   return MHD_lookup_connection_value(connection_, MHD_GET_ARGUMENT_KIND, name);
 }
 
+std::vector<std::string> Request::queries(const char* name) const {
+  struct Asked {
+    const char* name;
+    std::vector<std::string> values;
+  } asked{name, {}};
+  MHD_get_connection_values(
+      connection_, MHD_GET_ARGUMENT_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        auto* asked = static_cast<Asked*>(cls);
+        if (key != nullptr && std::string_view(key) == asked->name)
+          asked->values.emplace_back(value != nullptr ? value : "");
+        return MHD_YES;
+      },
+      &asked);
+  return asked.values;
+}
+
 const char* Request::header(const char* name) const {
   return MHD_lookup_connection_value(connection_, MHD_HEADER_KIND, name);
 }

@@ -278,7 +278,18 @@ Reply Site::answer(const Request& request) {
     return refused;
   }
   if (path == "/") return index();
+  if (path == "/events") {
+    // Every run a browser's tabs follow, in one stream: a browser opens only a few
+    // connections to one server, and a stream holds one for good.
+    const std::vector<std::string> names = request.queries("run");
+    if (names.empty() || names.size() > kMostRunsAStream) {
+      return plain_text(400, "400 /events follows 1 to " + std::to_string(kMostRunsAStream) +
+                                 " runs, each named by a run= argument");
+    }
+    return events(request, names, true);
+  }
   if (path == "/static/camview.js") return bytes("text/javascript; charset=utf-8", kPageScript);
+  if (path == "/static/follow.js") return bytes("text/javascript; charset=utf-8", kFollowScript);
   if (path == "/static/camview.css") return bytes("text/css; charset=utf-8", kPageStyle);
   const std::vector<std::string> segments = segments_of(path);
   if (segments.size() == 2 || segments.size() == 3) {
@@ -287,6 +298,15 @@ Reply Site::answer(const Request& request) {
     if (segments[0] == "record") return record_route(request, segments[1], part);
   }
   return error_page({404, "nothing is served at " + path});
+}
+
+Reply Site::events(const Request& request, const std::vector<std::string>& names,
+                   bool placed) {
+  Reply reply;
+  reply.type = "text/event-stream";
+  if (Failure f = live_.follow(names, placed, request.head(), request.client_gone(), &reply.stream))
+    return plain_text(f.status, f.reason);
+  return reply;
 }
 
 Reply Site::index() {
@@ -335,13 +355,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   View view;
   if (Failure f = view_of(request, &view)) return error_page(f);
   if (part.empty()) return run_page(name, number, view);
-  if (part == "events") {
-    Reply reply;
-    reply.type = "text/event-stream";
-    if (Failure f = live_.follow(name, request.head(), request.client_gone(), &reply.stream))
-      return plain_text(f.status, f.reason);
-    return reply;
-  }
+  if (part == "events") return events(request, {name}, false);
   if (part == "facts") {
     RecordFacts facts;
     if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))

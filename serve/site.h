@@ -4,6 +4,7 @@
 //   /                                      the runs and records of the folder
 //   /run/NAME?record=K&x=&y=&z=&scale=     a run's page (no record: the newest, followed)
 //   /run/NAME/events                       its live count of records (Server-Sent Events)
+//   /events?run=NAME&run=NAME...           the same of several runs in one stream
 //   /run/NAME/facts?record=K               record K's facts, as JSON
 //   /run/NAME/picture.png?record=K&...     the chart as camview-render draws it
 //   /run/NAME/figure.svg?record=K&...      the record's report figure
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serve/http_server.h"
 #include "serve/live_runs.h"
@@ -22,6 +24,9 @@
 #include "serve/served_folder.h"
 
 namespace serve {
+
+// The runs one stream of /events may follow.
+inline constexpr size_t kMostRunsAStream = 64;
 
 class Site {
  public:
@@ -34,6 +39,8 @@ class Site {
  private:
   bool admitted(const Request& request) const;
   Reply index();
+  // The runs' live counts; `placed`, each event names its run by its place in `names`.
+  Reply events(const Request& request, const std::vector<std::string>& names, bool placed);
   Reply run_route(const Request& request, const std::string& name, const std::string& part);
   // The run's page at record `number` (0: its newest, followed).
   Reply run_page(const std::string& name, std::int64_t number, const View& view);

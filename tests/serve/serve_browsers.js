@@ -1,6 +1,8 @@
 // camview-serve as a browser with a past meets it: logged in to two servers of one host at
 // once (cookies are kept per host, not per port), and after a token was changed; a figure
-// opened from a page drawn as the same file from disk is.
+// opened from a page drawn as the same file from disk is; eight run pages following their
+// runs at once, while another page still loads (a browser opens at most six connections to
+// one server).
 // Usage: node serve_browsers.js CAMVIEW_SERVE CAMVIEW_RENDER NODE_MODULES
 'use strict';
 const assert = require('node:assert/strict');
@@ -91,6 +93,38 @@ async function figures(browser, work, folder) {
   }
 }
 
+async function tabs(browser, work, folder) {
+  const server = await startServer(serveTool, [folder]);
+  const pages = [];
+  try {
+    const runs = Array.from({length: 8}, (_, i) => `tab-${i}.h5`);
+    for (const run of runs) render(renderTool, ['--run', path.join(folder, run), '--keys', 'c', '--records', '1']);
+    // Polled, not by animation frames: those of a page in the background do not come.
+    const position = (page, text) => page.waitForFunction(
+        (text) => document.getElementById('position').textContent === text, {timeout: 10000, polling: 100}, text);
+    for (const run of runs) {
+      const page = await browser.newPage();
+      await page.goto(server.url + 'run/' + run, {timeout: 10000});
+      await position(page, 'record 1 of 1');
+      pages.push(page);
+    }
+    for (const run of runs) {
+      render(renderTool, ['--run', path.join(folder, run), '--append', '--keys', 'c', '--records', '2']);
+    }
+    for (const [i, page] of pages.entries()) {
+      await position(page, 'record 3 of 3').catch(() => assert.fail(`the page of ${runs[i]} followed its run`));
+    }
+    const index = await browser.newPage();
+    const answer = await index.goto(server.url, {timeout: 5000});
+    assert.equal(answer.status(), 200, 'the index beside eight run pages');
+    assert.ok(await index.$('a[href="/run/tab-7.h5"]'), 'the index lists the runs');
+    pages.push(index);
+  } finally {
+    for (const page of pages) await page.close();
+    assert.equal(await stopServer(server), 0);
+  }
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'camview-serve-browsers-'));
   const folder = path.join(work, 'runs');
@@ -100,6 +134,7 @@ async function main() {
   try {
     await tokens(browser, work, folder);
     await figures(browser, work, folder);
+    await tabs(browser, work, folder);
   } finally {
     await browser.close();
     fs.rmSync(work, {recursive: true, force: true});
