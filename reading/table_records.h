@@ -13,8 +13,8 @@
 namespace reading {
 
 // The records the tables are made of: the run file the request names, within the range the
-// options ask of it, or the record files and folders they name. Nothing, with *error, when
-// these cannot be tabled.
+// options ask of it, the runs and folders of runs they name one after another, or the record
+// files and folders of them. Nothing, with *error, when these cannot be tabled; then
 // *unopened, where given, names a run that could not be opened.
 std::unique_ptr<run_table::RecordSequence> tabled_records(
     const cli::Options& options, const cli::Request& request, std::string* error,

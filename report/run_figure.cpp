@@ -62,9 +62,26 @@ struct Columns {
   std::vector<double> value;        // count x bars
 };
 
+// Exact to the nanosecond where the time between fits in 64 bits of them, as that between
+// any two records of a run does but for those at the clock's two ends.
 double seconds_between(std::chrono::system_clock::time_point from,
                        std::chrono::system_clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
+  using namespace std::chrono;
+  const std::int64_t a = duration_cast<nanoseconds>(from.time_since_epoch()).count();
+  const std::int64_t b = duration_cast<nanoseconds>(to.time_since_epoch()).count();
+  std::int64_t between = 0;
+  if (!__builtin_sub_overflow(b, a, &between)) {
+    return duration<double>(nanoseconds(between)).count();
+  }
+  return (double(b) - double(a)) / 1e9;
+}
+
+// The seconds since the midnight (UTC) before a time, whatever day of the clock it is on.
+double seconds_of_day(std::chrono::system_clock::time_point time) {
+  using namespace std::chrono;
+  constexpr std::int64_t kDay = 86'400'000'000'000;
+  const std::int64_t ns = duration_cast<nanoseconds>(time.time_since_epoch()).count();
+  return duration<double>(nanoseconds(ns % kDay + (ns % kDay < 0 ? kDay : 0))).count();
 }
 
 int64_t number_of(const RunAmplitudes& run, size_t r) {
@@ -167,8 +184,7 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   }
   // Round times of day: the ticks of the seconds since midnight of the first record's day.
   const auto start = run.read_at.front();
-  const auto midnight = std::chrono::floor<std::chrono::days>(start);
-  const double offset = seconds_between(midnight, start);
+  const double offset = seconds_of_day(start);
   const Ticks ticks =
       round_ticks(offset, offset + columns.high, std::max(2, ticks_along(area.width) - 2));
   set_font(cr, kLabelSize);
@@ -322,6 +338,7 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
 
 bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplitudes& run,
                       const RunFigureChoice& choice, std::string* error) {
+  const FontsHeld fonts;
   const size_t bars = run.layout.size();
   if (bars == 0 || run.read_at.empty() || run.volts.size() != run.read_at.size() * bars ||
       (!run.numbers.empty() && run.numbers.size() != run.read_at.size())) {

@@ -68,15 +68,24 @@ def test_a_finished_run_opens_in_both_orders(made):
         assert np.array_equal(ours, theirs)
 
 
+def records_written(path, n):
+    """Whether the writer has made the run and added n records to it yet."""
+    try:
+        with camview.Run(path) as run:
+            return len(run) >= n
+    except (OSError, ValueError):  # not there yet, or its first metadata not yet written
+        return False
+
+
 def test_a_run_being_written_opens_in_both_orders(tmp_path):
     path = tmp_path / "written.h5"
     writer = subprocess.Popen([os.environ["CAMVIEW_RENDER"], "--run", path, "--keys", "c",
                                "--records", "10000000"], stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL)
     try:
-        for _ in range(200):
-            if path.exists() and camview.Run(path).refresh() >= 2:
-                break
+        deadline = time.monotonic() + 60
+        while not records_written(path, 2):
+            assert time.monotonic() < deadline, "the writer wrote no two records in a minute"
             time.sleep(0.05)
         for ours, theirs in opened_both_ways(path, swmr=True):
             assert np.array_equal(ours, theirs)

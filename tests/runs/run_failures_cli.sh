@@ -125,6 +125,10 @@ check "a time at the clock's start in the tables" grep -q \
 check "a time at the clock's start in the bars' HDF5" "$py" -c "
 import sys, h5py
 with h5py.File(sys.argv[1]) as f: sys.exit(int(f['read_at'][-1] != -2**63))" "$work/start.h5"
+for axis in utc seconds; do
+  "$render" "$work/run.h5" --report "$work/start-$axis.svg" --report-axis "$axis" 2>"$work/err"
+  check "a time at the clock's start in the run's figure along $axis: status 0, not $?" test $? -eq 0
+done
 mkdir "$work/saved"
 out=$("$render" "$work/run.h5" --keys s --save-dir "$work/saved")
 check "a record of such a time is not saved: status 6, not $?" test $? -eq 6
