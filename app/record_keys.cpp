@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/key_help.h"
 #include "app/program_state.h"
 #include "app/session_runs.h"
 #include "chart/redraw.h"
@@ -61,6 +62,10 @@ bool record_key(ProgramState& s, uint8_t a) {
   if (a == 'v') {
     restore_start_view(s);
     redraw(s);
+    return true;
+  }
+  if (a == 'h') {
+    monitor_show_until_next_command(s.monitor, key_help_brief());
     return true;
   }
   return false;

@@ -110,6 +110,10 @@ void monitor_next_command(RunMonitor& monitor) {
   monitor.outcome = {};
 }
 
+void monitor_show_until_next_command(RunMonitor& monitor, const std::string& words) {
+  monitor.outcome.line = words;
+}
+
 std::string monitor_outcome_line(const RunMonitor& monitor) {
   return monitor.outcome.line;
 }

@@ -60,6 +60,8 @@ void monitor_failure_said(RunMonitor& m, const std::string& words);
 const std::string& monitor_failure(const RunMonitor& m);
 // A command begins: what the strip said of the last one's end goes.
 void monitor_next_command(RunMonitor& m);
+// Words the strip keeps on its last lines until the next command, such as the keys of h.
+void monitor_show_until_next_command(RunMonitor& m, const std::string& words);
 
 // A record of the stepped run `run` was put on show (a step, following, the start), at
 // `place`: its facts, brought up to the run's present count, take the place of those of a

@@ -114,6 +114,16 @@ std::optional<Options> parse_command_line(Program program, int argc, const char*
     return std::nullopt;
   }
   if (optind < argc) options.record = args[optind++];
+  if (program == kServe) {
+    if (options.record.empty() && !options.help && !options.version) {
+      *error = "name a run file or a folder to serve";
+      return std::nullopt;
+    }
+    if (optind < argc) {
+      *error = std::string("one run or folder at a time: ") + args[optind] + " is one too many";
+      return std::nullopt;
+    }
+  }
   // Only the render tool takes more records, for its tables of many.
   if (optind < argc && program != kRender) {
     *error = unexpected_argument(args[optind]);

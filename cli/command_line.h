@@ -1,5 +1,5 @@
 #pragma once
-// The command line of camview, camview-hw and camview-render: one parser over getopt_long
+// The command line of camview, camview-hw, camview-render and camview-serve: one parser over getopt_long
 // and the option table (cli/option_table.h), and what a program does with what it finds
 // before it runs. Parsing reads no file and writes nothing.
 

@@ -55,6 +55,16 @@ bool folder(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+bool request_time(std::string_view value, Options& options, std::string* why) {
+  int64_t seconds = 0;
+  if (!parse_int(value, 1, 300, &seconds)) {
+    *why = "a whole number of seconds from 1 to 300";
+    return false;
+  }
+  options.request_time_s = static_cast<int>(seconds);
+  return true;
+}
+
 bool keys(std::string_view value, Options& options, std::string* why) {
   auto bytes = parse_key_script(value, why);
   if (!bytes) return false;
@@ -419,8 +429,17 @@ constexpr OptionRow kRows[] = {
     {"note", "TEXT", kAllPrograms, note,
      "a note on this session's readouts, kept in each record saved, in the run file begun "
      "and in the tables and figures made of them (one line, at most 200 bytes)"},
-    {"help", nullptr, kAllPrograms | kCrated, flag<&Options::help>, "this text", 'h'},
-    {"version", nullptr, kAllPrograms | kCrated, flag<&Options::version>, "the version"},
+    {"listen", "[ADDR:]PORT", kServe, file<&Options::listen>,
+     "where to listen (default 127.0.0.1:8583; port 0: any free one); ADDR a numeric IPv4 "
+     "address or [IPv6]"},
+    {"token-file", "FILE", kServe, file<&Options::token_file>,
+     "every request must carry the token on FILE's first line (needed on any address but the "
+     "loopback); a browser is handed it by opening http://ADDR:PORT/login#token=TOKEN"},
+    {"request-time", "SECONDS", kServe, request_time,
+     "a request's line and headers must arrive within this time, and an idle connection is "
+     "closed after it (1 to 300, default 10)"},
+    {"help", nullptr, kEveryProgram, flag<&Options::help>, "this text", 'h'},
+    {"version", nullptr, kEveryProgram, flag<&Options::version>, "the version"},
 };
 
 }  // namespace
@@ -450,26 +469,24 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
       return false;
     }
   }
-  if (!options.crate.empty()) {
-    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
-      if (given(simulated)) {
-        *error = std::string("--crate reads the crate served elsewhere, and --") + simulated +
-                 " sets the simulated crate here: use one";
-        return false;
-      }
-    }
-  } else if (given("crate-ca")) {
+  // The first option given of the simulated crate beside the program, or null.
+  const char* simulated = nullptr;
+  for (const char* name : {"sim-signal", "sim-seed", "codes", "fault"}) {
+    if (simulated == nullptr && given(name)) simulated = name;
+  }
+  if (!options.crate.empty() && simulated != nullptr) {
+    *error = std::string("--crate reads the crate served elsewhere, and --") + simulated +
+             " sets the simulated crate here: use one";
+    return false;
+  }
+  if (options.crate.empty() && given("crate-ca")) {
     *error = "--crate-ca checks the server of --crate, and there is no --crate";
     return false;
   }
-  if (options.card) {
-    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
-      if (given(simulated)) {
-        *error = std::string("--card serves the real card, and --") + simulated +
-                 " sets the simulated crate: use one";
-        return false;
-      }
-    }
+  if (options.card && simulated != nullptr) {
+    *error = std::string("--card serves the real card, and --") + simulated +
+             " sets the simulated crate: use one";
+    return false;
   }
   if (given("tls-cert") != given("tls-key")) {
     *error = "--tls-cert and --tls-key go together";

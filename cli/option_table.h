@@ -1,5 +1,5 @@
 #pragma once
-// The options of all three programs, one row each, and the rules that tie some of them
+// The options of every program, one row each, and the rules that tie some of them
 // together. The parser (cli/command_line.h) and --help (cli/usage.h) both read the rows.
 
 #include <functional>

@@ -1,5 +1,5 @@
 #pragma once
-// What the command lines of camview, camview-hw and camview-render can ask for. Each field
+// What the command lines of camview, camview-hw, camview-render and camview-serve can ask for. Each field
 // is set by one row of the option table (cli/option_table.cpp); a program leaves the fields
 // of the options it does not take as they are here.
 
@@ -16,11 +16,13 @@ namespace cli {
 
 // The programs, as bits of a set: each row of the option table names the programs that
 // take its option.
-enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kCrated = 8 };
+enum Program : unsigned { kCamview = 1, kCamviewHw = 2, kRender = 4, kCrated = 8, kServe = 16 };
 inline constexpr unsigned kWindows = kCamview | kCamviewHw;
+// The programs of a record: the windows and the render tool.
 inline constexpr unsigned kAllPrograms = kWindows | kRender;
 // The programs that read the crate through camview-crated, and the server itself.
 inline constexpr unsigned kCrateClients = kCamview | kRender;
+inline constexpr unsigned kEveryProgram = kAllPrograms | kCrated | kServe;
 
 struct Options {
   bool help = false;
@@ -89,6 +91,10 @@ struct Options {
   std::string listen;
   bool card = false;
   std::string tls_cert, tls_key;
+  // camview-serve's: the seconds a request's headers may take; it listens at `listen` (as
+  // given, [ADDR:]PORT, which it reads itself; empty: its own default), asks for the token of
+  // `token_file`, and serves `record`.
+  int request_time_s = 10;
 };
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/key_help.h"
 #include "cli/option_table.h"
 #include "state/exit_status.h"
 
@@ -18,11 +19,15 @@ struct StatusRow {
 
 constexpr StatusRow kStatuses[] = {
     {kExitOk, kWindows, "after q"},
+    {kExitOk, kServe, "after SIGINT or SIGTERM"},
     {kExitOk, kRender, "the keys ran out or q was pressed, and every output was written"},
     {kExitGraphicsError, kWindows, "the graphics screen could not be opened"},
     {kExitBadArguments, kAllPrograms,
      "a bad command line, a folder that is not one, or an input file or a run file refused "
      "(nothing ran)"},
+    {kExitBadArguments, kServe,
+     "a bad command line, a folder or a token file refused, or an address that cannot be "
+     "listened on"},
     {kExitOutsideRecord, kAllPrograms,
      "an index outside a record (a fault of the program, never of its input)"},
     {kExitOk, kCrated, "stopped by SIGINT or SIGTERM"},
@@ -44,19 +49,20 @@ constexpr StatusRow kStatuses[] = {
      "and status 6 comes first"},
 };
 
-// What the program is, above its options, and what it says below them.
+// What the program is, above its options, and what it says below them; what it takes
+// beside its options, and what that is.
 struct ProgramText {
   Program program;
   const char* about;
   const char* notes;
+  const char* argument = "[RECORD]";
+  const char* argument_help =
+      "a record file (.rec) shown at start instead of the test signal (-: standard input), or "
+      "a run file (RUN.h5), whose last record (or --record K) is shown";
 };
 
-constexpr const char* kWindowKeys =
-    "Keys of the command loop: r read a record, c read records continuously (a key stops "
-    "after the record being read, Esc at once), s save the record and the picture, p draw "
-    "the chart, x y z rotate, m pan, up/down scale, v the start-up view, q quit; with a run "
-    "open, Page Up, Page Down, Home and End step through it, a number and Enter go to that "
-    "record, - and + 100 records back and on, and f follows the run as it is written.";
+// The window programs' notes: what their keys do, from the table the window's h shows too.
+constexpr const char* kWindowKeys = nullptr;
 
 constexpr ProgramText kPrograms[] = {
     {kCrated,
@@ -67,7 +73,8 @@ constexpr ProgramText kPrograms[] = {
      "Each readout is one call: the server runs its cycles and waits and sends the record back "
      "whole. Beyond the loopback the server speaks TLS only and asks every call for the token "
      "of --token-file; clients then give --crate-ca and the same --token-file. It runs until "
-     "SIGINT or SIGTERM."},
+     "SIGINT or SIGTERM.",
+     nullptr, nullptr},
     {kCamview,
      "Shows the transient recorder's record as a 3-D time-frequency chart, read from the "
      "simulated crate.",
@@ -86,6 +93,13 @@ constexpr ProgramText kPrograms[] = {
      "of them can be: a failure leaves every file as it was. The keys count as typed before "
      "the readout starts: an <esc> anywhere after an r abandons that readout's wait. A wait "
      "with no <esc> left is shown on standard error; Ctrl+C ends it."},
+    {kServe,
+     "Serves the runs and records of FOLDER (or the one run RUN.h5), read only, to a browser: "
+     "each run's newest record as camview-render draws it, followed live while it is written.",
+     "Its pages, pictures, figures and tables are listed in the README. On any address but the "
+     "loopback it asks for a token; on the loopback it answers only to a Host that names the "
+     "loopback.",
+     "RUN.h5|FOLDER", "the run or the folder of runs and records served"},
 };
 
 constexpr size_t kWidth = 79;
@@ -133,26 +147,25 @@ std::string usage(Program program, const std::string& name) {
   const ProgramText& text =
       *std::find_if(std::begin(kPrograms), std::end(kPrograms),
                     [program](const ProgramText& entry) { return entry.program == program; });
-  const std::string record_form = "  RECORD";
+  const std::string argument = text.argument != nullptr ? text.argument : "";
+  const std::string record_form =
+      "  " + (argument.starts_with('[') ? argument.substr(1, argument.size() - 2) : argument);
   size_t column = record_form.size();
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) column = std::max(column, option_form(row).size());
   }
   column += 2;
 
-  const bool shows_records = program != kCrated;
-  std::string out = "Usage: " + name + (shows_records ? " [OPTION]... [RECORD]\n" : " [OPTION]...\n");
+  const bool shows_argument = text.argument != nullptr;
+  std::string out = "Usage: " + name + " [OPTION]..." +
+                    (shows_argument ? " " + std::string(text.argument) : std::string()) + "\n";
   out += wrapped("", 0, text.about) + "\n";
-  if (shows_records) {
-    out += wrapped(record_form, column,
-                   "a record file (.rec) shown at start instead of the test signal (-: standard "
-                   "input), or a run file (RUN.h5), whose last record (or --record K) is shown");
-  }
+  if (shows_argument) out += wrapped(record_form, column, text.argument_help);
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) out += wrapped(option_form(row), column, row.help);
   }
   out += '\n';
-  out += wrapped("", 0, text.notes);
+  out += wrapped("", 0, text.notes != nullptr ? text.notes : key_help_sentence());
   out += "\nExit status:\n";
   for (const StatusRow& row : kStatuses) {
     if ((row.programs & program) != 0) {

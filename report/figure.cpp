@@ -300,6 +300,7 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 
 bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
                   std::string* error) {
+  const FontsHeld fonts;
   const ChartScene scene = chart_scene(s);
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const auto measure = [&](double scale) {

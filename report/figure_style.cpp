@@ -99,7 +99,9 @@ double text_width(cairo_t* cr, const std::string& text) {
 
 namespace {
 
-std::vector<PageText>* gathered = nullptr;
+// Of the figure being drawn on this thread: figures drawn on several threads at once (a
+// server's) gather their own.
+thread_local std::vector<PageText>* gathered = nullptr;
 
 // Whether a text drawn onto cr goes to the SVG's texts: only on the page itself, never on
 // a recording that measures its ink.

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -61,14 +63,6 @@ Surface page_surface(FigureFormat format, files::ByteSink& out, std::string* svg
   return surface;
 }
 
-// cairo and fontconfig keep the fonts they loaded for the life of the process. A figure is
-// made once in a run, so they are let go after it, once no cairo object is left; the next
-// figure loads them again.
-void release_fonts() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 bool draw_page(files::ByteSink& out, FigureFormat format, double width, double height,
                const std::function<void(cairo_t*)>& draw, std::string* error) {
   std::string svg;
@@ -104,7 +98,23 @@ bool draw_page(files::ByteSink& out, FigureFormat format, double width, double h
   return true;
 }
 
+// Every figure's, shared among those drawn at once.
+std::shared_mutex& fonts_in_use() {
+  static std::shared_mutex in_use;
+  return in_use;
+}
+
 }  // namespace
+
+FontsHeld::FontsHeld() : held_(fonts_in_use()) {}
+
+FontsHeld::~FontsHeld() {
+  held_.unlock();
+  const std::unique_lock last(fonts_in_use(), std::try_to_lock);
+  if (!last.owns_lock()) return;
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 bool write_page(files::ByteSink& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
@@ -113,9 +123,7 @@ bool write_page(files::ByteSink& out, FigureFormat format, double width, double 
   // a page asked to fit a journal's column does.
   const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
   const auto within = [](double points) { return std::floor(points / 3 + 1e-9) * 3; };
-  const bool written = draw_page(out, format, within(width), whole(height), draw, error);
-  release_fonts();
-  return written;
+  return draw_page(out, format, within(width), whole(height), draw, error);
 }
 
 }  // namespace report

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "files/output_file.h"
@@ -22,6 +23,22 @@ struct Ink {
   double left, top, width, height;
 };
 Ink ink_of(const std::function<void(cairo_t*)>& draw);
+
+// Held while a figure is measured and drawn. cairo and fontconfig keep the fonts they load
+// for the life of the process; a figure is made once in a run, so they are let go after it,
+// once no cairo object is left, and the next figure loads them again. Figures drawn on
+// several threads at once (a server's) each hold this, and the last to finish lets the
+// fonts go: letting them go under another figure would pull them from beneath it.
+class FontsHeld {
+ public:
+  FontsHeld();
+  ~FontsHeld();
+  FontsHeld(const FontsHeld&) = delete;
+  FontsHeld& operator=(const FontsHeld&) = delete;
+
+ private:
+  std::shared_lock<std::shared_mutex> held_;
+};
 
 // A page of the given size in points, on white, drawn by `draw` and written into `out`,
 // which is open and is left for the caller to commit. False, with *error saying why, when

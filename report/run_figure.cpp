@@ -338,6 +338,7 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
 
 bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplitudes& run,
                       const RunFigureChoice& choice, std::string* error) {
+  const FontsHeld fonts;
   const size_t bars = run.layout.size();
   if (bars == 0 || run.read_at.empty() || run.volts.size() != run.read_at.size() * bars ||
       (!run.numbers.empty() && run.numbers.size() != run.read_at.size())) {

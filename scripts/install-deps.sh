@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages camview needs to build, run and test, when they are missing.
-# Usage: scripts/install-deps.sh [run|test]   (test adds what the tests need)
+# Usage: scripts/install-deps.sh [run|test]   (test adds what the tests need, the commands they
+# call among it: `ip` for the server's network namespace, `git` for the README's examples)
 set -euo pipefail
 
 run_packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev zlib1g-dev libcairo2-dev
@@ -12,7 +13,7 @@ test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-d
                python3-pandas python3-h5py hdf5-tools time poppler-utils librsvg2-bin chromium lintian
                libglib2.0-bin shared-mime-info python3-pytest python3-dask python3-distributed
                libsimde-dev iproute2 util-linux e2fsprogs mount openssl nftables vde2
-               vde-wirefilter libxml2-utils)
+               vde-wirefilter libxml2-utils git)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then

@@ -333,6 +333,7 @@ void SdlScreen::show() {
       repaint_all_ || placement_ != sdl_window::place_picture(surface->w, surface->h)
           ? paint_all(surface)
           : paint_changes(surface);
+  if (following_run(program_) && run_position(program_) != title_place_) update_title();
   if (!painted) {
     // The picture kept as shown may already be the latest while the window is not: only a
     // whole repaint is sure to mend it.
@@ -445,5 +446,8 @@ bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>&
 
 void SdlScreen::update_title() {
   if (window_ == nullptr) return;
-  SDL_SetWindowTitle(window_, sdl_window::window_title(console_text_, wait_notice_).c_str());
+  // A followed run's newest record is shown without a word on the console: the title says
+  // which it is, as the strip does, rather than the record it said last.
+  const std::string& said = following_run(program_) ? (title_place_ = run_position(program_)) : console_text_;
+  SDL_SetWindowTitle(window_, sdl_window::window_title(said, wait_notice_).c_str());
 }

@@ -96,4 +96,5 @@ class SdlScreen : public ScreenBackend {
   std::string error_text_;
   std::string console_text_;
   std::string wait_notice_;
+  std::string title_place_;  // the followed run's record the title names
 };

@@ -1,5 +1,7 @@
 #include "serve/http_server.h"
 
+#include <poll.h>
+
 #include <microhttpd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,6 +98,16 @@ const char* Request::header(const char* name) const {
 
 const char* Request::cookie(const char* name) const {
   return MHD_lookup_connection_value(connection_, MHD_COOKIE_KIND, name);
+}
+
+std::function<bool()> Request::client_gone() const {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection_, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (info == nullptr) return [] { return false; };
+  return [fd = info->connect_fd] {
+    pollfd connection{fd, POLLRDHUP, 0};
+    return ::poll(&connection, 1, 0) > 0 && (connection.revents & (POLLRDHUP | POLLHUP | POLLERR));
+  };
 }
 
 namespace {

@@ -34,6 +34,9 @@ class Request {
   const char* query(const char* name) const;
   const char* header(const char* name) const;
   const char* cookie(const char* name) const;
+  // Whether the client has closed its end of the connection: for a long answer, which would
+  // otherwise find out only at its next write.
+  std::function<bool()> client_gone() const;
 
  private:
   MHD_Connection* connection_;

@@ -18,6 +18,8 @@ constexpr auto kShortestGap = std::chrono::milliseconds(250);
 // After a change the watcher lets the writer's burst of writes settle this long, so that one
 // record's writes are read as one change.
 constexpr auto kSettle = std::chrono::milliseconds(20);
+// How often a quiet stream looks whether its client has gone.
+constexpr auto kLookForClient = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -132,7 +134,8 @@ void LiveRuns::release(const std::shared_ptr<Run>& run) {
   runs_.erase(run->name);
 }
 
-Failure LiveRuns::follow(const std::string& name, bool head, Stream* stream) {
+Failure LiveRuns::follow(const std::string& name, bool head, std::function<bool()> gone,
+                         Stream* stream) {
   // A file that is no run is refused here with its reason, as a page of it is.
   OpenRuns::Opened opened;
   if (Failure failure = open_runs_.open(name, &opened)) return failure;
@@ -167,14 +170,15 @@ Failure LiveRuns::follow(const std::string& name, bool head, Stream* stream) {
   auto client = std::make_shared<Client>();
   client->live = this;
   client->run = run;
-  *stream = [client, keep_alive = keep_alive_, stopping = &stopping_](char* into,
-                                                                      size_t size) -> size_t {
+  *stream = [client, keep_alive = keep_alive_, stopping = &stopping_,
+             gone = std::move(gone)](char* into, size_t size) -> size_t {
     if (client->pending.empty()) {
       Run& run = *client->run;
       std::unique_lock lock(run.mutex);
       const Clock::time_point quiet_until = Clock::now() + keep_alive;
-      while (!*stopping && run.generation == client->seen) {
-        if (run.grown.wait_until(lock, quiet_until) == std::cv_status::timeout) break;
+      while (!*stopping && run.generation == client->seen && Clock::now() < quiet_until) {
+        run.grown.wait_until(lock, std::min(quiet_until, Clock::now() + kLookForClient));
+        if (gone()) return 0;
       }
       if (*stopping) return 0;
       if (run.generation == client->seen) {

@@ -42,8 +42,10 @@ class LiveRuns {
   // records, then one each time it has grown, at most four a second and always of the
   // newest count, and a comment every keep_alive while nothing happens, so that a client
   // that has gone is found. A Failure when the run cannot be followed. Asked only whether it
-  // could be (`head`), it follows nothing and leaves *stream empty.
-  Failure follow(const std::string& name, bool head, Stream* stream);
+  // could be (`head`), it follows nothing and leaves *stream empty. A stream whose client
+  // has gone (`gone`) ends within a fraction of a second, and the run with its last one.
+  Failure follow(const std::string& name, bool head, std::function<bool()> gone,
+                 Stream* stream);
 
   // The runs followed now.
   size_t followed();

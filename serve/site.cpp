@@ -325,169 +325,152 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   if (Failure f = argument(request, "record", 0, kLargestNumber, 0, &number)) return error_page(f);
   View view;
   if (Failure f = view_of(request, &view)) return error_page(f);
-  const std::string base = "/run/" + name;
-  if (part.empty()) {
-    RecordFacts facts;
-    const Failure failure = readings_.facts(name, FileKind::kRun, number, &facts);
-    if (failure && (!failure.no_record_yet || number > 0)) return error_page(failure);
-    const bool none = bool(failure);
-    const std::string at = base + "?record=";
-    const std::string shown = std::to_string(facts.number);
-    std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n";
-    body += "<nav><a id=\"first\" href=\"" + at + "1" + files::markup_escaped(view.query()) +
-            "\">First</a>"
-            "<a id=\"previous\" href=\"" +
-            at + std::to_string(std::max<std::int64_t>(1, facts.number - 1)) +
-            files::markup_escaped(view.query()) +
-            "\">Previous</a>"
-            "<a id=\"next\" href=\"" +
-            at + std::to_string(std::min(facts.count, facts.number + 1)) +
-            files::markup_escaped(view.query()) +
-            "\">Next</a>"
-            "<a id=\"last\" href=\"" +
-            at + std::to_string(facts.count) + files::markup_escaped(view.query()) +
-            "\">Last</a>"
-            "<a id=\"newest\" href=\"" +
-            base +
-            (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
-            "\">Follow the newest</a>"
-            "<form method=\"get\" action=\"" +
-            base +
-            "\"><label>Record <input id=\"number\" "
-            "type=\"number\" name=\"record\" min=\"1\" max=\"" +
-            std::to_string(facts.count) + "\" value=\"" + shown +
-            "\"></label> <button>Show</button></form></nav>\n";
-    body += "<p id=\"position\">" +
-            (none ? std::string("no record yet")
-                  : "record " + shown + " of " + std::to_string(facts.count)) +
-            "</p>\n<dl><dt>Read</dt><dd id=\"read-at\">" + facts.read_at +
-            "</dd><dt>Rate</dt><dd id=\"rate\">" + facts.rate_text +
-            "</dd><dt>Dead time</dt><dd id=\"dead\">" + facts.dead_text +
-            "</dd><dt>Run</dt><dd id=\"writing\">" +
-            (facts.being_written ? "being written" : "not being written") +
-            "</dd></dl>\n<p id=\"stream\" class=\"error\" hidden></p>\n";
-    body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
-            (none ? std::string()
-                  : " src=\"" + base + "/picture.png?record=" + shown +
-                        files::markup_escaped(view.query()) + "\"") +
-            ">\n";
-    body += view_form(base, view, number) + "\n";
-    body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown +
-            files::markup_escaped(view.query()) +
-            "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
-            "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
-    body += "<form method=\"get\" action=\"" + base +
-            "/bars.csv\">The bars of records "
-            "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" "
-            "name=\"last\" min=\"1\"> "
-            "<button>CSV</button> <button formaction=\"" +
-            base + "/bars.h5\">HDF5</button></form>\n";
-    body +=
-        "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last "
-        "records\"" +
-        (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
-    const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
-                                   "\" data-count=\"" + std::to_string(facts.count) +
-                                   "\" data-follow=\"" + (number == 0 ? "1" : "0") +
-                                   "\" data-view=\"" + files::markup_escaped(view.query()) + "\"";
-    return html(200, page(name, body, attributes));
-  }
+  if (part.empty()) return run_page(name, number, view);
   if (part == "events") {
     Reply reply;
     reply.type = "text/event-stream";
-    if (Failure f = live_.follow(name, request.head(), &reply.stream))
+    if (Failure f = live_.follow(name, request.head(), request.client_gone(), &reply.stream))
       return plain_text(f.status, f.reason);
     return reply;
   }
-  std::string body;
   if (part == "facts") {
     RecordFacts facts;
     if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))
       return plain_text(f.status, f.reason);
     return bytes("application/json", facts_json(facts));
   }
-  if (part == "picture.png") {
-    if (Failure f = readings_.picture_png(name, FileKind::kRun, number, view, &body))
-      return plain_text(f.status, f.reason);
-    return bytes("image/png", std::move(body));
-  }
-  if (part == "figure.svg") {
-    if (Failure f = readings_.figure_svg(name, FileKind::kRun, number, view, &body))
-      return plain_text(f.status, f.reason);
-    return bytes("image/svg+xml", std::move(body));
-  }
-  if (part == "record.rec") {
-    std::string file_name;
-    if (Failure f = readings_.record_file(name, FileKind::kRun, number, &body, &file_name))
-      return plain_text(f.status, f.reason);
-    return bytes("text/plain; charset=utf-8", std::move(body), file_name);
-  }
   if (part == "timemaps.svg") {
     std::int64_t last = 0;
+    std::string svg;
     if (Failure f = argument(request, "last", 1, kMostMaps, kDefaultMaps, &last))
       return plain_text(f.status, f.reason);
-    if (Failure f = readings_.run_figure_svg(name, last, &body))
+    if (Failure f = readings_.run_figure_svg(name, last, &svg))
       return plain_text(f.status, f.reason);
-    return bytes("image/svg+xml", std::move(body));
+    return bytes("image/svg+xml", std::move(svg));
   }
-  if (part == "bars.csv" || part == "bars.h5") {
-    std::int64_t first = 0, last = 0;
-    if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first))
-      return plain_text(f.status, f.reason);
-    if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
-      return plain_text(f.status, f.reason);
-    const bool csv = part == "bars.csv";
-    const std::string stem = name.substr(0, name.size() - 3) + "-bars";
-    Reply reply = bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", "",
-                        stem + (csv ? ".csv" : ".h5"));
-    if (Failure f = readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5,
-                                   &reply.stream)) {
-      return plain_text(f.status, f.reason);
-    }
-    return reply;
-  }
+  if (part == "bars.csv" || part == "bars.h5") return bars(request, name, part == "bars.csv");
+  if (std::optional<Reply> reply = record_part(name, FileKind::kRun, number, view, part))
+    return std::move(*reply);
   return error_page({404, "nothing is served at " + request.raw_path()});
+}
+
+Reply Site::run_page(const std::string& name, std::int64_t number, const View& view) {
+  RecordFacts facts;
+  const Failure failure = readings_.facts(name, FileKind::kRun, number, &facts);
+  if (failure && (!failure.no_record_yet || number > 0)) return error_page(failure);
+  const bool none = bool(failure);
+  const std::string base = "/run/" + name;
+  const std::string at = base + "?record=";
+  const std::string shown = std::to_string(facts.number);
+  const std::string query = files::markup_escaped(view.query());
+  const auto link = [&](const char* id, std::int64_t record, const char* text) {
+    return std::string("<a id=\"") + id + "\" href=\"" + at + std::to_string(record) + query +
+           "\">" + text + "</a>";
+  };
+  std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n<nav>";
+  body += link("first", 1, "First") +
+          link("previous", std::max<std::int64_t>(1, facts.number - 1), "Previous") +
+          link("next", std::min(facts.count, facts.number + 1), "Next") +
+          link("last", facts.count, "Last");
+  body += "<a id=\"newest\" href=\"" + base + (query.empty() ? "" : "?" + query.substr(1)) +
+          "\">Follow the newest</a><form method=\"get\" action=\"" + base +
+          "\"><label>Record <input id=\"number\" type=\"number\" name=\"record\" min=\"1\" "
+          "max=\"" +
+          std::to_string(facts.count) + "\" value=\"" + shown +
+          "\"></label> <button>Show</button></form></nav>\n";
+  body += "<p id=\"position\">" +
+          (none ? std::string("no record yet")
+                : "record " + shown + " of " + std::to_string(facts.count)) +
+          "</p>\n<dl><dt>Read</dt><dd id=\"read-at\">" + facts.read_at +
+          "</dd><dt>Rate</dt><dd id=\"rate\">" + facts.rate_text +
+          "</dd><dt>Dead time</dt><dd id=\"dead\">" + facts.dead_text +
+          "</dd><dt>Run</dt><dd id=\"writing\">" +
+          (facts.being_written ? "being written" : "not being written") +
+          "</dd></dl>\n<p id=\"stream\" class=\"error\" hidden></p>\n";
+  body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
+          (none ? std::string() : " src=\"" + base + "/picture.png?record=" + shown + query + "\"") +
+          ">\n";
+  body += view_form(base, view, number) + "\n";
+  body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown + query +
+          "\">The record's figure (SVG)</a> · <a id=\"record-file\" href=\"" + base +
+          "/record.rec?record=" + shown + "\">The record (.rec)</a></p>\n";
+  body += "<form method=\"get\" action=\"" + base +
+          "/bars.csv\">The bars of records "
+          "<input type=\"number\" name=\"first\" min=\"1\"> to <input type=\"number\" "
+          "name=\"last\" min=\"1\"> <button>CSV</button> <button formaction=\"" +
+          base + "/bars.h5\">HDF5</button></form>\n";
+  body +=
+      "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last "
+      "records\"" +
+      (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
+  const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
+                                 "\" data-count=\"" + std::to_string(facts.count) +
+                                 "\" data-follow=\"" + (number == 0 ? "1" : "0") +
+                                 "\" data-view=\"" + query + "\"";
+  return html(200, page(name, body, attributes));
+}
+
+Reply Site::bars(const Request& request, const std::string& name, bool csv) {
+  std::int64_t first = 0, last = 0;
+  if (Failure f = argument(request, "first", 1, kLargestNumber, 0, &first))
+    return plain_text(f.status, f.reason);
+  if (Failure f = argument(request, "last", 1, kLargestNumber, 0, &last))
+    return plain_text(f.status, f.reason);
+  const std::string stem = name.substr(0, name.size() - 3) + "-bars";
+  Reply reply = bytes(csv ? "text/csv; charset=utf-8" : "application/x-hdf5", "",
+                      stem + (csv ? ".csv" : ".h5"));
+  if (Failure f =
+          readings_.bars(name, first, last, csv ? Table::kBarsCsv : Table::kBarsH5, &reply.stream))
+    return plain_text(f.status, f.reason);
+  return reply;
+}
+
+std::optional<Reply> Site::record_part(const std::string& name, FileKind kind,
+                                       std::int64_t number, const View& view,
+                                       const std::string& part) {
+  std::string body;
+  Failure failure;
+  Reply reply;
+  if (part == "picture.png") {
+    failure = readings_.picture_png(name, kind, number, view, &body);
+    reply = bytes("image/png", "");
+  } else if (part == "figure.svg") {
+    failure = readings_.figure_svg(name, kind, number, view, &body);
+    reply = bytes("image/svg+xml", "");
+  } else if (part == "record.rec") {
+    std::string file_name;
+    failure = readings_.record_file(name, kind, number, &body, &file_name);
+    reply = bytes("text/plain; charset=utf-8", "", file_name);
+  } else {
+    return std::nullopt;
+  }
+  if (failure) return plain_text(failure.status, failure.reason);
+  reply.body = std::move(body);
+  return reply;
 }
 
 Reply Site::record_route(const Request& request, const std::string& name, const std::string& part) {
   if (!served_name(name, FileKind::kRecord)) return error_page({404, "no such record file here"});
   View view;
   if (Failure f = view_of(request, &view)) return error_page(f);
+  if (std::optional<Reply> reply = record_part(name, FileKind::kRecord, 1, view, part))
+    return std::move(*reply);
+  if (!part.empty()) return error_page({404, "nothing is served at " + request.raw_path()});
+  RecordFacts facts;
+  if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
   const std::string base = "/record/" + name;
-  std::string body;
-  if (part.empty()) {
-    RecordFacts facts;
-    if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
-    body = "<h1>" + name +
-           "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
-           facts.read_at + "</dd><dt>Source</dt><dd>" + files::markup_escaped(facts.source) +
-           "</dd></dl>\n" +
-           "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\" src=\"" +
-           base + "/picture.png" +
-           (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
-           "\">\n" + view_form(base, view, 0) + "\n<p><a href=\"" + base + "/figure.svg" +
-           (view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1))) +
-           "\">The record's figure (SVG)</a> · <a href=\"" + base +
-           "/record.rec\">The record (.rec)</a></p>\n";
-    return html(200, page(name, body));
-  }
-  if (part == "picture.png") {
-    if (Failure f = readings_.picture_png(name, FileKind::kRecord, 1, view, &body))
-      return plain_text(f.status, f.reason);
-    return bytes("image/png", std::move(body));
-  }
-  if (part == "figure.svg") {
-    if (Failure f = readings_.figure_svg(name, FileKind::kRecord, 1, view, &body))
-      return plain_text(f.status, f.reason);
-    return bytes("image/svg+xml", std::move(body));
-  }
-  if (part == "record.rec") {
-    std::string file_name;
-    if (Failure f = readings_.record_file(name, FileKind::kRecord, 1, &body, &file_name))
-      return plain_text(f.status, f.reason);
-    return bytes("text/plain; charset=utf-8", std::move(body), file_name);
-  }
-  return error_page({404, "nothing is served at " + request.raw_path()});
+  const std::string query =
+      view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1));
+  const std::string body =
+      "<h1>" + name +
+      "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
+      facts.read_at + "</dd><dt>Source</dt><dd>" + files::markup_escaped(facts.source) +
+      "</dd></dl>\n<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the "
+      "record\" src=\"" +
+      base + "/picture.png" + query + "\">\n" + view_form(base, view, 0) + "\n<p><a href=\"" +
+      base + "/figure.svg" + query + "\">The record's figure (SVG)</a> · <a href=\"" + base +
+      "/record.rec\">The record (.rec)</a></p>\n";
+  return html(200, page(name, body));
 }
 
 }  // namespace serve

@@ -34,6 +34,13 @@ class Site {
   bool admitted(const Request& request) const;
   Reply index();
   Reply run_route(const Request& request, const std::string& name, const std::string& part);
+  // The run's page at record `number` (0: its newest, followed).
+  Reply run_page(const std::string& name, std::int64_t number, const View& view);
+  Reply bars(const Request& request, const std::string& name, bool csv);
+  // A record's picture, figure or record file, of a run or a record file; nothing for a
+  // part that is none of them.
+  std::optional<Reply> record_part(const std::string& name, FileKind kind, std::int64_t number,
+                                   const View& view, const std::string& part);
   Reply record_route(const Request& request, const std::string& name, const std::string& part);
 
   const ServedFolder& folder_;

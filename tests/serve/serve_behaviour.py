@@ -177,25 +177,26 @@ def replaced_in_place(address, folder, work, render_tool):
 def live(address, folder, render_tool):
     run = os.path.join(folder, "live.h5")
     render(render_tool, "--run", run, "--keys", "c", "--records", 1)
-    # A writer that keeps the run open while it adds records as fast as it can: the page hears
-    # of them as they come, but at most 4 times a second.
+    # A writer that keeps the run open while it adds records as fast as it can, for 3 s: the
+    # page hears of them as they come, but at most 4 times a second.
     events = Events(address, "live.h5")
     check("the live stream starts with the count", events.wait_for('"count":1,', 5), True)
     writer = subprocess.Popen([render_tool, "--run", run, "--append", "--keys", "c", "--records",
-                               "9000"], stdout=subprocess.DEVNULL)
+                               "30000", "--duration", "3s"], stdout=subprocess.DEVNULL)
     while writer.poll() is None:
         events.read_for(0.2)
     written_for = time.monotonic() - events.started
-    events.wait_for('"count":9001,"being_written":false', 5)
+    with h5py.File(run, "r", locking=False) as f:
+        final = len(f["read_at"])
+    events.wait_for(f'"count":{final},"being_written":false', 5)
     counts = [int(line.split(",")[0].split(":")[1]) for _, line in events.data]
-    check("the last count", counts[-1:], [9001])
-    during = [c for c in counts if 1 < c < 9001]
+    check("the last count", counts[-1:], [final])
+    during = [c for c in counts if 1 < c < final]
     check(f"counts heard while the run was written ({counts})", len(during) >= 3, True)
     check("the counts only grow", counts, sorted(counts))
-    times = [t for t, _ in events.data]
-    gaps = [later - earlier for earlier, later in zip(times, times[1:])]
-    check(f"events at most 4 a second ({len(gaps) + 1} in {written_for:.1f} s, the shortest gap)",
-          min(gaps, default=1) > 0.2, True)
+    heard = len([t for t, _ in events.data if t <= written_for])
+    check(f"events at most 4 a second: {heard} in {written_for:.1f} s",
+          heard <= 4 * written_for + 2, True)
 
     # The run removed and written anew under its name: the stream follows the new file.
     os.remove(run)

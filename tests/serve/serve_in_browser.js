@@ -104,6 +104,12 @@ async function main() {
     assert.ok(numbers.filter((n) => n > 12 && n < 4012).length >= 1,
               `the record number advanced while the run was written: ${[...seen]}`);
     assert.equal(await chartDiffers(page, expected(4012)), 0, 'the chart of the last record');
+    // What the page says beside it follows too: the Record box, so that Show stays where it
+    // is, and the rate and dead time in the server's own words.
+    assert.equal(await page.$eval('#number', (box) => box.value), '4012', 'the Record box followed');
+    const facts = await page.evaluate(async () => (await fetch('/run/bench.h5/facts')).json());
+    assert.equal(await page.$eval('#rate', (rate) => rate.textContent), facts.rate, 'the rate as the server says it');
+    assert.equal(await page.$eval('#dead', (dead) => dead.textContent), facts.dead, 'the dead time as the server says it');
 
     // Stepping: each link shows its record, and the chart is that record's.
     await Promise.all([page.waitForNavigation(), page.click('#previous')]);
@@ -175,12 +181,19 @@ async function main() {
       assert.equal(await page.evaluate(() => document.cookie), '', 'the cookie is out of scripts\' reach');
       await page.goto(guarded.url + 'run/bench.h5');
       await showing(page, 'record 4012 of 4012', 4012);
+      assert.equal(await page.$eval('#stream', (said) => said.hidden), true, 'nothing said of a stream that is there');
+      // A server gone is said on the page, which goes on trying.
+      assert.equal(await stopServer(guarded), 0, 'the guarded server ends on SIGTERM');
+      await page.waitForFunction(() => !document.getElementById('stream').hidden &&
+                                 document.getElementById('stream').textContent.includes('cannot be reached'),
+                                 {timeout: 10000});
       await page.goto('about:blank');
     } finally {
       assert.equal(await stopServer(guarded), 0, 'the guarded server ends on SIGTERM');
     }
-    // The 401 above is the one complaint expected.
-    assert.deepEqual(complaints.filter((text) => !text.includes('401')), [], 'the browser console');
+    // The 401 above is the one complaint expected, and the gone server's refused connections.
+    assert.deepEqual(complaints.filter((text) => !text.includes('401') &&
+                                       !text.includes('ERR_CONNECTION_REFUSED')), [], 'the browser console');
   } finally {
     await browser.close();
     var ended = await stopServer(server);

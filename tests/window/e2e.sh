@@ -398,6 +398,9 @@ echo "ok   --duration 1s: c stopped by itself after $taken records"
 expect_strip_line 4 "c ended: --duration 1 s reached; nothing was kept (no --run)"
 xdotool key Up
 expect_strip_line 4 ""
+# h: the keys the old help picture leaves out, in the strip until the next key.
+xdotool key h
+expect_strip_line 4 "more keys: c takes records, s saves, v start view, h this; with a run: PgUp PgDn Home End step, digits Enter go to, - + 100 back/on, f follows"
 close_window
 start_window "$bench_window" -- --records 100000000 --duration 10min
 xdotool key c
@@ -477,6 +480,9 @@ done
   fail "the render tool could not add a continuous run"
 expect_picture "" "$tmp/live.h5"
 echo "ok   following shows the newest record as the render tool adds it"
+# The title follows what is shown, not the record the window said last.
+wait_title '^camview - Record 303 of 303, read '
+echo "ok   the follower's title names the newest record: $title"
 # Asleep: every thread's context switches over 5 s, once the picture stands still.
 switches() { cat "/proc/$camview_pid"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
 before=$(switches)
