@@ -469,26 +469,24 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
       return false;
     }
   }
-  if (!options.crate.empty()) {
-    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
-      if (given(simulated)) {
-        *error = std::string("--crate reads the crate served elsewhere, and --") + simulated +
-                 " sets the simulated crate here: use one";
-        return false;
-      }
-    }
-  } else if (given("crate-ca")) {
+  // The first option given of the simulated crate beside the program, or null.
+  const char* simulated = nullptr;
+  for (const char* name : {"sim-signal", "sim-seed", "codes", "fault"}) {
+    if (simulated == nullptr && given(name)) simulated = name;
+  }
+  if (!options.crate.empty() && simulated != nullptr) {
+    *error = std::string("--crate reads the crate served elsewhere, and --") + simulated +
+             " sets the simulated crate here: use one";
+    return false;
+  }
+  if (options.crate.empty() && given("crate-ca")) {
     *error = "--crate-ca checks the server of --crate, and there is no --crate";
     return false;
   }
-  if (options.card) {
-    for (const char* simulated : {"sim-signal", "sim-seed", "codes", "fault"}) {
-      if (given(simulated)) {
-        *error = std::string("--card serves the real card, and --") + simulated +
-                 " sets the simulated crate: use one";
-        return false;
-      }
-    }
+  if (options.card && simulated != nullptr) {
+    *error = std::string("--card serves the real card, and --") + simulated +
+             " sets the simulated crate: use one";
+    return false;
   }
   if (given("tls-cert") != given("tls-key")) {
     *error = "--tls-cert and --tls-key go together";

@@ -39,7 +39,7 @@ set(allowed_port_hw    state screen camac app cli sdl_window port_hw)
 # The crate over the network: the wire format and the link a program reads through, at the
 # floor of the real ports; and camview-crated, which serves a crate through it.
 set(allowed_net_crate  state camac files net_crate)
-set(allowed_crated     state camac files records acquire sim_crate cli port_hw net_crate crated)
+set(allowed_crated     state camac files acquire sim_crate cli port_hw net_crate crated)
 # The top: camview from Python, over the render tool's tables and picture and the run files.
 set(allowed_python     state raster records runs run_table cli reading python)
 # The runs in a browser: the files read through runs/ and records/, the chart drawn as the

@@ -12,13 +12,13 @@
 #include "acquire/read_data.h"
 #include "camac/card_link.h"
 #include "camac/port_io.h"
+#include "cli/bench_choice.h"
 #include "cli/command_line.h"
 #include "crated/crate_server.h"
 #include "crated/crate_service.h"
 #include "crated/listen_address.h"
 #include "files/input_file.h"
 #include "net_crate/token.h"
-#include "records/codes_reader.h"
 #include "sim_crate/bench.h"
 #include "sim_crate/cycle_log.h"
 #include "state/exit_status.h"
@@ -103,21 +103,17 @@ int main(int argc, char** argv) {
     ssl.pem_key_cert_pairs.push_back({*key, *cert});
   }
 
-  sim::BenchOptions bench_options;
-  bench_options.signal = {options->sim_signal, options->sim_seed};
-  for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
-  if (!options->codes.empty()) {
-    auto read = records::read_codes_file(options->codes, &error);
-    if (!read) return cli::refuse_input(kName, options->codes + ": " + error);
-    bench_options.codes = std::move(read->codes);
-  }
-  sim::Bench bench(bench_options);
+  const auto bench_options = cli::bench_options_of(*options, &error);
+  if (!bench_options) return cli::refuse_input(kName, error);
+  sim::Bench bench(*bench_options);
   CrateLink* link = &bench.link();
   settings.source = crated::wire::SOURCE_SIMULATED;
 #ifdef CAMVIEW_CRATED_CARD
+  // The server's threads call the card: the driver's selection is each thread's own.
+  std::unique_ptr<CrateLink> card;
   if (card_ports) {
-    use_port_io(*card_ports);
-    link = &camac::card_link();
+    card = camac::shared_card_link(*card_ports);
+    link = card.get();
     settings.source = crated::wire::SOURCE_CARD;
   }
 #endif

@@ -15,13 +15,13 @@
 #include "app/session_runs.h"
 #include "camac/crate_link.h"
 #include "camac/port_io.h"
+#include "cli/bench_choice.h"
 #include "cli/command_line.h"
 #include "cli/key_script.h"
 #include "files/temporaries.h"
 #include "reading/headless_screen.h"
 #include "headless/render_outputs.h"
 #include "headless/render_run.h"
-#include "records/codes_reader.h"
 #include "screen/graphics.h"
 #include "net_crate/crate_client.h"
 #include "sim_crate/bench.h"
@@ -108,17 +108,11 @@ int main(int argc, char** argv) {
   const auto keys = script_keys(*options, &error);
   if (!keys) return cli::refuse_input(kName, error);
 
-  // Unless the seed is given, the same noise every run, so that pictures and logs can be
-  // compared.
-  sim::BenchOptions bench_options;
-  bench_options.signal = {options->sim_signal, options->sim_seed.value_or(sim::kDefaultSeed)};
-  for (const auto& fault : options->faults) sim::add_fault(fault, &bench_options.faults);
-  if (!options->codes.empty()) {
-    auto read = records::read_codes_file(options->codes, &error);
-    if (!read) return cli::refuse_input(kName, options->codes + ": " + error);
-    bench_options.codes = std::move(read->codes);
-  }
-  sim::Bench bench(bench_options);
+  // Unless the seed is given, the same noise every run (cli::take_command_line gives the
+  // render tool its seed), so that pictures and logs can be compared.
+  const auto bench_options = cli::bench_options_of(*options, &error);
+  if (!bench_options) return cli::refuse_input(kName, error);
+  sim::Bench bench(*bench_options);
 
   if (headless::writes_to_stdout(*options)) console_to_stderr(*s, true);
   // A file-size limit then fails the write, which is reported, instead of killing the run.

@@ -23,18 +23,6 @@
 
 namespace {
 
-std::vector<uint16_t> some_codes() {
-  std::vector<uint16_t> codes(N_max);
-  for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 7919 + 3);
-  return codes;
-}
-
-std::vector<uint16_t> record_read() {
-  std::vector<uint16_t> codes;
-  for (int16_t i = 0; i < N_max; ++i) codes.push_back(s.datas[i]);
-  return codes;
-}
-
 sim::BenchOptions with_codes(std::vector<uint16_t> codes) {
   sim::BenchOptions options;
   options.codes = std::move(codes);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include "acquire/read_data.h"
 #include "app/program_state.h"
@@ -28,6 +29,20 @@ inline bool records_all_zero() {
   }
   return s.record_info.source == RecordSource::kNone &&
          s.record_info.read_at == std::chrono::system_clock::time_point{};
+}
+
+// A record of codes that differ from sample to sample and from any signal's.
+inline std::vector<uint16_t> some_codes() {
+  std::vector<uint16_t> codes(N_max);
+  for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 7919 + 3);
+  return codes;
+}
+
+// The codes of the last record read.
+inline std::vector<uint16_t> record_read() {
+  std::vector<uint16_t> codes;
+  for (int16_t i = 0; i < N_max; ++i) codes.push_back(s.datas[i]);
+  return codes;
 }
 
 class ReadoutTest : public ::testing::Test {

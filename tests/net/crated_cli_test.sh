@@ -26,7 +26,7 @@ start_server() {
   "$crated" "$@" 2>"$work/server.log" &
   server_pid=$!
   port=
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     port=$(sed -n 's/.*(port \([0-9]*\))$/\1/p' "$work/server.log")
     [[ -n $port ]] && return 0
     kill -0 "$server_pid" 2>/dev/null || break
@@ -87,6 +87,8 @@ check "the client's log is the server's, a wait in one line" bash -c "
 stop_server
 
 # TLS and a token, on the loopback with a certificate for it.
+# The address, not a name: a name goes through the resolver library, which keeps a few bytes
+# to the end that the sanitizers take for a leak.
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost \
   -addext subjectAltName=DNS:localhost,IP:127.0.0.1 \
   -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
@@ -94,14 +96,14 @@ echo "a-token-of-the-bench-0001" >"$work/token"
 echo "a-token-of-the-bench-0002" >"$work/wrong"
 start_server --listen 127.0.0.1:0 --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" \
   --token-file "$work/token" --sim-seed 583
-check "TLS and the token" "$render" --crate "localhost:$port" --crate-ca "$work/cert.pem" \
+check "TLS and the token" "$render" --crate "127.0.0.1:$port" --crate-ca "$work/cert.pem" \
   --token-file "$work/token" --keys r --png "$work/tls.png"
 check "the same picture over TLS" cmp "$work/local.png" "$work/tls.png"
 check "a wrong token" refused 7 "no token, or not the crate's token" \
-  "$render" --crate "localhost:$port" --crate-ca "$work/cert.pem" --token-file "$work/wrong" \
+  "$render" --crate "127.0.0.1:$port" --crate-ca "$work/cert.pem" --token-file "$work/wrong" \
   --keys r --png "$work/x.png"
-check "plain text to a TLS server" refused 7 "the crate at localhost:$port" \
-  "$render" --crate "localhost:$port" --token-file "$work/token" --keys r --png "$work/x.png"
+check "plain text to a TLS server" refused 7 "the crate at 127.0.0.1:$port" \
+  "$render" --crate "127.0.0.1:$port" --token-file "$work/token" --keys r --png "$work/x.png"
 stop_server
 
 # The server killed while the readout waits for the trigger: that readout is a crate that

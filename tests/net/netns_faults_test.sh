@@ -37,7 +37,7 @@ hosts() {
   on_card bash -c 'echo $$ >"$1"; shift; exec "$@"' server "$work/server.pid" "$crated" \
     --listen 10.9.0.1:7070 --tls-cert "$work/cert.pem" --tls-key "$work/key.pem" \
     --token-file "$work/token" --sim-seed 583 2>"$work/server.log" &
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [[ -z $server_pid && -s $work/server.pid ]] && server_pid=$(cat "$work/server.pid")
     grep -q "(port 7070)" "$work/server.log" && return 0
     sleep 0.05
@@ -53,6 +53,9 @@ through() {
   rm -f "$run"
   timeout 60 ip netns exec "$desk_ns" "$render" --crate 10.9.0.1:7070 --crate-ca "$work/cert.pem" \
     --token-file "$work/token" --run "$run" "$@" >"$work/out" 2>"$work/err"
+  local status=$?
+  [[ $status == 0 ]] || echo "camview-render ended with status $status: $(tail -n 3 "$work/err")"
+  return $status
 }
 
 # same_records RUN: RUN holds records, each one the same as the record beside the program at

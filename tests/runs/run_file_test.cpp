@@ -22,6 +22,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/system_calls.h"
@@ -759,6 +760,8 @@ TEST_F(RunFileTest, ARecordIsSyncedWithoutAnotherWriteAndAFailedSyncStopsTheRun)
     syncs.failing = true;
     ASSERT_TRUE(run.append(record_k(0), &error)) << error;
     EXPECT_TRUE(syncs.failed_within(std::chrono::seconds(30))) << "the record was never synced";
+    // The sync's thread keeps the failure once the call has returned, a moment after it failed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(run.append(record_k(1), &error));
     EXPECT_EQ(error, "the run stopped: cannot write " + path_ +
                          ": Input/output error; its 1 records before are kept");

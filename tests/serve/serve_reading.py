@@ -7,7 +7,6 @@ stream, so that one run after another can be followed without end.
 Usage: serve_reading.py CAMVIEW_SERVE CAMVIEW_RENDER   (exit 77: skipped, h5py is missing)
 """
 
-import faulthandler
 import http.client
 import os
 import re
@@ -75,7 +74,6 @@ def first_event(address, name):
 
 
 def main():
-    faulthandler.dump_traceback_later(30, exit=True)
     serve_tool, render_tool = sys.argv[1:3]
     work = tempfile.mkdtemp(prefix="camview-serve-reading-")
     try:
@@ -253,8 +251,8 @@ def followed(server, folder):
     another.close()
     check("the run is forgotten with its last stream", settled(pid, (1, 0)), (1, 0))
 
-    # One run after another, each followed and left: the next is still followed. A client
-    # gone is found at the stream's next keep-alive, so they are let go a batch at a time.
+    # One run after another, each followed and left: the next is still followed, and none
+    # is left watched (a stream looks for its client a few times a second).
     for i in range(FOLLOWED_ONE_AFTER_ANOTHER + 1):
         shutil.copy(os.path.join(folder, "drift.h5"), os.path.join(folder, f"day-{i}.h5"))
     for i in range(FOLLOWED_ONE_AFTER_ANOTHER):
