@@ -87,7 +87,8 @@ enum class CEnd { kKey, kEscape, kRecords, kDuration, kReadoutFailed, kNotKept, 
                   kSignal, kKeysRanOut };
 
 // Why "c" ended, as the strip tells it.
-std::string end_text(const ProgramState& s, CEnd end, std::int64_t bound, std::chrono::nanoseconds duration) {
+std::string end_text(const ProgramState& s, CEnd end, std::int64_t bound,
+                     std::chrono::nanoseconds duration) {
   switch (end) {
     case CEnd::kKey:
       return "a key stopped it";

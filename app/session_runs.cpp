@@ -171,8 +171,9 @@ bool add_readout_to_run(ProgramState& s, bool announce) {
   s.record_info.run_file = std::filesystem::path(s.runs.written->path()).filename().string();
   s.record_info.run_record = s.runs.written->count();
   if (announce) {
-    say(s, "Added to " + s.runs.written->path() + " as record " + std::to_string(s.runs.written->count()) +
-        ", read " + records::read_time(s.record_info));
+    say(s, "Added to " + s.runs.written->path() + " as record " +
+               std::to_string(s.runs.written->count()) + ", read " +
+               records::read_time(s.record_info));
   }
   return true;
 }
@@ -274,8 +275,8 @@ std::chrono::steady_clock::duration picture_interval(int pictures_per_second) {
 
 int follow_wait_ms(const ProgramState& s, int pictures_per_second) {
   if (!s.runs.follow.on || !s.runs.follow.pending) return -1;
-  const auto left =
-      s.runs.follow.shown + picture_interval(pictures_per_second) - std::chrono::steady_clock::now();
+  const auto left = s.runs.follow.shown + picture_interval(pictures_per_second) -
+                    std::chrono::steady_clock::now();
   // Rounded up, so that the wait does not end just before the picture may be shown.
   return std::max<int>(0, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
 }
@@ -296,7 +297,8 @@ bool follow_step(ProgramState& s, int pictures_per_second) {
 }
 
 WrittenRun written_run(const ProgramState& s) {
-  if (s.runs.written) return {s.runs.written->path(), s.runs.written->count(), s.runs.written->writing()};
+  if (s.runs.written)
+    return {s.runs.written->path(), s.runs.written->count(), s.runs.written->writing()};
   if (s.runs.to_begin) return {s.runs.to_begin->path, 0, true};
   return {};
 }
@@ -304,7 +306,8 @@ WrittenRun written_run(const ProgramState& s) {
 RunPlace run_place(const ProgramState& s) {
   runs::RunFile* run = open_run(s);
   if (!run) return {};
-  return {run->path(), s.runs.position ? *s.runs.position + 1 : 0, run->count(), run->facts().sample_interval_s};
+  return {run->path(), s.runs.position ? *s.runs.position + 1 : 0, run->count(),
+          run->facts().sample_interval_s};
 }
 
 runs::RunFile* stepped_run(const ProgramState& s) {

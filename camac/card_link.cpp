@@ -1,5 +1,7 @@
 #include "camac/card_link.h"
 
+#include <mutex>
+
 #include "camac/crate_link.h"
 #include "camac/cycle_steps.h"
 #include "camac/functions.h"
@@ -53,6 +55,50 @@ CardLink the_card;
 
 CrateLink& card_link() {
   return the_card;
+}
+
+namespace {
+
+class SharedCardLink final : public CrateLink {
+ public:
+  explicit SharedCardLink(PortIo& io) : io_(io) {}
+
+  CycleReply cycle(int16_t crate, int16_t N, int16_t A, int16_t F, uint16_t data) override {
+    return on_card([&] { return the_card.cycle(crate, N, A, F, data); });
+  }
+  CycleReply naf(int16_t crate, int16_t N, int16_t A, int16_t F) override {
+    return on_card([&] { return the_card.naf(crate, N, A, F); });
+  }
+  bool initialise(int16_t crate) override {
+    return on_card([&] { return the_card.initialise(crate); });
+  }
+  bool clear(int16_t crate) override {
+    return on_card([&] { return the_card.clear(crate); });
+  }
+  bool set_inhibit(int16_t crate, bool on) override {
+    return on_card([&] { return the_card.set_inhibit(crate, on); });
+  }
+
+ private:
+  template <typename Call>
+  auto on_card(const Call& call) -> decltype(call()) {
+    const std::lock_guard lock(mutex_);
+    use_port_io(io_);
+    selected_crate = crate_;
+    const auto result = call();
+    crate_ = selected_crate;
+    return result;
+  }
+
+  PortIo& io_;
+  std::mutex mutex_;
+  int16_t crate_ = 0;  // the crate the card's register selects, as the driver wrote it last
+};
+
+}  // namespace
+
+std::unique_ptr<CrateLink> shared_card_link(PortIo& io) {
+  return std::make_unique<SharedCardLink>(io);
 }
 
 }  // namespace camac

@@ -11,7 +11,8 @@ namespace {
 struct Address {
   int16_t N = 0, A = 0, F = 0;
 };
-Address latched;
+// The address cam_setnaf latched last, the calling thread's as the rest of the driver's state is.
+thread_local Address latched;
 
 // The first cycle of a call sets the time-out; a further cycle keeps an earlier one, as
 // on the card.

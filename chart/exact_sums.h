@@ -24,7 +24,9 @@
 // The cheaper test, which the lanes try first: the exact e takes ten operations, but where
 // s and r lie close, two give it. With d = s - r rounded, 2 |d| < |r| means the exact s - r
 // is below |r| / 2 as well (|r| / 2 is a double, and rounding keeps order), so s lies
-// between r / 2 and 3 r / 2, and s - r is a double (Sterbenz): d is exact, and
+// between r / 2 and 3 r / 2, and s - r is a double (Sterbenz; where |r| is below 2^-1021
+// and |r| / 2 may be no double, s and r are multiples of 2^-1074 whose difference is
+// smaller than 2^-1021, which is a double too): d is exact, and
 // e' = fma(u, f, d) is e rounded once, |e| <= (1 + 2^-52) |e'|. The lane is cleared when
 //   (1 + 2^-9) (2^53 |e'| + kNearBoundary |u|) < 2^53 half-gap
 // (both sides as computed, the left side as one fused multiply-add of |e'| by kCheapScale

@@ -8,8 +8,8 @@ namespace exact_lanes {
 
 // The test of exact_sums.h for one vector of terms, r = fma(u, f, s): the lanes it finds near
 // a boundary are formed again in extended precision. u_bound is kNearBoundary |u|: no
-// factor exceeds 1, so |u| bounds |u f|. Out of line: add_term comes here only for a lane it
-// cannot clear itself, a few terms in a hundred.
+// factor exceeds 1, so |u| bounds |u f|. Out of line: add_term comes here only for the lanes
+// it cannot clear itself.
 // (Its vectors by reference: a function out of line that took or gave them by value would
 // have another calling convention where the lanes are built for no particular CPU.)
 template <class L>

@@ -109,9 +109,11 @@ int main(int argc, char** argv) {
   CrateLink* link = &bench.link();
   settings.source = crated::wire::SOURCE_SIMULATED;
 #ifdef CAMVIEW_CRATED_CARD
+  // The server's threads call the card: the driver's selection is each thread's own.
+  std::unique_ptr<CrateLink> card;
   if (card_ports) {
-    use_port_io(*card_ports);
-    link = &camac::card_link();
+    card = camac::shared_card_link(*card_ports);
+    link = card.get();
     settings.source = crated::wire::SOURCE_CARD;
   }
 #endif

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "camac/camac.h"
+#include "camac/card_link.h"
 #include "camac/crate_link.h"
 #include "sim_crate/crate_controller.h"
 #include "sim_crate/cycle_log.h"
@@ -68,6 +70,19 @@ TEST(CrateLink, ACrateThatDoesNotAnswerIsATimeOutOnBoth) {
     call();
     EXPECT_FALSE(cam_timed_out());
   }
+}
+
+// A server's threads share the one card: a thread that selected nothing reaches it through
+// the shared link, with the crate the card selected last, as the selecting thread does.
+TEST(CrateLink, TheSharedCardIsTheCardOnEveryThread) {
+  Crates<sim::SimCard> card;
+  const std::unique_ptr<CrateLink> shared = camac::shared_card_link(card.driver);
+  ASSERT_TRUE(shared->cycle(0, 5, 1, 16, 0x1234).answered);
+  camac::CycleReply read{};
+  std::thread other([&] { read = shared->cycle(0, 5, 1, 0, 0); });
+  other.join();
+  EXPECT_TRUE(read.answered);
+  EXPECT_EQ(read.data, 0x1234);
 }
 
 TEST(CycleLog, WritesEachCycleWithItsAnswer) {

@@ -8,6 +8,7 @@ Usage: serve_behaviour.py CAMVIEW_SERVE CAMVIEW_RENDER
 """
 
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -34,11 +35,13 @@ def render(tool, *args):
 
 
 class Events:
-    """The live stream of a run, read as it comes: each data line with the time it came."""
+    """The live stream of a run (or of the target), read as it comes: each data line with the
+    time it came."""
 
-    def __init__(self, address, run):
+    def __init__(self, address, run, target=None):
         self.socket = connect(address)
-        self.socket.sendall(f"GET /run/{run}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+        target = target or f"/run/{run}/events"
+        self.socket.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
         self.buffer = b""
         self.data = []  # (seconds since the start, the line after "data: ")
         self.comments = 0
@@ -80,11 +83,12 @@ class Events:
         self.socket.close()
 
 
-def read_for(s, seconds):
-    """What a connection sends within the time: (the bytes, whether it closed)."""
+def read_for(s, seconds, until=None):
+    """What a connection sends within the time, or until it has sent `until`: (the bytes,
+    whether it closed)."""
     answer = b""
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and not (until and until in answer):
         s.settimeout(max(0.01, deadline - time.monotonic()))
         try:
             chunk = s.recv(65536)
@@ -208,6 +212,79 @@ def live(address, folder, render_tool):
     events.close()
 
 
+def one_stream_of_runs(address, folder, render_tool):
+    """/events follows several runs in one stream, each event naming its run by its place."""
+    for name in ("one.h5", "two.h5"):
+        render(render_tool, "--run", os.path.join(folder, name), "--keys", "c", "--records", 1)
+    with open(os.path.join(folder, "damaged.h5"), "wb") as f:
+        f.write(b"\x89HDF\r\n\x1a\n" + b"\xff" * 4000)
+    events = Events(address, None, "/events?run=one.h5&run=damaged.h5&run=two.h5&run=nothing.h5")
+    for said in ('{"run":0,"count":1,', '{"run":1,"refused":422}', '{"run":2,"count":1,',
+                 '{"run":3,"refused":404}'):
+        check(f"the stream of four runs says {said}", events.wait_for(said, 5), True)
+    render(render_tool, "--run", os.path.join(folder, "two.h5"), "--append", "--keys", "c",
+           "--records", 2)
+    check("... and the second run grown", events.wait_for('{"run":2,"count":3,', 5), True)
+    check("... and nothing more of the first", [l for _, l in events.data if '"run":0' in l],
+          ['{"run":0,"count":1,"being_written":false}'])
+    events.close()
+    for target, status in [("/events", 400), ("/events?run=nothing.h5&run=damaged.h5", 404),
+                           ("/events?" + "&".join(["run=one.h5"] * 65), 400),
+                           ("/events?run=../one.h5", 404)]:
+        check(f"GET {target[:60]}", get(address, target)[0], status)
+
+
+def many_followers(address):
+    """Streams are counted apart from other connections: 300 followers behind two addresses
+    (each a tunnel's end) all follow, and each can still fetch its pictures; pipelined requests
+    on one kept-alive connection are each answered."""
+    followers = []
+    for i in range(300):
+        source = "127.0.0.2" if i % 2 else "127.0.0.3"
+        s = connect(address, source)
+        s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        followers.append(s)
+    heard = sum(b'"count":3,' in read_for(s, 5, b'"count":3,')[0] for s in followers)
+    check("followers of 300 that heard the count", heard, 300)
+    for source in ("127.0.0.2", "127.0.0.3"):
+        check(f"a picture beside 150 followers behind {source}",
+              get(address, "/run/bench.h5/picture.png", source=source)[0], 200)
+    # Past the streams one address may hold, a stream is refused with a status, and the
+    # other requests of that address are still answered.
+    more = [connect(address, "127.0.0.2") for _ in range(107)]
+    for s in more:
+        s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+    statuses = []
+    for s in more:
+        s.settimeout(5)
+        try:
+            statuses.append(s.recv(4096).split(b" ")[1])
+        except (OSError, IndexError):
+            statuses.append(b"none")
+    check("the streams past 256 from one address", sorted(set(statuses)), [b"200", b"503"])
+    check("... of which refused", statuses.count(b"503"), 1)
+    check("a picture from that address even so",
+          get(address, "/run/bench.h5/picture.png", source="127.0.0.2")[0], 200)
+    for s in followers + more:
+        s.close()
+
+    with connect(address) as s:
+        s.sendall(b"GET /static/camview.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" * 4)
+        answers = b""
+        deadline = time.monotonic() + 5
+        while answers.count(b"HTTP/1.1 200") < 4 and time.monotonic() < deadline:
+            s.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                chunk = s.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            answers += chunk
+    check("four pipelined requests answered", answers.count(b"HTTP/1.1 200"), 4)
+    check("... on a connection kept alive", b"Connection: close" in answers, False)
+
+
 def token_files(serve_tool, work, folder):
     for token, why in [("abc", "a token of 3 letters"), ("a" * 15, "a token of 15 letters"),
                        ("", "an empty token file"),
@@ -216,6 +293,7 @@ def token_files(serve_tool, work, folder):
         token_file = os.path.join(work, "token")
         with open(token_file, "w") as f:
             f.write(token + "\n")
+        os.chmod(token_file, 0o600)
         try:
             refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
                                       token_file, folder], capture_output=True, text=True,
@@ -224,10 +302,22 @@ def token_files(serve_tool, work, folder):
             check(f"... says why", "16 to 256" in refused.stderr, True)
         except subprocess.TimeoutExpired:
             failures.append(f"--token-file with {why}: the server started")
+    # A right token in a file that others may read or write is a secret no longer.
+    token_file = os.path.join(work, "token")
+    with open(token_file, "w") as f:
+        f.write("k3y-0f-th1s-s3rver-only\n")
+    for mode in (0o644, 0o640, 0o602, 0o666):
+        os.chmod(token_file, mode)
+        refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
+                                  token_file, folder], capture_output=True, text=True, timeout=5)
+        check(f"--token-file of mode {mode:o}", refused.returncode, 2)
+        check(f"... says why", f"(mode 0{mode:o}): chmod 600 it" in refused.stderr, True)
 
 
 def main():
     serve_tool, render_tool = sys.argv[1:3]
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
     work = tempfile.mkdtemp(prefix="camview-serve-behaviour-")
     try:
         folder = os.path.join(work, "served")
@@ -254,9 +344,23 @@ def main():
             requests_of_users(server.address, folder)
             replaced_in_place(server.address, folder, work, render_tool)
             live(server.address, folder, render_tool)
+            one_stream_of_runs(server.address, folder, render_tool)
+            many_followers(server.address)
             check("the server, after all", get(server.address, "/")[0], 200)
+            # Four clients reading downloads a little at a time hold back no ending.
+            slow = []
+            for target in ("bars.csv", "bars.csv", "bars.h5", "timemaps.svg?last=5000"):
+                client = connect(server.address)
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                client.sendall(f"GET /run/live.h5/{target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+                client.recv(100)
+                slow.append(client)
+            started = time.monotonic()
             code, _ = server.stop()
             check("the server ends on SIGTERM", code, 0)
+            check("... within a second, beside slow downloads", time.monotonic() - started < 1.5, True)
+            for client in slow:
+                client.close()
         finally:
             if server.process.poll() is None:
                 server.process.kill()
