@@ -238,6 +238,40 @@ MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   return queued;
 }
 
+// Whether the request's line or head passes the bounds, with the answer that says so.
+bool too_large(MHD_Connection* connection, const RequestState* request, const Limits& limits,
+               Reply* refused) {
+  const size_t line = request != nullptr ? request->uri.size() : 0;
+  if (line > limits.head_bytes) {
+    *refused = plain_text(414, "414 a request's line here is at most " +
+                                   std::to_string(limits.head_bytes) + " bytes");
+    return true;
+  }
+  size_t head = line;
+  const int headers = MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        *static_cast<size_t*>(cls) += std::string_view(key != nullptr ? key : "").size() +
+                                      std::string_view(value != nullptr ? value : "").size() + 4;
+        return MHD_YES;
+      },
+      &head);
+  if (head > limits.head_bytes || headers > static_cast<int>(limits.headers)) {
+    *refused = plain_text(431, "431 a request's line and headers here are at most " +
+                                   std::to_string(limits.head_bytes) + " bytes together, in " +
+                                   std::to_string(limits.headers) + " headers at most");
+    return true;
+  }
+  const int arguments = MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, nullptr,
+                                                  nullptr);
+  if (arguments > static_cast<int>(limits.arguments)) {
+    *refused = plain_text(400, "400 a request here has at most " +
+                                   std::to_string(limits.arguments) + " query arguments");
+    return true;
+  }
+  return false;
+}
+
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const char* method,
                       const char*, const char*, size_t* upload_size, void** con_cls) {
   auto* state = static_cast<HttpServer::State*>(cls);
@@ -264,6 +298,9 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const 
   // Answered at the library's second call, once the request is whole: an answer queued at
   // the first would close the connection after it.
   if (request != nullptr && !std::exchange(request->headers_seen, true)) return MHD_YES;
+  if (Reply refused; too_large(connection, request, state->limits, &refused)) {
+    return queue(connection, std::move(refused), head);
+  }
   std::string raw = request != nullptr ? request->uri : "";
   const size_t query = raw.find('?');
   if (query != std::string::npos) raw.resize(query);

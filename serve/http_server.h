@@ -25,7 +25,14 @@ struct Limits {
   unsigned per_address = 64;              // at once, from one client address, besides its streams
   unsigned streams = 1024;                // live streams at once, in all
   unsigned streams_per_address = 256;     // from one address (a tunnel's end has many clients)
-  size_t connection_memory = 16384;       // bounds a request's line and headers together
+  size_t head_bytes = 16384;              // a request's line, and its line and headers together
+  unsigned arguments = 1000;              // a request's query arguments
+  unsigned headers = 200;                 // a request's header lines
+  // The memory the library may take for a connection: room to hold a request of head_bytes
+  // with every argument, cookie and header it parses out of it, so that such a request gets
+  // this server's own answer; the library answers 414 or 431 itself beyond it. Only what a
+  // request fills is touched.
+  size_t connection_memory = 256 * 1024;
   std::chrono::seconds request_time{10};  // from connecting to the end of the headers, and idle
 };
 
