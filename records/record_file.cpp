@@ -70,24 +70,6 @@ std::string unwritable_time(std::chrono::system_clock::time_point time) {
          " that a record file holds";
 }
 
-// The facts every record shares, as this program reads them: name and value.
-struct SharedFact {
-  std::string name, value;
-};
-
-std::vector<SharedFact> shared_facts() {
-  std::vector<SharedFact> facts;
-  const std::string lines = module_facts();
-  for (std::size_t at = 0; at < lines.size();) {
-    const std::size_t end = lines.find('\n', at);
-    const std::string line = lines.substr(at + 2, end - at - 2);  // after "# "
-    const std::size_t colon = line.find(": ");
-    facts.push_back({line.substr(0, colon), line.substr(colon + 2)});
-    at = end + 1;
-  }
-  return facts;
-}
-
 // Whether a stated fact is the one this program reads: the same number, as a float holds
 // it where the program's is one (0.0050 is 0.005; 1e30 and -0.005 are not).
 bool same_fact(std::string_view stated, const std::string& expected) {
@@ -131,7 +113,7 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
   std::string run_file, note;
   std::int64_t run_record = 0;
   double sample_interval_s = 0;
-  const std::vector<SharedFact> shared = shared_facts();
+  const std::vector<Fact> shared = module_fact_values();
   std::optional<std::chrono::system_clock::time_point> read_at;
   std::optional<RecordSource> source;
   // A fact once, before the codes: a second one, or one after them, is a file put together
@@ -211,12 +193,12 @@ std::optional<Record> parse_record(std::string_view bytes, std::string* error) {
     }
     // The recorder's facts a file states are the ones this program reads its codes by: a
     // file that says otherwise holds codes of another module, which would be shown wrong.
-    for (const SharedFact& fact : shared) {
+    for (const Fact& fact : shared) {
       const std::string prefix = fact_prefix(fact.name);
       if (!text.starts_with(prefix) || comment.after_codes) continue;
       const std::string_view stated = text.substr(prefix.size());
       if (same_fact(stated, fact.value)) return true;
-      *why = at_line(comment.line, "the \"" + fact.name + "\" is " +
+      *why = at_line(comment.line, "the \"" + std::string(fact.name) + "\" is " +
                                        files::shown_text(stated, true) + ", not the " +
                                        fact.value + " this program reads the codes by");
       return false;

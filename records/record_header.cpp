@@ -105,18 +105,19 @@ std::string header(std::string_view kind, const RecordInfo& info) {
   return out;
 }
 
-std::string module_facts() {
+std::vector<Fact> module_fact_values() {
   namespace recorder = acquire::recorder;
+  return {{"crate", std::to_string(acquire::kCrate)},
+          {"recorder station", std::to_string(recorder::kStation)},
+          {"trigger station", std::to_string(acquire::trigger::kStation)},
+          {"samples", std::to_string(N_max)},
+          {"volts per code", shortest(recorder::kVoltsPerCode)},
+          {"code offset", std::to_string(recorder::kZeroVoltCode)}};
+}
+
+std::string module_facts() {
   std::string out;
-  const auto fact = [&out](std::string_view name, const std::string& value) {
-    out += fact_line(name, value);
-  };
-  fact("crate", std::to_string(acquire::kCrate));
-  fact("recorder station", std::to_string(recorder::kStation));
-  fact("trigger station", std::to_string(acquire::trigger::kStation));
-  fact("samples", std::to_string(N_max));
-  fact("volts per code", shortest(recorder::kVoltsPerCode));
-  fact("code offset", std::to_string(recorder::kZeroVoltCode));
+  for (const Fact& fact : module_fact_values()) out += fact_line(fact.name, fact.value);
   return out;
 }
 

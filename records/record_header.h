@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/state.h"
 
@@ -33,6 +34,12 @@ std::string format_line(std::string_view kind);
 std::string header(std::string_view kind, const RecordInfo& info);
 // The facts every record shares, from the crate to the code offset, as header() gives them.
 std::string module_facts();
+// The same facts, each its name and its value as written.
+struct Fact {
+  std::string_view name;
+  std::string value;
+};
+std::vector<Fact> module_fact_values();
 // "# name: value" and a line break. The value keeps its line whatever it holds: a
 // backslash as \\, a line break or tab as \n, \r or \t, any other control byte and any byte
 // that is not UTF-8 as \xNN, so that the file stays one fact a line, UTF-8 throughout, and

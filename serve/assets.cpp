@@ -83,19 +83,77 @@ const char* const kPageScript = R"js('use strict';
     $('stream').textContent = text;
     $('stream').hidden = text === '';
   };
-  const events = new EventSource(base + '/events');
-  events.onmessage = (event) => {
-    state('');
-    const said = JSON.parse(event.data);
-    counted(said.count, said.being_written);
+  const said = (news) => {
+    if (news.refused !== undefined || news.state === 'refused') {
+      state('The server refused to follow this run' + (news.refused ? ' (' + news.refused + ')' : '') +
+            ': reload the page to try again.');
+    } else if (news.state === 'unreachable') {
+      state('The server cannot be reached: trying again.');
+    } else {
+      state('');
+      counted(news.count, news.being_written);
+    }
   };
-  events.onerror = () => {
-    state(events.readyState === EventSource.CLOSED
-        ? 'The server refused to follow this run: reload the page to try again.'
-        : 'The server cannot be reached: trying again.');
-  };
-  window.addEventListener('pagehide', () => events.close());
+  // The tabs of a browser share one stream through a shared worker: a browser opens only a
+  // few connections to a server, and each stream would hold one of them for good.
+  if (typeof SharedWorker === 'function') {
+    const worker = new SharedWorker('/static/follow.js', {name: 'camview-follow'});
+    worker.port.onmessage = (message) => said(message.data);
+    worker.port.postMessage({follow: page.run});
+    window.addEventListener('pagehide', () => worker.port.postMessage({leave: true}));
+    window.addEventListener('pageshow', (event) => {
+      if (event.persisted) worker.port.postMessage({follow: page.run});
+    });
+  } else {
+    const events = new EventSource(base + '/events');
+    events.onmessage = (event) => said(JSON.parse(event.data));
+    events.onerror = () => said({state: events.readyState === EventSource.CLOSED ? 'refused' : 'unreachable'});
+    window.addEventListener('pagehide', () => events.close());
+  }
 })();
+)js";
+
+// The shared worker of a browser's run pages: one stream of /events for every run its tabs
+// follow, opened anew when that set changes, each event handed to the tabs of its run.
+const char* const kFollowScript = R"js('use strict';
+const tabs = new Map();  // a tab's port: the run it follows
+let source = null;
+let names = [];
+
+function tell(name, news) {
+  for (const [port, run] of tabs) {
+    if (name === null || run === name) port.postMessage(news);
+  }
+}
+
+function reopen() {
+  const wanted = [...new Set(tabs.values())].sort();
+  if (wanted.join('/') === names.join('/')) return;
+  if (source) source.close();
+  source = null;
+  names = wanted;
+  if (names.length === 0) return;
+  const events = new EventSource('/events?' + names.map((name) => 'run=' + encodeURIComponent(name)).join('&'));
+  const asked = names;
+  events.onmessage = (event) => {
+    const news = JSON.parse(event.data);
+    tell(asked[news.run], news);
+  };
+  events.onerror = () => tell(null, {state: events.readyState === EventSource.CLOSED ? 'refused' : 'unreachable'});
+  source = events;
+}
+
+onconnect = (event) => {
+  const port = event.ports[0];
+  port.onmessage = (message) => {
+    if (message.data.follow) {
+      tabs.set(port, message.data.follow);
+    } else {
+      tabs.delete(port);
+    }
+    reopen();
+  };
+};
 )js";
 
 // The token arrives in the fragment, which the browser never sends; it goes to the server

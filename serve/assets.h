@@ -4,6 +4,7 @@
 namespace serve {
 
 extern const char* const kPageScript;   // the run page: live records, the newest picture
+extern const char* const kFollowScript;  // the run pages' shared worker: one stream for all
 extern const char* const kLoginScript;  // takes the token from the address's fragment
 extern const char* const kPageStyle;
 

@@ -19,10 +19,16 @@ using Clock = std::chrono::steady_clock;
 
 // Said of every answer: nothing but this server's own scripts, styles and pictures is
 // loaded, nothing is framed, guessed at or kept.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
+    "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'";
+// An SVG figure is drawn with its own style attributes, which the pages' policy would block
+// (a figure opened from a page would be drawn black) and its colour scales as images of its
+// own; it runs no script and loads nothing.
+constexpr const char* kFigurePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; base-uri 'none'; "
+    "form-action 'none'; frame-ancestors 'none'";
 constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
-    {"Content-Security-Policy",
-     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self' data: blob:; "
-     "connect-src 'self'; base-uri 'none'; form-action 'self'; frame-ancestors 'none'"},
     {"X-Content-Type-Options", "nosniff"},
     {"X-Frame-Options", "DENY"},
     {"Referrer-Policy", "no-referrer"},
@@ -90,6 +96,23 @@ struct HttpServer::State {
 
 const char* Request::query(const char* name) const {
   return MHD_lookup_connection_value(connection_, MHD_GET_ARGUMENT_KIND, name);
+}
+
+std::vector<std::string> Request::queries(const char* name) const {
+  struct Asked {
+    const char* name;
+    std::vector<std::string> values;
+  } asked{name, {}};
+  MHD_get_connection_values(
+      connection_, MHD_GET_ARGUMENT_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        auto* asked = static_cast<Asked*>(cls);
+        if (key != nullptr && std::string_view(key) == asked->name)
+          asked->values.emplace_back(value != nullptr ? value : "");
+        return MHD_YES;
+      },
+      &asked);
+  return asked.values;
 }
 
 const char* Request::header(const char* name) const {
@@ -164,6 +187,9 @@ MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   }
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, "Content-Type", reply.type.c_str());
+  MHD_add_response_header(
+      response, "Content-Security-Policy",
+      reply.type.starts_with("image/svg+xml") ? kFigurePolicy : kPagePolicy);
   for (const auto& [name, value] : kSecurityHeaders) MHD_add_response_header(response, name, value);
   for (const auto& [name, value] : reply.headers) {
     MHD_add_response_header(response, name.c_str(), value.c_str());

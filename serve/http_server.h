@@ -32,6 +32,8 @@ class Request {
   bool head() const { return head_; }
   // A query argument, a header or a cookie; null when absent.
   const char* query(const char* name) const;
+  // Every value of a query argument given more than once, in the request's order.
+  std::vector<std::string> queries(const char* name) const;
   const char* header(const char* name) const;
   const char* cookie(const char* name) const;
   // Whether the client has closed its end of the connection: for a long answer, which would

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -28,7 +29,6 @@ struct LiveRuns::Run {
   int key = -1;
   int streams = 0;  // under LiveRuns' mutex
   std::mutex mutex;
-  std::condition_variable grown;
   std::int64_t count = 0;
   bool being_written = false;
   std::uint64_t generation = 0;
@@ -69,11 +69,8 @@ void LiveRuns::stop() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
   watcher_.join();
-  const std::lock_guard lock(mutex_);
-  for (auto& [name, run] : runs_) {
-    const std::lock_guard run_lock(run->mutex);
-    run->grown.notify_all();
-  }
+  const std::lock_guard news(news_mutex_);
+  news_changed_.notify_all();
 }
 
 size_t LiveRuns::followed() {
@@ -91,14 +88,20 @@ void LiveRuns::refresh(Run& run) {
     being_written = opened.being_written;
     identity = opened.held.identity();
   }
-  const std::lock_guard lock(run.mutex);
-  if (count != run.count || being_written != run.being_written || identity != run.identity) {
+  {
+    const std::lock_guard lock(run.mutex);
+    if (count == run.count && being_written == run.being_written && identity == run.identity) {
+      return;
+    }
     run.count = count;
     run.being_written = being_written;
     run.identity = identity;
     ++run.generation;
-    run.grown.notify_all();
   }
+  // After the run's lock is let go: a stream takes the runs' locks only after the news's.
+  const std::lock_guard news(news_mutex_);
+  ++news_;
+  news_changed_.notify_all();
 }
 
 void LiveRuns::watch_loop() {
@@ -134,67 +137,88 @@ void LiveRuns::release(const std::shared_ptr<Run>& run) {
   runs_.erase(run->name);
 }
 
-Failure LiveRuns::follow(const std::string& name, bool head, std::function<bool()> gone,
-                         Stream* stream) {
+Failure LiveRuns::take(const std::string& name, std::shared_ptr<Run>* taken) {
   // A file that is no run is refused here with its reason, as a page of it is.
   OpenRuns::Opened opened;
   if (Failure failure = open_runs_.open(name, &opened)) return failure;
-  if (head) return {};
+  const std::lock_guard lock(mutex_);
   std::shared_ptr<Run> run;
-  {
-    const std::lock_guard lock(mutex_);
-    if (const auto found = runs_.find(name); found != runs_.end()) {
-      run = found->second;
-    } else {
-      if (runs_.size() >= most_runs_) return {503, "too many runs are followed at once"};
-      run = std::make_shared<Run>();
-      run->name = name;
-      std::string error;
-      run->key = watches_.watch(folder_.file_path(name), &error);
-      if (run->key < 0) return {500, error};
-      runs_[name] = run;
-      by_key_[run->key] = run;
-      refresh(*run);
-    }
-    ++run->streams;
+  if (const auto found = runs_.find(name); found != runs_.end()) {
+    run = found->second;
+  } else {
+    if (runs_.size() >= most_runs_) return {503, "too many runs are followed at once"};
+    run = std::make_shared<Run>();
+    run->name = name;
+    std::string error;
+    run->key = watches_.watch(folder_.file_path(name), &error);
+    if (run->key < 0) return {500, error};
+    runs_[name] = run;
+    by_key_[run->key] = run;
+    refresh(*run);
   }
-  // The client's end of the stream: the run is let go with the last one.
+  ++run->streams;
+  *taken = std::move(run);
+  return {};
+}
+
+Failure LiveRuns::follow(const std::vector<std::string>& names, bool placed, bool head,
+                         std::function<bool()> gone, Stream* stream) {
+  // The client's end of the stream: each run is let go with its last one.
   struct Client {
     LiveRuns* live = nullptr;
-    std::shared_ptr<Run> run;
-    std::uint64_t seen = ~std::uint64_t{0};
+    std::vector<std::shared_ptr<Run>> runs;  // null where the run was refused
+    std::vector<int> refused;                // the status of each refused, else 0
+    std::vector<std::uint64_t> seen;
+    std::uint64_t heard = ~std::uint64_t{0};
     Clock::time_point last_sent{};
     std::string pending;  // what did not fit the library's buffer
-    ~Client() { live->release(run); }
+    ~Client() {
+      for (const auto& run : runs) {
+        if (run) live->release(run);
+      }
+    }
   };
   auto client = std::make_shared<Client>();
   client->live = this;
-  client->run = run;
-  *stream = [client, keep_alive = keep_alive_, stopping = &stopping_,
-             gone = std::move(gone)](char* into, size_t size) -> size_t {
-    if (client->pending.empty()) {
-      Run& run = *client->run;
-      std::unique_lock lock(run.mutex);
-      const Clock::time_point quiet_until = Clock::now() + keep_alive;
-      while (!*stopping && run.generation == client->seen && Clock::now() < quiet_until) {
-        run.grown.wait_until(lock, std::min(quiet_until, Clock::now() + kLookForClient));
+  Failure first_failure;
+  for (const std::string& name : names) {
+    std::shared_ptr<Run> run;
+    OpenRuns::Opened opened;
+    Failure failure = head ? open_runs_.open(name, &opened) : take(name, &run);
+    if (failure && !first_failure) first_failure = failure;
+    client->refused.push_back(failure ? failure.status : 0);
+    client->runs.push_back(std::move(run));
+    client->seen.push_back(~std::uint64_t{0});
+  }
+  // Refused alone when no run of it can be followed; else each run refused is said in the
+  // stream, and the others followed.
+  if (first_failure && std::find(client->refused.begin(), client->refused.end(), 0) ==
+                           client->refused.end()) {
+    return first_failure;
+  }
+  if (head) return {};
+  *stream = [this, client, placed, gone = std::move(gone)](char* into, size_t size) -> size_t {
+    while (client->pending.empty()) {
+      std::unique_lock lock(news_mutex_);
+      const Clock::time_point quiet_until = Clock::now() + keep_alive_;
+      while (!stopping_ && news_ == client->heard && Clock::now() < quiet_until) {
+        news_changed_.wait_until(lock, std::min(quiet_until, Clock::now() + kLookForClient));
         if (gone()) return 0;
       }
-      if (*stopping) return 0;
-      if (run.generation == client->seen) {
+      if (stopping_) return 0;
+      if (news_ == client->heard) {
         client->pending = ": still here\n\n";
-      } else {
-        // Never more often than the gap: what grows meanwhile is sent as one, the newest.
-        const Clock::time_point allowed = client->last_sent + kShortestGap;
-        while (!*stopping && Clock::now() < allowed) run.grown.wait_until(lock, allowed);
-        if (*stopping) return 0;
-        const bool first = client->seen == ~std::uint64_t{0};
-        client->seen = run.generation;
-        client->last_sent = Clock::now();
-        client->pending = std::string(first ? "retry: 1000\n" : "") +
-                          "data: {\"count\":" + std::to_string(run.count) +
-                          ",\"being_written\":" + (run.being_written ? "true" : "false") + "}\n\n";
+        break;
       }
+      // Never more often than the gap: what grows meanwhile is sent as one, the newest.
+      const Clock::time_point allowed = client->last_sent + kShortestGap;
+      while (!stopping_ && Clock::now() < allowed) news_changed_.wait_until(lock, allowed);
+      if (stopping_) return 0;
+      const bool first = client->heard == ~std::uint64_t{0};
+      client->heard = news_;
+      lock.unlock();
+      client->pending = events_of(client->runs, client->refused, placed, first, &client->seen);
+      if (!client->pending.empty()) client->last_sent = Clock::now();
     }
     const size_t n = std::min(size, client->pending.size());
     std::memcpy(into, client->pending.data(), n);
@@ -202,6 +226,27 @@ Failure LiveRuns::follow(const std::string& name, bool head, std::function<bool(
     return n;
   };
   return {};
+}
+
+std::string LiveRuns::events_of(const std::vector<std::shared_ptr<Run>>& runs,
+                                const std::vector<int>& refused, bool placed, bool first,
+                                std::vector<std::uint64_t>* seen) {
+  // Each run by its place among those asked for, so that no name needs quoting.
+  std::string events = first ? "retry: 1000\n" : "";
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::string place = placed ? "data: {\"run\":" + std::to_string(i) + "," : "data: {";
+    if (!runs[i]) {
+      if (first) events += place + "\"refused\":" + std::to_string(refused[i]) + "}\n\n";
+      continue;
+    }
+    Run& run = *runs[i];
+    const std::lock_guard lock(run.mutex);
+    if (run.generation == (*seen)[i]) continue;
+    (*seen)[i] = run.generation;
+    events += place + "\"count\":" + std::to_string(run.count) +
+              ",\"being_written\":" + (run.being_written ? "true" : "false") + "}\n\n";
+  }
+  return events == "retry: 1000\n" ? std::string() : events;
 }
 
 }  // namespace serve

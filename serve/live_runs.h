@@ -9,11 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runs/run_watches.h"
 #include "serve/failure.h"
@@ -38,14 +40,16 @@ class LiveRuns {
   // Ends every stream and the watching thread.
   void stop();
 
-  // A stream of Server-Sent Events for the run into *stream: one event at once with its
-  // records, then one each time it has grown, at most four a second and always of the
-  // newest count, and a comment every keep_alive while nothing happens, so that a client
-  // that has gone is found. A Failure when the run cannot be followed. Asked only whether it
-  // could be (`head`), it follows nothing and leaves *stream empty. A stream whose client
-  // has gone (`gone`) ends within a fraction of a second, and the run with its last one.
-  Failure follow(const std::string& name, bool head, std::function<bool()> gone,
-                 Stream* stream);
+  // A stream of Server-Sent Events for the runs `names` into *stream, so that one
+  // connection follows any number of runs: one event for each run at once with its records
+  // and, `placed`, its place among `names` ({"run":0,"count":N,"being_written":false}), then one each
+  // time a run has grown, at most four a second and always of the newest count, and a
+  // comment every keep_alive while nothing happens. A run that cannot be followed is said
+  // once ({"run":1,"refused":422}); a Failure when none can be. `gone` tells whether the
+  // client has left, which the stream looks at a few times a second. Asked only whether it
+  // could be (`head`), it follows nothing and leaves *stream empty.
+  Failure follow(const std::vector<std::string>& names, bool placed, bool head,
+                 std::function<bool()> gone, Stream* stream);
 
   // The runs followed now.
   size_t followed();
@@ -56,6 +60,12 @@ class LiveRuns {
   void watch_loop();
   void refresh(Run& run);
   void release(const std::shared_ptr<Run>& run);
+  // The run of that name, followed by one more stream.
+  Failure take(const std::string& name, std::shared_ptr<Run>* run);
+  // The events of the runs that changed since `seen`, which they update.
+  static std::string events_of(const std::vector<std::shared_ptr<Run>>& runs,
+                               const std::vector<int>& refused, bool placed, bool first,
+                               std::vector<std::uint64_t>* seen);
 
   const ServedFolder& folder_;
   OpenRuns& open_runs_;
@@ -68,6 +78,10 @@ class LiveRuns {
   int epoll_fd_ = -1;
   int wake_fd_ = -1;  // an eventfd: stop
   std::atomic<bool> stopping_{false};
+  // Bumped, under its mutex, whenever a run followed has changed: every stream waits on it.
+  std::mutex news_mutex_;
+  std::condition_variable news_changed_;
+  std::uint64_t news_ = 0;
   std::thread watcher_;
 };
 

@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
   // Half the idle time-out: a quiet stream is never taken for an idle connection.
   serve::LiveRuns live(folder, runs, std::chrono::milliseconds(options->request_time_s * 500));
   if (!live.start(&error)) return cli::refuse(kName, error);
-  serve::Site site(folder, readings, live, token);
+  serve::Site site(folder, readings, live, token, serve::token_cookie(bound.port));
   serve::Limits limits;
   limits.request_time = std::chrono::seconds(options->request_time_s);
   serve::HttpServer server;

@@ -180,8 +180,12 @@ std::string view_form(const std::string& action, const View& view, std::int64_t 
 }  // namespace
 
 Site::Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
-           std::optional<std::string> token)
-    : folder_(folder), readings_(readings), live_(live), token_(std::move(token)) {}
+           std::optional<std::string> token, std::string token_cookie)
+    : folder_(folder),
+      readings_(readings),
+      live_(live),
+      token_(std::move(token)),
+      token_cookie_(std::move(token_cookie)) {}
 
 namespace {
 
@@ -213,14 +217,19 @@ bool loopback_host(std::string_view host) {
 
 bool Site::admitted(const Request& request) const {
   if (!token_) return true;
-  if (const char* cookie = request.cookie(kTokenCookie)) return token_matches(*token_, cookie);
+  // Either credential that is right admits: a cookie left from before the token was changed
+  // must not shut out the right token in a header.
+  bool right = false;
+  if (const char* cookie = request.cookie(token_cookie_.c_str())) {
+    right = token_matches(*token_, cookie);
+  }
   if (const char* authorization = request.header("Authorization")) {
     const std::string_view given(authorization);
     constexpr std::string_view kBearer = "Bearer ";
-    return given.substr(0, kBearer.size()) == kBearer &&
-           token_matches(*token_, given.substr(kBearer.size()));
+    right = right || (given.substr(0, kBearer.size()) == kBearer &&
+                      token_matches(*token_, given.substr(kBearer.size())));
   }
-  return false;
+  return right;
 }
 
 Reply Site::answer(const Request& request) {
@@ -253,7 +262,7 @@ Reply Site::answer(const Request& request) {
     if (!token_) return plain_text(200, "this server needs no token");
     if (!admitted(request)) return plain_text(401, "401 not this server's token");
     Reply reply = plain_text(200, "welcome");
-    reply.headers.emplace_back("Set-Cookie", std::string(kTokenCookie) + "=" + *token_ +
+    reply.headers.emplace_back("Set-Cookie", token_cookie_ + "=" + *token_ +
                                                  "; Path=/; HttpOnly; SameSite=Strict");
     return reply;
   }
@@ -269,7 +278,18 @@ Reply Site::answer(const Request& request) {
     return refused;
   }
   if (path == "/") return index();
+  if (path == "/events") {
+    // Every run a browser's tabs follow, in one stream: a browser opens only a few
+    // connections to one server, and a stream holds one for good.
+    const std::vector<std::string> names = request.queries("run");
+    if (names.empty() || names.size() > kMostRunsAStream) {
+      return plain_text(400, "400 /events follows 1 to " + std::to_string(kMostRunsAStream) +
+                                 " runs, each named by a run= argument");
+    }
+    return events(request, names, true);
+  }
   if (path == "/static/camview.js") return bytes("text/javascript; charset=utf-8", kPageScript);
+  if (path == "/static/follow.js") return bytes("text/javascript; charset=utf-8", kFollowScript);
   if (path == "/static/camview.css") return bytes("text/css; charset=utf-8", kPageStyle);
   const std::vector<std::string> segments = segments_of(path);
   if (segments.size() == 2 || segments.size() == 3) {
@@ -278,6 +298,15 @@ Reply Site::answer(const Request& request) {
     if (segments[0] == "record") return record_route(request, segments[1], part);
   }
   return error_page({404, "nothing is served at " + path});
+}
+
+Reply Site::events(const Request& request, const std::vector<std::string>& names,
+                   bool placed) {
+  Reply reply;
+  reply.type = "text/event-stream";
+  if (Failure f = live_.follow(names, placed, request.head(), request.client_gone(), &reply.stream))
+    return plain_text(f.status, f.reason);
+  return reply;
 }
 
 Reply Site::index() {
@@ -326,13 +355,7 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
   View view;
   if (Failure f = view_of(request, &view)) return error_page(f);
   if (part.empty()) return run_page(name, number, view);
-  if (part == "events") {
-    Reply reply;
-    reply.type = "text/event-stream";
-    if (Failure f = live_.follow(name, request.head(), request.client_gone(), &reply.stream))
-      return plain_text(f.status, f.reason);
-    return reply;
-  }
+  if (part == "events") return events(request, {name}, false);
   if (part == "facts") {
     RecordFacts facts;
     if (Failure f = readings_.facts(name, FileKind::kRun, number, &facts))

@@ -4,6 +4,7 @@
 //   /                                      the runs and records of the folder
 //   /run/NAME?record=K&x=&y=&z=&scale=     a run's page (no record: the newest, followed)
 //   /run/NAME/events                       its live count of records (Server-Sent Events)
+//   /events?run=NAME&run=NAME...           the same of several runs in one stream
 //   /run/NAME/facts?record=K               record K's facts, as JSON
 //   /run/NAME/picture.png?record=K&...     the chart as camview-render draws it
 //   /run/NAME/figure.svg?record=K&...      the record's report figure
@@ -15,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "serve/http_server.h"
 #include "serve/live_runs.h"
@@ -23,16 +25,22 @@
 
 namespace serve {
 
+// The runs one stream of /events may follow.
+inline constexpr size_t kMostRunsAStream = 64;
+
 class Site {
  public:
-  // With a token, every route but the handing over of the token asks for it.
+  // With a token, every route but the handing over of the token asks for it; it is kept
+  // in the cookie `token_cookie` names.
   Site(const ServedFolder& folder, Readings& readings, LiveRuns& live,
-       std::optional<std::string> token);
+       std::optional<std::string> token, std::string token_cookie);
   Reply answer(const Request& request);
 
  private:
   bool admitted(const Request& request) const;
   Reply index();
+  // The runs' live counts; `placed`, each event names its run by its place in `names`.
+  Reply events(const Request& request, const std::vector<std::string>& names, bool placed);
   Reply run_route(const Request& request, const std::string& name, const std::string& part);
   // The run's page at record `number` (0: its newest, followed).
   Reply run_page(const std::string& name, std::int64_t number, const View& view);
@@ -47,6 +55,7 @@ class Site {
   Readings& readings_;
   LiveRuns& live_;
   std::optional<std::string> token_;
+  std::string token_cookie_;
 };
 
 }  // namespace serve

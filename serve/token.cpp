@@ -1,5 +1,9 @@
 #include "serve/token.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "files/input_file.h"
 
 namespace serve {
@@ -16,7 +20,21 @@ bool token_character(char c) {
 
 }  // namespace
 
+std::string token_cookie(int port) {
+  return "camview_token_" + std::to_string(port);
+}
+
 std::optional<std::string> read_token_file(const std::string& path, std::string* error) {
+  // Its mode first, so that a secret others can see is not even read.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+      (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+    *error = "--token-file " + path + ": others than its owner may read or write it (mode " +
+             mode + "): chmod 600 it";
+    return std::nullopt;
+  }
   const files::BoundedInput input = files::read_bounded(path, 4096);
   if (input.error != 0) {
     *error = "--token-file " + path + ": " + files::cannot_read(input.error);

@@ -269,7 +269,7 @@ def hostile(server, folder, work, serve_tool):
     # A token: every route asks for it, the live stream and the pictures too; it travels in
     # a header or a cookie, never in the URL, and never appears in what the server says.
     token_file = os.path.join(work, "token")
-    with open(token_file, "w") as f:
+    with open(os.open(token_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w") as f:
         f.write(TOKEN + "\n")
     server = Server(serve_tool, ["--token-file", token_file, folder])
     try:
@@ -293,7 +293,11 @@ def hostile(server, folder, work, serve_tool):
 
 def with_token(server, serve_tool, folder):
     address = server.address
-    cookie = f"Cookie: camview_token={TOKEN}"
+    # The cookie is named for the server's port: another server's of the same host, or one
+    # left from a token before, never hides a right credential.
+    name = f"camview_token_{address[1]}"
+    cookie = f"Cookie: {name}={TOKEN}"
+    bearer = f"Authorization: Bearer {TOKEN}"
     for target, headers, status in [
         ("/", (), 401),
         ("/run/bench.h5", (), 401),
@@ -301,23 +305,29 @@ def with_token(server, serve_tool, folder):
         ("/run/bench.h5/picture.png", (), 401),
         ("/static/camview.js", (), 401),
         (f"/?token={TOKEN}", (), 401),
-        ("/", ("Cookie: camview_token=wrong-token-of-some-length",), 401),
-        ("/", (f"Cookie: camview_token={TOKEN}x",), 401),
-        ("/", (f"Cookie: camview_token={TOKEN[:-1]}",), 401),
+        ("/", (f"Cookie: {name}=wrong-token-of-some-length",), 401),
+        ("/", (f"Cookie: {name}={TOKEN}x",), 401),
+        ("/", (f"Cookie: {name}={TOKEN[:-1]}",), 401),
+        ("/", (f"Cookie: camview_token={TOKEN}",), 401),
+        ("/", (f"Cookie: {name}1={TOKEN}",), 401),
+        ("/", (f"Cookie: {name}=wrong-token-of-some-length", bearer), 200),
+        ("/", (f"Cookie: camview_token_1=another-servers-token; {name}={TOKEN}",), 200),
+        ("/", (cookie, "Authorization: Bearer not-the-token-at-all"), 200),
+        ("/login/check", (f"Cookie: {name}=the-token-before-it-was-changed", bearer), 200),
         ("/", ("Authorization: Bearer not-the-token-at-all",), 401),
         ("/", (f"Authorization: Basic {TOKEN}",), 401),
         ("/login/check", (), 401),
         ("/", (cookie,), 200),
         ("/run/bench.h5/picture.png", (cookie,), 200),
-        ("/", (f"Authorization: Bearer {TOKEN}",), 200),
+        ("/", (bearer,), 200),
         ("/login", (), 200),
         ("/login.js", (), 200),
     ]:
         check(f"GET {target} {headers}", get(address, target, headers=headers)[0], status)
-    status, headers, _ = get(address, "/login/check", headers=(f"Authorization: Bearer {TOKEN}",))
+    status, headers, _ = get(address, "/login/check", headers=(bearer,))
     check("the token handed over", status, 200)
     set_cookie = headers.get("set-cookie", [""])[0]
-    check("its cookie", set_cookie, f"camview_token={TOKEN}; Path=/; HttpOnly; SameSite=Strict")
+    check("its cookie", set_cookie, f"{name}={TOKEN}; Path=/; HttpOnly; SameSite=Strict")
     check("its cookie is not kept", headers.get("cache-control"), ["no-store"])
     code, said = server.stop()
     check("the token in what the server says", TOKEN.encode() in said, False)

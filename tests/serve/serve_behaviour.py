@@ -34,11 +34,13 @@ def render(tool, *args):
 
 
 class Events:
-    """The live stream of a run, read as it comes: each data line with the time it came."""
+    """The live stream of a run (or of the target), read as it comes: each data line with the
+    time it came."""
 
-    def __init__(self, address, run):
+    def __init__(self, address, run, target=None):
         self.socket = connect(address)
-        self.socket.sendall(f"GET /run/{run}/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+        target = target or f"/run/{run}/events"
+        self.socket.sendall(f"GET {target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
         self.buffer = b""
         self.data = []  # (seconds since the start, the line after "data: ")
         self.comments = 0
@@ -208,6 +210,28 @@ def live(address, folder, render_tool):
     events.close()
 
 
+def one_stream_of_runs(address, folder, render_tool):
+    """/events follows several runs in one stream, each event naming its run by its place."""
+    for name in ("one.h5", "two.h5"):
+        render(render_tool, "--run", os.path.join(folder, name), "--keys", "c", "--records", 1)
+    with open(os.path.join(folder, "damaged.h5"), "wb") as f:
+        f.write(b"\x89HDF\r\n\x1a\n" + b"\xff" * 4000)
+    events = Events(address, None, "/events?run=one.h5&run=damaged.h5&run=two.h5&run=nothing.h5")
+    for said in ('{"run":0,"count":1,', '{"run":1,"refused":422}', '{"run":2,"count":1,',
+                 '{"run":3,"refused":404}'):
+        check(f"the stream of four runs says {said}", events.wait_for(said, 5), True)
+    render(render_tool, "--run", os.path.join(folder, "two.h5"), "--append", "--keys", "c",
+           "--records", 2)
+    check("... and the second run grown", events.wait_for('{"run":2,"count":3,', 5), True)
+    check("... and nothing more of the first", [l for _, l in events.data if '"run":0' in l],
+          ['{"run":0,"count":1,"being_written":false}'])
+    events.close()
+    for target, status in [("/events", 400), ("/events?run=nothing.h5&run=damaged.h5", 404),
+                           ("/events?" + "&".join(["run=one.h5"] * 65), 400),
+                           ("/events?run=../one.h5", 404)]:
+        check(f"GET {target[:60]}", get(address, target)[0], status)
+
+
 def token_files(serve_tool, work, folder):
     for token, why in [("abc", "a token of 3 letters"), ("a" * 15, "a token of 15 letters"),
                        ("", "an empty token file"),
@@ -216,6 +240,7 @@ def token_files(serve_tool, work, folder):
         token_file = os.path.join(work, "token")
         with open(token_file, "w") as f:
             f.write(token + "\n")
+        os.chmod(token_file, 0o600)
         try:
             refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
                                       token_file, folder], capture_output=True, text=True,
@@ -224,6 +249,16 @@ def token_files(serve_tool, work, folder):
             check(f"... says why", "16 to 256" in refused.stderr, True)
         except subprocess.TimeoutExpired:
             failures.append(f"--token-file with {why}: the server started")
+    # A right token in a file that others may read or write is a secret no longer.
+    token_file = os.path.join(work, "token")
+    with open(token_file, "w") as f:
+        f.write("k3y-0f-th1s-s3rver-only\n")
+    for mode in (0o644, 0o640, 0o602, 0o666):
+        os.chmod(token_file, mode)
+        refused = subprocess.run([serve_tool, "--listen", "127.0.0.1:0", "--token-file",
+                                  token_file, folder], capture_output=True, text=True, timeout=5)
+        check(f"--token-file of mode {mode:o}", refused.returncode, 2)
+        check(f"... says why", f"(mode 0{mode:o}): chmod 600 it" in refused.stderr, True)
 
 
 def main():
@@ -254,6 +289,7 @@ def main():
             requests_of_users(server.address, folder)
             replaced_in_place(server.address, folder, work, render_tool)
             live(server.address, folder, render_tool)
+            one_stream_of_runs(server.address, folder, render_tool)
             check("the server, after all", get(server.address, "/")[0], 200)
             code, _ = server.stop()
             check("the server ends on SIGTERM", code, 0)

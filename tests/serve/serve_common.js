@@ -10,10 +10,11 @@ function render(tool, args) {
   execFileSync(tool, args, {stdio: ['ignore', 'ignore', 'inherit']});
 }
 
-// Starts camview-serve and resolves with its process and the address it printed.
-function startServer(serve, args) {
+// Starts camview-serve (on a free loopback port unless told) and resolves with its process
+// and the address it printed.
+function startServer(serve, args, listen = '127.0.0.1:0') {
   return new Promise((resolve, reject) => {
-    const child = spawn(serve, ['--listen', '127.0.0.1:0', ...args], {stdio: ['ignore', 'pipe', 'inherit']});
+    const child = spawn(serve, ['--listen', listen, ...args], {stdio: ['ignore', 'pipe', 'inherit']});
     let said = '';
     child.stdout.on('data', (chunk) => {
       said += chunk;

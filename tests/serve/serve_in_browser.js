@@ -170,7 +170,7 @@ async function main() {
     // The token: handed over in the fragment, kept in a cookie no script can read; the run
     // page then works as without one.
     const tokenFile = path.join(work, 'token');
-    fs.writeFileSync(tokenFile, 'a-token-for-the-browser-test\n');
+    fs.writeFileSync(tokenFile, 'a-token-for-the-browser-test\n', {mode: 0o600});
     const guarded = await startServer(serveTool, ['--token-file', tokenFile, folder]);
     try {
       const refused = await page.goto(guarded.url + 'run/bench.h5');
