@@ -154,7 +154,7 @@ void continuous_acquisition(ProgramState& s) {
     const Kept kept = keep_readout(s, false);
     // A record the run could not take is not kept, whatever the folder did with it.
     if (kept == Kept::kNo || kept == Kept::kRunStopped) lost = 1;
-    monitor_continuous_record(s.monitor, s.record_info.read_at);
+    monitor_continuous_record(s.monitor, std::chrono::steady_clock::now());
     redraw(s);
     // A disk that cannot sync a folder may lose the next record too.
     if (kept != Kept::kYes) {

@@ -15,10 +15,6 @@ using std::chrono::steady_clock;
 
 using Facts = RunMonitor::Facts;
 
-std::int64_t ns_since_epoch(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
-
 constexpr std::int64_t kSecondNs = 1'000'000'000;
 // Times kept before the older ones are let go.
 constexpr std::size_t kKeptTimes = 4096;
@@ -84,8 +80,9 @@ void monitor_continuous_begin(RunMonitor& monitor, double sample_interval_s,
   monitor.began = monitor.last = steady_clock::now();
 }
 
-void monitor_continuous_record(RunMonitor& monitor, std::chrono::system_clock::time_point read_at) {
-  const std::int64_t time = ns_since_epoch(read_at);
+void monitor_continuous_record(RunMonitor& monitor, steady_clock::time_point completed) {
+  const std::int64_t time =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(completed.time_since_epoch()).count();
   add_times(monitor, std::span(&time, 1));
   monitor.last = steady_clock::now();
 }

@@ -51,7 +51,9 @@ struct RunMonitor {
 // failure's words) in `session`.
 void monitor_continuous_begin(RunMonitor& m, double sample_interval_s,
                               const std::string& run_file);
-void monitor_continuous_record(RunMonitor& m, std::chrono::system_clock::time_point read_at);
+// A record of "c" was completed at `completed`, on the monotonic clock: its rate and dead
+// time are measured there, whatever the wall clock that stamps the records does meanwhile.
+void monitor_continuous_record(RunMonitor& m, std::chrono::steady_clock::time_point completed);
 void monitor_continuous_end(RunMonitor& m, const std::string& why, const SessionOptions& session);
 
 // A failure's words, as the console said them: the strip keeps them until the next command.

@@ -9,7 +9,9 @@
 #   (bench/run_table_bench.py; the run is made once, in build-bench/),
 #   camview from Python: its tables beside the render tool's, on Dask beside a numpy+h5py
 #   peer, and its import (bench/python_bench.py),
-#   camview-serve with 50 clients following a run that c writes (bench/serve_bench.py),
+#   camview-serve with 50 clients following a run that c writes (bench/serve_bench.py), and
+#   as many readers meet it at once: pictures beside long tables, slow table clients, the
+#   index of 2,000 runs, runs followed in turn, a long run followed (bench/serve_reading_bench.py),
 #   the crate through camview-crated, on the loopback and over a 2 ms link (bench/crate_bench.sh).
 # Usage: bench/run.sh   (builds build-bench/ in Release with -DCAMVIEW_BENCH=ON)
 set -euo pipefail
@@ -72,6 +74,8 @@ fi
 echo "== camview-serve ==" >&2
 /usr/bin/python3 bench/serve_bench.py build-bench >"$out/serve.txt" 2>"$out/serve.err" ||
   echo "(camview-serve figures not measured)" >&2
+/usr/bin/python3 bench/serve_reading_bench.py build-bench >"$out/serve_reading.txt" \
+  2>"$out/serve_reading.err" || echo "(camview-serve's figures of many readers not measured)" >&2
 
 echo "== camview-crated ==" >&2
 bench/crate_bench.sh build-bench >"$out/crate.txt" 2>"$out/crate.err" ||
@@ -225,6 +229,11 @@ if [[ -s $out/python.txt ]]; then
   echo
   echo "camview from Python (bench/python_bench.py), on $(cat "$out/machine.txt"):"
   sed -n '/^$/,$p' "$out/python.txt" | sed '/^$/d'
+fi
+if [[ -s $out/serve_reading.txt ]]; then
+  echo
+  echo "camview-serve with many readers (bench/serve_reading_bench.py):"
+  cat "$out/serve_reading.txt"
 fi
 if [[ -s $out/serve.txt ]]; then
   echo

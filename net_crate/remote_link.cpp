@@ -24,7 +24,7 @@ std::shared_ptr<grpc::Channel> channel_to(const RemoteOptions& options) {
   args.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 100);
   args.SetInt(GRPC_ARG_MIN_RECONNECT_BACKOFF_MS, 100);
   args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
-  // A record of 4,096 words is some 20 kB; nothing the server says is near this.
+  // A record of 4,096 words is some 12 kB; nothing the server says is near this.
   args.SetMaxReceiveMessageSize(1 << 20);
   std::shared_ptr<grpc::ChannelCredentials> credentials = grpc::InsecureChannelCredentials();
   if (!options.ca_pem.empty()) {

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <microhttpd.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace serve {
 
@@ -38,16 +40,35 @@ constexpr std::pair<const char*, const char*> kSecurityHeaders[] = {
 // One request, from its line on: the path as sent, before the library decodes it.
 struct RequestState {
   std::string uri;
+  bool headers_seen = false;  // the library's first call for the request has been
 };
 
 // A connection, for the request-time bound: when it began waiting for a request's headers,
 // and whether a request of it is being answered.
 struct Tracked {
   int fd = -1;
+  std::string address;  // the client's, as the per-address bounds count it
   Clock::time_point waiting_since;
   bool answering = false;
   bool dropped = false;
+  bool stream = false;  // a live stream is being answered
 };
+
+std::string address_of(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr) return {};
+  const sockaddr* address = info->client_addr;
+  if (address->sa_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(address);
+    return std::string(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr);
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+    return std::string(reinterpret_cast<const char*>(&in6->sin6_addr), sizeof in6->sin6_addr);
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -69,6 +90,22 @@ struct HttpServer::State {
   std::map<MHD_Connection*, Tracked> connections;
   bool stopping = false;
   std::thread reaper;
+
+  // Counts the connection's answer as a live stream, when the bounds on them leave room.
+  bool take_stream(MHD_Connection* connection) {
+    const std::lock_guard lock(mutex);
+    const auto found = connections.find(connection);
+    if (found == connections.end()) return false;
+    unsigned all = 0, from_address = 0;
+    for (const auto& [other, tracked] : connections) {
+      if (!tracked.stream) continue;
+      ++all;
+      if (tracked.address == found->second.address) ++from_address;
+    }
+    if (all >= limits.streams || from_address >= limits.streams_per_address) return false;
+    found->second.stream = true;
+    return true;
+  }
 
   // Drops every connection whose request has not been whole within the bound: a client
   // that sends a byte now and then is never idle, so the library's idle time-out alone
@@ -147,6 +184,7 @@ void on_request_done(void* cls, MHD_Connection* connection, void** con_cls,
   const std::lock_guard lock(state->mutex);
   if (auto found = state->connections.find(connection); found != state->connections.end()) {
     found->second.answering = false;
+    found->second.stream = false;
     found->second.waiting_since = Clock::now();
   }
 }
@@ -159,7 +197,7 @@ void on_connection(void* cls, MHD_Connection* connection, void**,
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     if (info == nullptr) return;
-    state->connections[connection] = {info->connect_fd, Clock::now(), false, false};
+    state->connections[connection] = {info->connect_fd, address_of(connection), Clock::now()};
     state->changed.notify_all();
   } else {
     state->connections.erase(connection);
@@ -200,6 +238,40 @@ MHD_Result queue(MHD_Connection* connection, Reply reply, bool head) {
   return queued;
 }
 
+// Whether the request's line or head passes the bounds, with the answer that says so.
+bool too_large(MHD_Connection* connection, const RequestState* request, const Limits& limits,
+               Reply* refused) {
+  const size_t line = request != nullptr ? request->uri.size() : 0;
+  if (line > limits.head_bytes) {
+    *refused = plain_text(414, "414 a request's line here is at most " +
+                                   std::to_string(limits.head_bytes) + " bytes");
+    return true;
+  }
+  size_t head = line;
+  const int headers = MHD_get_connection_values(
+      connection, MHD_HEADER_KIND,
+      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+        *static_cast<size_t*>(cls) += std::string_view(key != nullptr ? key : "").size() +
+                                      std::string_view(value != nullptr ? value : "").size() + 4;
+        return MHD_YES;
+      },
+      &head);
+  if (head > limits.head_bytes || headers > static_cast<int>(limits.headers)) {
+    *refused = plain_text(431, "431 a request's line and headers here are at most " +
+                                   std::to_string(limits.head_bytes) + " bytes together, in " +
+                                   std::to_string(limits.headers) + " headers at most");
+    return true;
+  }
+  const int arguments = MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, nullptr,
+                                                  nullptr);
+  if (arguments > static_cast<int>(limits.arguments)) {
+    *refused = plain_text(400, "400 a request here has at most " +
+                                   std::to_string(limits.arguments) + " query arguments");
+    return true;
+  }
+  return false;
+}
+
 MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const char* method,
                       const char*, const char*, size_t* upload_size, void** con_cls) {
   auto* state = static_cast<HttpServer::State*>(cls);
@@ -223,10 +295,21 @@ MHD_Result on_request(void* cls, MHD_Connection* connection, const char*, const 
       MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr) {
     return queue(connection, plain_text(400, "400 a request here has no body"), false);
   }
+  // Answered at the library's second call, once the request is whole: an answer queued at
+  // the first would close the connection after it.
+  if (request != nullptr && !std::exchange(request->headers_seen, true)) return MHD_YES;
+  if (Reply refused; too_large(connection, request, state->limits, &refused)) {
+    return queue(connection, std::move(refused), head);
+  }
   std::string raw = request != nullptr ? request->uri : "";
   const size_t query = raw.find('?');
   if (query != std::string::npos) raw.resize(query);
-  return queue(connection, state->handler(Request(connection, raw, head)), head);
+  Reply reply = state->handler(Request(connection, raw, head));
+  if (reply.stream && reply.type == "text/event-stream" && !head && !state->take_stream(connection)) {
+    reply = plain_text(503, "503 too many live streams at once: try again later");
+    reply.headers.emplace_back("Retry-After", "5");
+  }
+  return queue(connection, std::move(reply), head);
 }
 
 }  // namespace
@@ -243,8 +326,8 @@ bool HttpServer::start(int listen_fd, const Limits& limits, Handler handler, std
   state_->daemon = MHD_start_daemon(
       MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL | MHD_USE_ITC,
       0, nullptr, nullptr, on_request, state_.get(), MHD_OPTION_LISTEN_SOCKET,
-      static_cast<MHD_socket>(listen_fd), MHD_OPTION_CONNECTION_LIMIT, limits.connections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      static_cast<MHD_socket>(listen_fd), MHD_OPTION_CONNECTION_LIMIT, limits.connections + limits.streams,
+      MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits.per_address + limits.streams_per_address, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
       limits.connection_memory, MHD_OPTION_CONNECTION_TIMEOUT,
       static_cast<unsigned>(limits.request_time.count()), MHD_OPTION_THREAD_STACK_SIZE,
       size_t{1} << 20, MHD_OPTION_URI_LOG_CALLBACK, on_request_line, nullptr,

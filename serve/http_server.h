@@ -1,6 +1,7 @@
 #pragma once
-// The HTTP side of camview-serve, over libmicrohttpd: a thread for each connection, with
-// bounds on the connections (in all and from one address), on a request's line and headers
+// The HTTP side of camview-serve, over libmicrohttpd: a thread for each connection, kept
+// alive between requests, with bounds on the connections and the live streams (in all and
+// from one address), on a request's line and headers
 // (the memory a connection may use), and on a request's time. Only GET and HEAD are taken;
 // every answer carries the security headers and is never kept in a cache.
 
@@ -16,10 +17,22 @@ struct MHD_Connection;
 
 namespace serve {
 
+// Live streams are counted apart from the other connections: a stream holds its connection
+// for as long as its page is open, and followers would otherwise leave no room for the
+// pictures they ask for.
 struct Limits {
-  unsigned connections = 256;             // at once, in all
-  unsigned per_address = 64;              // at once, from one client address
-  size_t connection_memory = 16384;       // bounds a request's line and headers together
+  unsigned connections = 256;             // at once, in all, besides the streams
+  unsigned per_address = 64;              // at once, from one client address, besides its streams
+  unsigned streams = 1024;                // live streams at once, in all
+  unsigned streams_per_address = 256;     // from one address (a tunnel's end has many clients)
+  size_t head_bytes = 16384;              // a request's line, and its line and headers together
+  unsigned arguments = 1000;              // a request's query arguments
+  unsigned headers = 200;                 // a request's header lines
+  // The memory the library may take for a connection: room to hold a request of head_bytes
+  // with every argument, cookie and header it parses out of it, so that such a request gets
+  // this server's own answer; the library answers 414 or 431 itself beyond it. Only what a
+  // request fills is touched.
+  size_t connection_memory = 256 * 1024;
   std::chrono::seconds request_time{10};  // from connecting to the end of the headers, and idle
 };
 

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,6 +120,13 @@ int main(int argc, char** argv) {
   serve::Site site(folder, readings, live, token, serve::token_cookie(bound.port));
   serve::Limits limits;
   limits.request_time = std::chrono::seconds(options->request_time_s);
+  // A descriptor for each connection, and room beside them for the runs read: as many as
+  // the system lets this process have, where the default would run out first.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   serve::HttpServer server;
   if (!server.start(
           listen_fd, limits,

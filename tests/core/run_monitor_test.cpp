@@ -13,7 +13,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-using std::chrono::system_clock;
 
 TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
   RunMonitor monitor;
@@ -26,10 +25,10 @@ TEST(RunMonitor, ContinuousFactsLastUntilReplacedAndALongRunKeepsItsRate) {
   EXPECT_EQ(place_line(KeyMode::kCommandLoop, ""), "command loop");
   // Without a sample interval: records cover no known time, so the gaps are whole intervals.
   monitor_continuous_begin(monitor, 0, "");
-  const system_clock::time_point start{milliseconds(1'800'000'000'000)};
+  const std::chrono::steady_clock::time_point start{milliseconds(1'800'000'000'000)};
   // 10000 records a millisecond apart (more than the monitor keeps the times of), then one
-  // 40 ms late and five more at five a second: the rate is that of the read times, whatever
-  // the test's own clock says.
+  // 40 ms late and five more at five a second, on the monotonic clock c measures with: the
+  // rate is that of the times given, whatever the test's own clock says.
   for (int i = 0; i < 10000; ++i) monitor_continuous_record(monitor, start + milliseconds(i));
   std::string line = monitor_facts_line(monitor);
   EXPECT_EQ(line.rfind("c: 10000 records in ", 0), 0u) << line;

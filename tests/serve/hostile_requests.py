@@ -204,7 +204,20 @@ def hostile(server, folder, work, serve_tool):
     # A request line or a header of 1 MB, refused without taking it all.
     check("a URL of 1 MB", answered("/run/" + "a" * (1 << 20))[0], 414)
     check("a header of 1 MB", answered("/", headers=("X-Long: " + "b" * (1 << 20),))[0], 431)
-    check("a thousand headers", answered("/", headers=[f"X-{i}: {i}" for i in range(1000)])[0], 431)
+    # Up to 16 KiB of line and headers are taken, cookies too; past it, one answer says why.
+    for what, headers, status in [
+        ("a thousand headers", [f"X-{i}: {i}" for i in range(1000)], 431),
+        ("a header of 16,000 bytes", ["X-Long: " + "c" * 16000], 200),
+        ("a header of 17,000 bytes", ["X-Long: " + "c" * 17000], 431),
+        ("250 cookies of 40 bytes", ["Cookie: " + "; ".join(f"c{i}={'x' * 36}" for i in range(250))], 200),
+        ("two cookies of 8,200 bytes", ["Cookie: " + "; ".join(f"c{i}={'x' * 8200}" for i in range(2))], 431),
+    ]:
+        got, _, body = get(address, "/", headers=headers)
+        check(what, got, status)
+        check(f"{what}: one answer", b"HTTP/1.1" in body, False)
+    for count, status in [(1000, 200), (1001, 400), (2000, 400)]:
+        query = "&".join(f"a{i}=1" for i in range(count))
+        check(f"{count} query arguments", get(address, "/?" + query)[0], status)
 
     # Every answer carries the security headers and is not kept.
     _, headers, _ = get(address, "/run/bench.h5")

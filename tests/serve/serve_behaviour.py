@@ -8,6 +8,7 @@ Usage: serve_behaviour.py CAMVIEW_SERVE CAMVIEW_RENDER
 """
 
 import os
+import resource
 import shutil
 import socket
 import subprocess
@@ -82,11 +83,12 @@ class Events:
         self.socket.close()
 
 
-def read_for(s, seconds):
-    """What a connection sends within the time: (the bytes, whether it closed)."""
+def read_for(s, seconds, until=None):
+    """What a connection sends within the time, or until it has sent `until`: (the bytes,
+    whether it closed)."""
     answer = b""
     deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and not (until and until in answer):
         s.settimeout(max(0.01, deadline - time.monotonic()))
         try:
             chunk = s.recv(65536)
@@ -232,6 +234,57 @@ def one_stream_of_runs(address, folder, render_tool):
         check(f"GET {target[:60]}", get(address, target)[0], status)
 
 
+def many_followers(address):
+    """Streams are counted apart from other connections: 300 followers behind two addresses
+    (each a tunnel's end) all follow, and each can still fetch its pictures; pipelined requests
+    on one kept-alive connection are each answered."""
+    followers = []
+    for i in range(300):
+        source = "127.0.0.2" if i % 2 else "127.0.0.3"
+        s = connect(address, source)
+        s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        followers.append(s)
+    heard = sum(b'"count":3,' in read_for(s, 5, b'"count":3,')[0] for s in followers)
+    check("followers of 300 that heard the count", heard, 300)
+    for source in ("127.0.0.2", "127.0.0.3"):
+        check(f"a picture beside 150 followers behind {source}",
+              get(address, "/run/bench.h5/picture.png", source=source)[0], 200)
+    # Past the streams one address may hold, a stream is refused with a status, and the
+    # other requests of that address are still answered.
+    more = [connect(address, "127.0.0.2") for _ in range(107)]
+    for s in more:
+        s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+    statuses = []
+    for s in more:
+        s.settimeout(5)
+        try:
+            statuses.append(s.recv(4096).split(b" ")[1])
+        except (OSError, IndexError):
+            statuses.append(b"none")
+    check("the streams past 256 from one address", sorted(set(statuses)), [b"200", b"503"])
+    check("... of which refused", statuses.count(b"503"), 1)
+    check("a picture from that address even so",
+          get(address, "/run/bench.h5/picture.png", source="127.0.0.2")[0], 200)
+    for s in followers + more:
+        s.close()
+
+    with connect(address) as s:
+        s.sendall(b"GET /static/camview.css HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" * 4)
+        answers = b""
+        deadline = time.monotonic() + 5
+        while answers.count(b"HTTP/1.1 200") < 4 and time.monotonic() < deadline:
+            s.settimeout(max(0.01, deadline - time.monotonic()))
+            try:
+                chunk = s.recv(65536)
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            answers += chunk
+    check("four pipelined requests answered", answers.count(b"HTTP/1.1 200"), 4)
+    check("... on a connection kept alive", b"Connection: close" in answers, False)
+
+
 def token_files(serve_tool, work, folder):
     for token, why in [("abc", "a token of 3 letters"), ("a" * 15, "a token of 15 letters"),
                        ("", "an empty token file"),
@@ -263,6 +316,8 @@ def token_files(serve_tool, work, folder):
 
 def main():
     serve_tool, render_tool = sys.argv[1:3]
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
     work = tempfile.mkdtemp(prefix="camview-serve-behaviour-")
     try:
         folder = os.path.join(work, "served")
@@ -290,9 +345,22 @@ def main():
             replaced_in_place(server.address, folder, work, render_tool)
             live(server.address, folder, render_tool)
             one_stream_of_runs(server.address, folder, render_tool)
+            many_followers(server.address)
             check("the server, after all", get(server.address, "/")[0], 200)
+            # Four clients reading downloads a little at a time hold back no ending.
+            slow = []
+            for target in ("bars.csv", "bars.csv", "bars.h5", "timemaps.svg?last=5000"):
+                client = connect(server.address)
+                client.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                client.sendall(f"GET /run/live.h5/{target} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+                client.recv(100)
+                slow.append(client)
+            started = time.monotonic()
             code, _ = server.stop()
             check("the server ends on SIGTERM", code, 0)
+            check("... within a second, beside slow downloads", time.monotonic() - started < 1.5, True)
+            for client in slow:
+                client.close()
         finally:
             if server.process.poll() is None:
                 server.process.kill()

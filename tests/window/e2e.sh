@@ -154,25 +154,35 @@ expect_picture() {
   fail "after \"$keys\" the window differs from camview-render: $difference"
 }
 
+# strip_band_shows EXPECTED_PPM TOP HEIGHT: within 40 s, the band of the status strip from
+# TOP, HEIGHT rows high, at the window's own size, is that band of EXPECTED_PPM (a whole strip
+# strip_picture painted); else $difference says by how many pixels it differs.
+strip_band_shows() {
+  local band="640x$3+0+$2" want="$tmp/want$step.png" shot="$tmp/shot$step.png"
+  local seen="$tmp/band$step.png"
+  convert "$1" -crop "$band" +repage "$want" || fail "could not cut the expected strip"
+  local deadline=$((SECONDS + 40))
+  difference="no screenshot"
+  while ((SECONDS < deadline)); do
+    if import -window "$window" "png:$shot" 2>/dev/null &&
+      convert "$shot" -crop "640x$3+0+$((480 + $2))" +repage "$seen" 2>/dev/null; then
+      difference=$(compare -metric AE "$seen" "$want" null: 2>&1)
+      [[ ${difference%% *} == 0 ]] && return 0
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
 # expect_strip LINE...: the status strip under the picture, at the window's own size, shows
 # these lines and nothing else.
 expect_strip() {
   step=$((step + 1))
-  local expected="$tmp/strip$step.ppm" shot="$tmp/shot$step.png" strip="$tmp/stripshot$step.png"
+  local expected="$tmp/strip$step.ppm"
   "$strip_picture" "$expected" "$@" || fail "could not paint the expected strip"
-  local deadline=$((SECONDS + 40)) difference="no screenshot"
-  while ((SECONDS < deadline)); do
-    if import -window "$window" "png:$shot" 2>/dev/null &&
-      convert "$shot" -crop 640x56+0+480 +repage "$strip" 2>/dev/null; then
-      difference=$(compare -metric AE "$strip" "$expected" null: 2>&1)
-      if [[ ${difference%% *} == 0 ]]; then
-        echo "ok   the strip shows: $2 | ${3:-}"
-        return
-      fi
-    fi
-    sleep 0.2
-  done
-  fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
+  strip_band_shows "$expected" 0 56 ||
+    fail "the status strip does not show \"$*\": it differs in ${difference%% *} pixels"
+  echo "ok   the strip shows: $2 | ${3:-}"
 }
 
 # expect_strip_line N TEXT: line N (1 to 3) of the status strip, at the window's own size,
@@ -180,27 +190,13 @@ expect_strip() {
 # strip's last two lines.
 expect_strip_line() {
   step=$((step + 1))
-  local lines=("" "" "" "") top=$((4 + ($1 - 1) * 10)) height=8
+  local lines=("" "" "" "") height=8 expected="$tmp/strip$step.ppm"
   lines[$1 - 1]=$2
   (($1 == 4)) && height=18
-  local expected="$tmp/strip$step.ppm" want="$tmp/want$step.png" shot="$tmp/shot$step.png"
-  local line="$tmp/lineshot$step.png"
-  "$strip_picture" "$expected" "${lines[@]}" &&
-    convert "$expected" -crop "640x$height+0+$top" +repage "$want" ||
-    fail "could not paint the expected strip"
-  local deadline=$((SECONDS + 40)) difference="no screenshot"
-  while ((SECONDS < deadline)); do
-    if import -window "$window" "png:$shot" 2>/dev/null &&
-      convert "$shot" -crop "640x$height+0+$((480 + top))" +repage "$line" 2>/dev/null; then
-      difference=$(compare -metric AE "$line" "$want" null: 2>&1)
-      if [[ ${difference%% *} == 0 ]]; then
-        echo "ok   the strip's line $1 shows: $2"
-        return
-      fi
-    fi
-    sleep 0.2
-  done
-  fail "the status strip's line $1 does not show \"$2\": it differs in ${difference%% *} pixels"
+  "$strip_picture" "$expected" "${lines[@]}" || fail "could not paint the expected strip"
+  strip_band_shows "$expected" $((4 + ($1 - 1) * 10)) "$height" ||
+    fail "the status strip's line $1 does not show \"$2\": it differs in ${difference%% *} pixels"
+  echo "ok   the strip's line $1 shows: $2"
 }
 
 start_window "$camview"
