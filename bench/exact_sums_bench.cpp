@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chart/exact_sums.h"
+#include "chart/integral.h"
 #include "state/crate_modules.h"
 #include "state/state.h"
 
@@ -83,5 +84,57 @@ void BM_ExactSumsAcrossRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * lanes);
 }
 BENCHMARK(BM_ExactSumsAcrossRecords)->Unit(benchmark::kMicrosecond)->ArgName("lanes")->Arg(4)->Arg(8);
+
+// A table's batch of 16 records from their codes to their 64 bars' amplitudes, the chart's
+// rows: with fused 1, the codes made volts and laid side by side in the lanes in one pass;
+// with 0, as the tables did before, each record's volts made alone and then interleaved.
+// Records a second.
+void BM_BatchFromCodes(benchmark::State& state) {
+  const int lanes = static_cast<int>(state.range(0));
+  const bool fused = state.range(1) != 0;
+  if (!exact_lanes_run(lanes)) {
+    state.SkipWithError("this CPU has no such lanes");
+    return;
+  }
+  constexpr int kBatch = 16;
+  const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
+                                 {8, 512},  {16, 256}, {32, 128}};
+  std::mt19937 random(31);
+  std::uniform_int_distribution<int> code(0, 4095);
+  std::vector<std::vector<uint16_t>> codes(kBatch, std::vector<uint16_t>(N_max));
+  for (auto& record : codes) {
+    for (uint16_t& c : record) c = static_cast<uint16_t>(code(random));
+  }
+  std::vector<std::vector<float>> volts(kBatch, std::vector<float>(N_max));
+  std::vector<std::vector<double>> amplitudes(kBatch, std::vector<double>(64));
+  std::vector<const uint16_t*> given;
+  std::vector<float*> samples;
+  std::vector<const float*> read_samples;
+  std::vector<double*> out;
+  for (int r = 0; r < kBatch; ++r) {
+    given.push_back(codes[r].data());
+    samples.push_back(volts[r].data());
+    read_samples.push_back(volts[r].data());
+    out.push_back(amplitudes[r].data());
+  }
+  const int count = static_cast<int>(rows.size());
+  for (auto _ : state) {
+    if (fused) {
+      row_amplitudes_of_codes_in_lanes(lanes, given.data(), kBatch, rows.data(), count,
+                                       samples.data(), out.data());
+    } else {
+      for (int r = 0; r < kBatch; ++r) {
+        for (int i = 0; i < N_max; ++i) volts[r][i] = acquire::recorder::volts_of(codes[r][i]);
+      }
+      row_amplitudes_in_lanes(lanes, read_samples.data(), kBatch, rows.data(), count, out.data());
+    }
+    benchmark::DoNotOptimize(amplitudes[kBatch - 1].data());
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_BatchFromCodes)
+    ->Unit(benchmark::kMicrosecond)
+    ->ArgNames({"lanes", "fused"})
+    ->ArgsProduct({{4, 8}, {0, 1}});
 
 }  // namespace

@@ -12,6 +12,8 @@ bool mean_is_exact_avx512(const float* u);
 bool mean_is_exact_avx2(const float* u);
 void interleave_avx512(const float* const* records, float* out);
 void interleave_avx2(const float* const* records, float* out);
+void interleave_volts_avx512(const uint16_t* const* codes, float* const* volts, float* out);
+void interleave_volts_avx2(const uint16_t* const* codes, float* const* volts, float* out);
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
                             double* sums);
 int add_terms_across_avx2(const float* u, const double* factors, int chains, int from, int to,
@@ -69,6 +71,15 @@ void interleave_records(int lanes, const float* const* records, float* out) {
     interleave_avx512(records, out);
   } else {
     interleave_avx2(records, out);
+  }
+}
+
+void interleave_volts_of_codes(int lanes, const uint16_t* const* codes, float* const* volts,
+                               float* out) {
+  if (lanes == 8) {
+    interleave_volts_avx512(codes, volts, out);
+  } else {
+    interleave_volts_avx2(codes, volts, out);
   }
 }
 

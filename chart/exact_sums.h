@@ -79,6 +79,10 @@ int add_terms_across_records(int lanes, const float* u, const double* factors, i
 // Lays `lanes` records of N_max samples (records[0] to records[lanes - 1]) side by side, as
 // add_terms_across_records takes them.
 void interleave_records(int lanes, const float* const* records, float* out);
+// The same from the records' codes in the one pass: each code in volts (volts_of,
+// state/crate_modules.h) to its record's own samples, volts[l], and side by side to out.
+void interleave_volts_of_codes(int lanes, const uint16_t* const* codes, float* const* volts,
+                               float* out);
 
 // mean_is_exact (chart/fast_paths.h) in lanes of the given width.
 bool mean_is_exact_in_lanes(int lanes, const float* u);

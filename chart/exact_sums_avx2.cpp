@@ -5,6 +5,7 @@
 
 #include "chart/exact_sums.h"
 #include "chart/lanes_intrinsics.h"
+#include "state/crate_modules.h"
 #include "state/state.h"
 
 // GCC takes the target for what follows from its own pragma; clang from an attribute laid on
@@ -116,16 +117,43 @@ double exact_sum_avx2(const float* u, int length) {
 }
 
 // The 4 records side by side, a block of 4 samples of each at a time turned about.
+namespace {
+
+// Samples i to i + 3 of the 4 records, each record's in one lane of 4 rows at out.
+void transpose_at(const float* const* records, int i, float* out) {
+  __m128 r0 = _mm_loadu_ps(records[0] + i), r1 = _mm_loadu_ps(records[1] + i),
+         r2 = _mm_loadu_ps(records[2] + i), r3 = _mm_loadu_ps(records[3] + i);
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  float* to = out + static_cast<long>(i) * 4;
+  _mm_storeu_ps(to, r0);
+  _mm_storeu_ps(to + 4, r1);
+  _mm_storeu_ps(to + 8, r2);
+  _mm_storeu_ps(to + 12, r3);
+}
+
+// Four codes in volts as volts_of gives each: the code and its difference from the zero
+// are exact in double, so is their product with the step, and the one rounding, to float,
+// is to nearest as the cast's.
+__m128 volts_of_4(const uint16_t* codes) {
+  const __m128i wide =
+      _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes)));
+  const __m256d from_zero = _mm256_sub_pd(_mm256_cvtepi32_pd(wide),
+                                          _mm256_set1_pd(double{acquire::recorder::kZeroVoltCode}));
+  return _mm256_cvtpd_ps(
+      _mm256_mul_pd(from_zero, _mm256_set1_pd(double{acquire::recorder::kVoltsPerCode})));
+}
+
+}  // namespace
+
 void interleave_avx2(const float* const* records, float* out) {
+  for (int i = 0; i < N_max; i += 4) transpose_at(records, i, out);
+}
+
+void interleave_volts_avx2(const uint16_t* const* codes, float* const* volts, float* out) {
   for (int i = 0; i < N_max; i += 4) {
-    __m128 r0 = _mm_loadu_ps(records[0] + i), r1 = _mm_loadu_ps(records[1] + i),
-           r2 = _mm_loadu_ps(records[2] + i), r3 = _mm_loadu_ps(records[3] + i);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    float* to = out + static_cast<long>(i) * 4;
-    _mm_storeu_ps(to, r0);
-    _mm_storeu_ps(to + 4, r1);
-    _mm_storeu_ps(to + 8, r2);
-    _mm_storeu_ps(to + 12, r3);
+    // Each record's volts, still in the nearest cache, are laid side by side at once.
+    for (int l = 0; l < 4; ++l) _mm_storeu_ps(volts[l] + i, volts_of_4(codes[l] + i));
+    transpose_at(volts, i, out);
   }
 }
 

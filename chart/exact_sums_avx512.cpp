@@ -5,6 +5,7 @@
 
 #include "chart/exact_sums.h"
 #include "chart/lanes_intrinsics.h"
+#include "state/crate_modules.h"
 #include "state/state.h"
 
 // GCC takes the target for what follows from its own pragma; clang from an attribute laid on
@@ -118,25 +119,51 @@ double exact_sum_avx512(const float* u, int length) {
 }
 
 // The 8 records side by side, a block of 8 samples of each at a time turned about.
+namespace {
+
+// Samples i to i + 7 of the 8 records, each record's in one lane of 8 rows at out.
+void transpose_at(const float* const* records, int i, float* out) {
+  __m256 r[8], t[8], q[8];
+  for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(records[l] + i);
+  for (int l = 0; l < 8; l += 2) {
+    t[l] = _mm256_unpacklo_ps(r[l], r[l + 1]);
+    t[l + 1] = _mm256_unpackhi_ps(r[l], r[l + 1]);
+  }
+  for (int l = 0; l < 8; l += 4) {
+    q[l] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(1, 0, 1, 0));
+    q[l + 1] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(3, 2, 3, 2));
+    q[l + 2] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(1, 0, 1, 0));
+    q[l + 3] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(3, 2, 3, 2));
+  }
+  float* to = out + static_cast<long>(i) * 8;
+  for (int k = 0; k < 4; ++k) {
+    _mm256_storeu_ps(to + 8 * k, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
+    _mm256_storeu_ps(to + 8 * (k + 4), _mm256_permute2f128_ps(q[k], q[k + 4], 0x31));
+  }
+}
+
+// Eight codes in volts as volts_of gives each: the code and its difference from the zero
+// are exact in double, so is their product with the step, and the one rounding, to float,
+// is to nearest as the cast's.
+__m256 volts_of_8(const uint16_t* codes) {
+  const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
+  const __m512d from_zero = _mm512_sub_pd(_mm512_cvtepi32_pd(wide),
+                                          _mm512_set1_pd(double{acquire::recorder::kZeroVoltCode}));
+  return _mm512_cvtpd_ps(
+      _mm512_mul_pd(from_zero, _mm512_set1_pd(double{acquire::recorder::kVoltsPerCode})));
+}
+
+}  // namespace
+
 void interleave_avx512(const float* const* records, float* out) {
+  for (int i = 0; i < N_max; i += 8) transpose_at(records, i, out);
+}
+
+void interleave_volts_avx512(const uint16_t* const* codes, float* const* volts, float* out) {
   for (int i = 0; i < N_max; i += 8) {
-    __m256 r[8], t[8], q[8];
-    for (int l = 0; l < 8; ++l) r[l] = _mm256_loadu_ps(records[l] + i);
-    for (int l = 0; l < 8; l += 2) {
-      t[l] = _mm256_unpacklo_ps(r[l], r[l + 1]);
-      t[l + 1] = _mm256_unpackhi_ps(r[l], r[l + 1]);
-    }
-    for (int l = 0; l < 8; l += 4) {
-      q[l] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(1, 0, 1, 0));
-      q[l + 1] = _mm256_shuffle_ps(t[l], t[l + 2], _MM_SHUFFLE(3, 2, 3, 2));
-      q[l + 2] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(1, 0, 1, 0));
-      q[l + 3] = _mm256_shuffle_ps(t[l + 1], t[l + 3], _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    float* to = out + static_cast<long>(i) * 8;
-    for (int k = 0; k < 4; ++k) {
-      _mm256_storeu_ps(to + 8 * k, _mm256_permute2f128_ps(q[k], q[k + 4], 0x20));
-      _mm256_storeu_ps(to + 8 * (k + 4), _mm256_permute2f128_ps(q[k], q[k + 4], 0x31));
-    }
+    // Each record's volts, still in the nearest cache, are laid side by side at once.
+    for (int l = 0; l < 8; ++l) _mm256_storeu_ps(volts[l] + i, volts_of_8(codes[l] + i));
+    transpose_at(volts, i, out);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "chart/exact_sums.h"
 #include "chart/fast_paths.h"
+#include "state/crate_modules.h"
 #include "state/state.h"
 
 namespace {
@@ -223,6 +224,32 @@ void row_amplitudes_of(const float* const* records, int n, const Row* rows, int 
   row_amplitudes_in_lanes(kFastPaths ? widest_exact_lanes() : 0, records, n, rows, count, out);
 }
 
+namespace {
+
+// The amplitudes of a group of `here` records (at most `lanes`), their samples records[l]
+// and laid side by side in `across`, to out[l].
+void group_amplitudes(int lanes, const float* const* records, int here, const float* across,
+                      const Row* rows, int count, double* const* out) {
+  // The mean apart only where it is exact for every record of the group; summed with the
+  // other rows its sums round to the same where it is.
+  bool apart = count > 1 && rows[0].k == 0;
+  for (int l = 0; apart && l < here; ++l) apart = mean_is_exact_in_lanes(lanes, records[l]);
+  int out_from = 0;
+  if (apart) {
+    const int16_t length = rows[0].length;
+    for (int l = 0; l < here; ++l) {
+      double* mean = out[l];
+      for (int from = 0; from < N_max; from += length) {
+        *mean++ = amplitude(exact_sum_in_lanes(lanes, records[l] + from, length), 0.0, length);
+      }
+    }
+    out_from = N_max / length;
+  }
+  sweep_rows_across(across, lanes, here, rows + apart, count - apart, out, out_from);
+}
+
+}  // namespace
+
 void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
                              int count, double* const* out) {
   if (lanes == 0) {
@@ -235,29 +262,44 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
   static const std::vector<float> zeros(N_max, 0.0f);
   for (int first = 0; first < n; first += lanes) {
     const int here = std::min(lanes, n - first);
-    // The mean apart only where it is exact for every record of the group; summed with the
-    // other rows its sums round to the same where it is.
-    bool apart = count > 1 && rows[0].k == 0;
-    for (int l = 0; apart && l < here; ++l) {
-      apart = mean_is_exact_in_lanes(lanes, records[first + l]);
-    }
-    int out_from = 0;
-    if (apart) {
-      const int16_t length = rows[0].length;
-      for (int l = 0; l < here; ++l) {
-        double* mean = out[first + l];
-        for (int from = 0; from < N_max; from += length) {
-          *mean++ = amplitude(exact_sum_in_lanes(lanes, records[first + l] + from, length), 0.0,
-                              length);
-        }
-      }
-      out_from = N_max / length;
-    }
     const float* group[kWidestLanes];
     for (int l = 0; l < lanes; ++l) group[l] = l < here ? records[first + l] : zeros.data();
     interleave_records(lanes, group, across.data());
-    sweep_rows_across(across.data(), lanes, here, rows + apart, count - apart, out + first,
-                      out_from);
+    group_amplitudes(lanes, group, here, across.data(), rows, count, out + first);
+  }
+}
+
+void row_amplitudes_of_codes(const uint16_t* const* codes, int n, const Row* rows, int count,
+                             float* const* volts, double* const* out) {
+  row_amplitudes_of_codes_in_lanes(kFastPaths ? widest_exact_lanes() : 0, codes, n, rows, count,
+                                   volts, out);
+}
+
+void row_amplitudes_of_codes_in_lanes(int lanes, const uint16_t* const* codes, int n,
+                                      const Row* rows, int count, float* const* volts,
+                                      double* const* out) {
+  if (lanes == 0) {
+    for (int r = 0; r < n; ++r) {
+      for (int i = 0; i < N_max; ++i) volts[r][i] = acquire::recorder::volts_of(codes[r][i]);
+      row_amplitudes(volts[r], rows, count, out[r]);
+    }
+    return;
+  }
+  thread_local std::vector<float> across, unused;
+  across.resize(static_cast<size_t>(N_max) * lanes);
+  unused.resize(static_cast<size_t>(N_max) * lanes);
+  // Lanes with no record hold the code of 0 V, and their volts go to a buffer of their own.
+  static const std::vector<uint16_t> zero_volts(N_max, acquire::recorder::kZeroVoltCode);
+  for (int first = 0; first < n; first += lanes) {
+    const int here = std::min(lanes, n - first);
+    const uint16_t* group[kWidestLanes];
+    float* group_volts[kWidestLanes];
+    for (int l = 0; l < lanes; ++l) {
+      group[l] = l < here ? codes[first + l] : zero_volts.data();
+      group_volts[l] = l < here ? volts[first + l] : unused.data() + static_cast<size_t>(N_max) * l;
+    }
+    interleave_volts_of_codes(lanes, group, group_volts, across.data());
+    group_amplitudes(lanes, group_volts, here, across.data(), rows, count, out + first);
   }
 }
 

@@ -30,3 +30,12 @@ void row_amplitudes_of(const float* const* records, int n, const Row* rows, int 
 // record by record for 0.
 void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
                              int count, double* const* out);
+// row_amplitudes_of for records given by their codes, each code in volts as volts_of
+// (state/crate_modules.h) gives it: record r's samples in volts to volts[r] (N_max of
+// them), its amplitudes to out[r]. In lanes, the codes are made volts and laid side by side
+// in one pass.
+void row_amplitudes_of_codes(const uint16_t* const* codes, int n, const Row* rows, int count,
+                             float* const* volts, double* const* out);
+void row_amplitudes_of_codes_in_lanes(int lanes, const uint16_t* const* codes, int n,
+                                      const Row* rows, int count, float* const* volts,
+                                      double* const* out);

@@ -202,19 +202,19 @@ void table_batch(const RecordSequence& records, const TableOutputs& outputs, boo
   batch.samples.clear();
   records.read_some(from, to, batch.read.data(), batch.errors.data());
   batch.volts.resize(to - from);
-  std::vector<const float*> samples;
+  std::vector<const uint16_t*> codes;
+  std::vector<float*> samples;
   std::vector<double*> amplitudes;
   for (size_t i = from; i < to; ++i) {
     Tabled& tabled = batch.records[i - from];
-    const RunRecord& read = batch.read[i - from];
     tabled.error = batch.errors[i - from];
     if (!tabled.error.empty()) continue;
-    std::array<float, N_max>& volts = batch.volts[i - from];
-    for (int16_t s = 0; s < N_max; ++s) volts[s] = acquire::recorder::volts_of(read.codes[s]);
-    samples.push_back(volts.data());
+    codes.push_back(batch.read[i - from].codes.data());
+    samples.push_back(batch.volts[i - from].data());
     amplitudes.push_back(tabled.amplitudes.data());
   }
-  bar_amplitudes_of(samples.data(), static_cast<int>(samples.size()), amplitudes.data());
+  bar_amplitudes_of_codes(codes.data(), static_cast<int>(codes.size()), samples.data(),
+                          amplitudes.data());
   for (size_t i = from; i < to; ++i) {
     Tabled& tabled = batch.records[i - from];
     const RunRecord& read = batch.read[i - from];

@@ -202,10 +202,16 @@ bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size
     *why = "its chunk holds " + std::to_string(size) + " bytes, not its " + std::to_string(kBytes);
     return false;
   }
-  // Shuffled, every code's low byte comes first, then every high byte.
-  for (std::size_t j = 0; j < std::size_t(N_max); ++j) {
-    codes[j] = storage.shuffled ? std::uint16_t(bytes[j] | bytes[N_max + j] << 8)
-                                : std::uint16_t(bytes[2 * j] | bytes[2 * j + 1] << 8);
+  // Shuffled, every code's low byte comes first, then every high byte. Each layout's loop
+  // apart, so that the compiler can run it in vector lanes.
+  if (storage.shuffled) {
+    for (std::size_t j = 0; j < std::size_t(N_max); ++j) {
+      codes[j] = std::uint16_t(bytes[j] | bytes[N_max + j] << 8);
+    }
+  } else {
+    for (std::size_t j = 0; j < std::size_t(N_max); ++j) {
+      codes[j] = std::uint16_t(bytes[2 * j] | bytes[2 * j + 1] << 8);
+    }
   }
   return true;
 }

@@ -19,6 +19,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a stop waits for the live streams to send their ends.
+constexpr std::chrono::milliseconds kStreamsEndWithin{1000};
+
 // Said of every answer: nothing but this server's own scripts, styles and pictures is
 // loaded, nothing is framed, guessed at or kept.
 constexpr const char* kPagePolicy =
@@ -187,6 +190,7 @@ void on_request_done(void* cls, MHD_Connection* connection, void** con_cls,
     found->second.stream = false;
     found->second.waiting_since = Clock::now();
   }
+  state->changed.notify_all();
 }
 
 void on_connection(void* cls, MHD_Connection* connection, void**,
@@ -350,6 +354,18 @@ void HttpServer::stop() {
     state_->changed.notify_all();
   }
   state_->reaper.join();
+  // The live streams were told to end before this: give each a moment to send its last
+  // chunk, so that a page sees its stream end rather than cut off, and then stop whatever
+  // is still being answered.
+  {
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait_for(lock, kStreamsEndWithin, [this] {
+      for (const auto& [connection, tracked] : state_->connections) {
+        if (tracked.stream) return false;
+      }
+      return true;
+    });
+  }
   MHD_stop_daemon(state_->daemon);
   state_->daemon = nullptr;
 }

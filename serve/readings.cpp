@@ -206,20 +206,57 @@ Failure Readings::drawn(
   // keeps its inode, not its size and times.
   const std::string key = stem + " " + loaded.file.contents() + " " + std::string(name) + " " +
                           std::to_string(loaded.facts.number) + " " + view.keys();
-  if (std::optional<std::string> kept = cached(key)) {
-    *bytes = std::move(*kept);
-    return {};
+  // A new record's picture is asked for by every follower at once: the first asker draws
+  // and compresses it, the others wait for its bytes.
+  std::shared_ptr<Making> making;
+  bool mine = false;
+  {
+    const std::lock_guard lock(made_mutex_);
+    if (const auto found = kept_.find(key); found != kept_.end()) {
+      *bytes = found->second;
+      return {};
+    }
+    std::shared_ptr<Making>& slot = making_[key];
+    mine = slot == nullptr;
+    if (mine) slot = std::make_shared<Making>();
+    making = slot;
   }
+  if (!mine) {
+    std::unique_lock lock(making->mutex);
+    making->finished.wait(lock, [&] { return making->done; });
+    *bytes = making->bytes;
+    return making->failure;
+  }
+  Failure failure;
+  std::string made;
   // The chart is drawn by the old program over a state of the drawing's own, which the
   // figure then reads: many drawings at once share nothing.
   reading::RecordPicture picture;
   std::string error;
-  if (!picture.draw(loaded.record, view.keys(), &error)) return {400, error};
-  files::MemorySink out(stem, kLongestMade);
-  if (std::string why = fill(out, picture); !why.empty()) return {500, why};
-  *bytes = out.take();
-  keep(key, *bytes);
-  return {};
+  if (!picture.draw(loaded.record, view.keys(), &error)) {
+    failure = {400, error};
+  } else {
+    files::MemorySink out(stem, kLongestMade);
+    if (std::string why = fill(out, picture); !why.empty()) {
+      failure = {500, why};
+    } else {
+      made = out.take();
+      keep(key, made);
+    }
+  }
+  {
+    const std::lock_guard lock(made_mutex_);
+    making_.erase(key);
+  }
+  {
+    const std::lock_guard lock(making->mutex);
+    making->done = true;
+    making->failure = failure;
+    making->bytes = made;
+  }
+  making->finished.notify_all();
+  *bytes = std::move(made);
+  return failure;
 }
 
 Failure Readings::picture_png(std::string_view name, FileKind kind, std::int64_t number,

@@ -4,12 +4,14 @@
 // Many requests read at once: the runs are held open between them (open_runs.h), the tables
 // are streamed as they are computed (table_stream.h), and what is made is written to
 // memory, never a file. Pictures already made are kept, by what the file holds, the record
-// and the view.
+// and the view, and one asked for by many at once is made once.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -103,6 +105,15 @@ class Readings {
   std::uint64_t made_ = 0;
   std::list<std::string> order_;  // keys, oldest first
   std::map<std::string, std::string> kept_;
+  // A picture or figure being made, which its other askers wait for.
+  struct Making {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    Failure failure;
+    std::string bytes;
+  };
+  std::map<std::string, std::shared_ptr<Making>> making_;  // under made_mutex_
   std::map<std::string, FileSummary> summaries_;  // by name and what the file holds
 };
 

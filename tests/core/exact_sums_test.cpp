@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart/fast_paths.h"
+#include "chart/integral.h"
 #include "state/crate_modules.h"
 #include "state/state.h"
 
@@ -178,6 +179,56 @@ TEST_F(ExactSums, RecordsLaidSideBySide) {
       for (int l = 0; l < lanes; ++l) {
         ASSERT_EQ(across[i * lanes + l], records[l][i])
             << "lanes " << lanes << ": " << i << ", " << l;
+      }
+    }
+  }
+}
+
+// Records given by their codes, made volts and laid side by side in one pass, as the plain
+// twin makes each record's volts and amplitudes alone: the 16 records that hold every code
+// once, then every count of records up to two groups of lanes and one more (the last group's
+// empty lanes, whose volts must land nowhere a record's do). The buffer after the last
+// record's volts stays as it was.
+TEST_F(ExactSums, RecordsOfCodesAsThePlainTwin) {
+  const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
+                                 {8, 512},  {16, 256}, {32, 128}};
+  constexpr int kWindows = 64;
+  constexpr int kRecords = 17;
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> any_code(0, 65535);
+  std::vector<std::vector<uint16_t>> codes(kRecords, std::vector<uint16_t>(N_max));
+  for (int r = 0; r < kRecords; ++r) {
+    for (int i = 0; i < N_max; ++i) {
+      codes[r][i] = static_cast<uint16_t>(r < 16 ? r * N_max + i : any_code(random));
+    }
+  }
+  const auto tabled = [&](int lanes, int n, std::vector<std::vector<float>>& volts) {
+    std::vector<const uint16_t*> given;
+    std::vector<float*> samples;
+    std::vector<std::vector<double>> amplitudes(n, std::vector<double>(kWindows));
+    std::vector<double*> out;
+    volts.assign(n + 1, std::vector<float>(N_max, -1.0f));
+    for (int r = 0; r < n; ++r) {
+      given.push_back(codes[r].data());
+      samples.push_back(volts[r].data());
+      out.push_back(amplitudes[r].data());
+    }
+    row_amplitudes_of_codes_in_lanes(lanes, given.data(), n, rows.data(),
+                                     static_cast<int>(rows.size()), samples.data(), out.data());
+    return amplitudes;
+  };
+  for (const int lanes : lane_widths()) {
+    std::vector<std::vector<float>> volts, plain_volts;
+    for (int n : {16, 1, lanes - 1, lanes, lanes + 1, 2 * lanes + 1}) {
+      const std::vector<std::vector<double>> amplitudes = tabled(lanes, n, volts);
+      ASSERT_EQ(amplitudes, tabled(0, n, plain_volts)) << n << " records, lanes " << lanes;
+      ASSERT_EQ(volts, plain_volts) << n << " records, lanes " << lanes;
+    }
+    // The plain twin's volts are volts_of's, for every code.
+    tabled(0, 16, plain_volts);
+    for (int r = 0; r < 16; ++r) {
+      for (int i = 0; i < N_max; ++i) {
+        ASSERT_EQ(plain_volts[r][i], acquire::recorder::volts_of(codes[r][i])) << codes[r][i];
       }
     }
   }

@@ -156,3 +156,23 @@ inline __m512d portable_fused_512(__m512d a, __m512d b, __m512d c, double sign) 
 #define _mm256_fmsub_pd(a, b, c) portable_fused_256(a, b, c, -1.0)
 #define _mm512_fmadd_pd(a, b, c) portable_fused_512(a, b, c, 1.0)
 #define _mm512_fmsub_pd(a, b, c) portable_fused_512(a, b, c, -1.0)
+
+// Conversions this version of SIMDe lacks, lane by lane as the CPU converts: every 32-bit
+// integer exactly, and every double to the nearest float.
+#if !defined(_mm512_cvtepi32_pd)
+inline __m512d _mm512_cvtepi32_pd(__m256i a) {
+  int32_t x[8];
+  std::memcpy(x, &a, sizeof a);
+  portable_lanes::Doubles v;
+  for (int l = 0; l < 8; ++l) v.d[l] = x[l];
+  return simde_mm512_load_pd(v.d);
+}
+#endif
+#if !defined(_mm512_cvtpd_ps)
+inline __m256 _mm512_cvtpd_ps(__m512d a) {
+  const portable_lanes::Doubles v = portable_lanes::doubles(a);
+  alignas(32) float f[8];
+  for (int l = 0; l < 8; ++l) f[l] = static_cast<float>(v.d[l]);
+  return simde_mm256_load_ps(f);
+}
+#endif
