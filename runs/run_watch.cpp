@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "runs/run_watches.h"
+
 namespace runs {
 
 namespace {
@@ -34,11 +36,8 @@ RunWatch::~RunWatch() {
 bool RunWatch::watch(const std::string& path, std::string* error) {
   const std::filesystem::path named(path);
   const std::string folder = named.has_parent_path() ? named.parent_path().string() : ".";
-  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd < 0) {
-    *error = std::string("cannot watch runs for new records: ") + std::strerror(errno);
-    return false;
-  }
+  const int fd = open_notification(error);
+  if (fd < 0) return false;
   const int folder_wd = inotify_add_watch(fd, folder.c_str(), kFolderEvents);
   if (folder_wd < 0) {
     *error = "cannot watch " + path + " for new records: " + std::strerror(errno);
@@ -64,21 +63,14 @@ void RunWatch::follow_named() {
 bool RunWatch::take_changes() {
   if (fd_ < 0) return false;
   bool changed = false;
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-    if (got <= 0) break;  // EAGAIN: all taken
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      if (event->wd == file_wd_) {
-        if ((event->mask & IN_IGNORED) != 0) file_wd_ = -1;  // the file is gone for good
-        changed = true;
-      } else if (event->wd == folder_wd_ && event->len > 0 && name_ == event->name) {
-        changed = true;
-      }
+  take_events(fd_, [&](const inotify_event& event) {
+    if (event.wd == file_wd_) {
+      if ((event.mask & IN_IGNORED) != 0) file_wd_ = -1;  // the file is gone for good
+      changed = true;
+    } else if (event.wd == folder_wd_ && event.len > 0 && name_ == event.name) {
+      changed = true;
     }
-  }
+  });
   return changed;
 }
 
