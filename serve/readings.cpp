@@ -116,6 +116,8 @@ FileSummary Readings::summary(std::string_view name, FileKind kind) {
       }
     }
   }
+  // A failure is read again next time: it may have been the server's, not the file's.
+  if (!summary.error.empty()) return summary;
   const std::lock_guard lock(made_mutex_);
   if (summaries_.size() >= kMostSummaries) summaries_.clear();
   summaries_[key] = summary;
