@@ -249,7 +249,10 @@ def many_followers(address):
         s = connect(address, source)
         s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
         followers.append(s)
-    heard = sum(b'"count":3,' in read_for(s, 5, b'"count":3,')[0] for s in followers)
+    # One deadline for all of them, so that a slow server costs seconds, not one each.
+    deadline = time.monotonic() + 20
+    heard = sum(b'"count":3,' in read_for(s, max(0.01, deadline - time.monotonic()),
+                                          b'"count":3,')[0] for s in followers)
     check("followers of 300 that heard the count", heard, 300)
     for source in ("127.0.0.2", "127.0.0.3"):
         check(f"a picture beside 150 followers behind {source}",
@@ -260,8 +263,9 @@ def many_followers(address):
     for s in more:
         s.sendall(b"GET /run/bench.h5/events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
     statuses = []
+    deadline = time.monotonic() + 20
     for s in more:
-        s.settimeout(5)
+        s.settimeout(max(0.01, deadline - time.monotonic()))
         try:
             statuses.append(s.recv(4096).split(b" ")[1])
         except (OSError, IndexError):
