@@ -19,6 +19,7 @@ constexpr const char* kShortOfFiles = "the server has no file descriptor free ju
 }  // namespace
 
 std::string named(std::string message, const std::string& path, std::string_view name) {
+  if (path.empty()) return message;
   for (size_t at = message.find(path); at != std::string::npos; at = message.find(path, at)) {
     message.replace(at, path.size(), name);
     at += name.size();

@@ -368,7 +368,10 @@ Failure Readings::bars(std::string_view name, std::int64_t first, std::int64_t l
         const run_table::TableEnd end =
             run_table::table_run(*records, outputs, settings, [](const std::string&) {});
         if (!end.error.empty()) {
-          return {end.record_refused ? 422 : 500, named(end.error, path, shown)};
+          // The scratch file by the name the client asked for: where it lies is not theirs.
+          std::string said = named(end.error, path, shown);
+          if (!scratch.empty()) said = named(said, scratch, "bars.h5");
+          return {end.record_refused ? 422 : 500, said};
         }
         if (h5 && !h5->send(out)) return {500, "cannot send bars.h5: " + out.error()};
         return {};
