@@ -224,7 +224,7 @@ constexpr double kLeastWave = 50, kLeastMap = 60, kLeastChartScale = 0.2;
 
 // measure(s): where the 3-D panel puts ink drawn at scale s.
 Layout layout_at(const State& s, double width_pt, const std::function<Ink(double)>& measure,
-                 const Ink& legend_ink, const Heights& heights) {
+                 const Ink& legend_ink, const Heights& heights, const FigureParts& parts) {
   Layout l;
   const Ink chart_ink = measure(1);
   l.chart_ink = chart_ink;
@@ -262,32 +262,39 @@ Layout layout_at(const State& s, double width_pt, const std::function<Ink(double
   Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
   Context cr(cairo_create(probe.get()));
   set_font(cr.get(), kTitleSize, true);
-  l.title = wrapped(cr.get(), title(s), l.width - 2 * l.margin);
-  set_font(cr.get(), kNoteSize);
-  l.subtitle = wrapped(cr.get(), subtitle(s), l.width - 2 * l.margin);
+  if (parts.heading) {
+    l.title = wrapped(cr.get(), title(s), l.width - 2 * l.margin);
+    set_font(cr.get(), kNoteSize);
+    l.subtitle = wrapped(cr.get(), subtitle(s), l.width - 2 * l.margin);
+  }
   l.heading = static_cast<double>(l.title.size()) * kTitleLine +
               static_cast<double>(l.subtitle.size()) * kSubtitleLine;
-  const double top = l.margin + l.heading + 24;
-  l.wave = {l.plot_left, top, l.plot_width, heights.wave};
+  // Each panel left out takes no room: the next stands where it would have.
+  double top = l.margin + l.heading + 24;
+  l.wave = {l.plot_left, top, l.plot_width, parts.waveform ? heights.wave : 0};
+  if (parts.waveform) top = l.wave.bottom() + kBelowPanel;
   const double title_room = l.width - l.plot_left - l.margin;
-  l.map = {l.plot_left, l.wave.bottom() + kBelowPanel + title_rise(cr.get(), kMapTitle, title_room),
-           l.plot_width, heights.map};
+  if (parts.map) top += title_rise(cr.get(), kMapTitle, title_room);
+  l.map = {l.plot_left, top, l.plot_width, parts.map ? heights.map : 0};
+  if (parts.map) top = l.map.bottom() + kBelowPanel;
   const double chart_left = l.legend_below && l.width < natural ? l.margin : l.plot_left;
-  l.chart = {chart_left, l.map.bottom() + kBelowPanel + title_rise(cr.get(), kChartTitle, title_room),
-             l.chart_ink.width, l.chart_ink.height};
+  if (parts.chart) top += title_rise(cr.get(), kChartTitle, title_room);
+  l.chart = {chart_left, top, parts.chart ? l.chart_ink.width : 0,
+             parts.chart ? l.chart_ink.height : 0};
   l.legend = l.legend_below ? Point{chart_left, l.chart.bottom() + 16}
                             : Point{chart_left + l.chart.width + 20, l.chart.top + 6};
-  const double legend_bottom = l.legend.y + legend_ink.height;
-  l.height = std::max(l.chart.top + 6 + l.chart.height, legend_bottom) + l.margin;
+  const double legend_bottom = parts.chart ? l.legend.y + legend_ink.height : 0;
+  l.height = parts.chart ? std::max(l.chart.top + 6 + l.chart.height, legend_bottom) + l.margin
+                         : top - kBelowPanel + 40 + l.margin;
   return l;
 }
 
 // The layout at the panels' own heights or, where that passes a journal's page, with the
 // flat panels lower and then the 3-D panel smaller, as far as they go.
 Layout layout_of(const State& s, double width_pt, const std::function<Ink(double)>& measure,
-                 const Ink& legend_ink) {
+                 const Ink& legend_ink, const FigureParts& parts) {
   Heights heights;
-  Layout l = layout_at(s, width_pt, measure, legend_ink, heights);
+  Layout l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
   double over = l.height - (kTallestPage - 0.01);
   if (over <= 0) return l;
   const double give = (kWaveHeight - kLeastWave) + (kMapHeight - kLeastMap);
@@ -295,18 +302,19 @@ Layout layout_of(const State& s, double width_pt, const std::function<Ink(double
   heights.wave -= (kWaveHeight - kLeastWave) * part;
   heights.map -= (kMapHeight - kLeastMap) * part;
   heights.chart_scale = l.chart_scale;
-  l = layout_at(s, width_pt, measure, legend_ink, heights);
+  l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
   for (int again = 0; again < 4 && l.height > kTallestPage - 0.01; ++again) {
     over = l.height - (kTallestPage - 0.01);
     const double chart = l.chart_ink.height;
     if (chart <= over || l.chart_scale <= kLeastChartScale) break;
     heights.chart_scale = std::max(kLeastChartScale, l.chart_scale * (chart - over) / chart);
-    l = layout_at(s, width_pt, measure, legend_ink, heights);
+    l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
   }
   return l;
 }
 
-void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Layout& l) {
+void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Layout& l,
+                 const FigureParts& parts) {
   set_colour(cr, kInk);
   set_font(cr, kTitleSize, true);
   double y = l.margin;
@@ -322,13 +330,17 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const double title_room = l.width - l.plot_left - l.margin;
-  panel_title(cr, l.wave, "a", "Waveform", title_room);
-  waveform_panel(s, cr, l.wave, time);
-
-  panel_title(cr, l.map, "b", kMapTitle, title_room);
-  std::vector<double> volts;
-  for (const SceneBar& bar : scene.bars) volts.push_back(bar.bar.volts);
-  record_time_map(cr, l.map, bar_layout(), volts.data(), time);
+  if (parts.waveform) {
+    panel_title(cr, l.wave, "a", "Waveform", title_room);
+    waveform_panel(s, cr, l.wave, time);
+  }
+  if (parts.map) {
+    panel_title(cr, l.map, "b", kMapTitle, title_room);
+    std::vector<double> volts;
+    for (const SceneBar& bar : scene.bars) volts.push_back(bar.bar.volts);
+    record_time_map(cr, l.map, bar_layout(), volts.data(), time);
+  }
+  if (!parts.chart) return;
 
   panel_title(cr, {l.plot_left, l.chart.top, 1, 1}, "c", kChartTitle, title_room);
   cairo_save(cr);
@@ -345,7 +357,7 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 }  // namespace
 
 bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
-                  std::string* error) {
+                  std::string* error, const FigureParts& parts) {
   const FontsHeld fonts;
   const ChartScene scene = chart_scene(s);
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
@@ -356,9 +368,10 @@ bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, dou
     });
   };
   const Ink legend_ink = ink_of([&s, &scene](cairo_t* cr) { legend(s, cr, scene); });
-  const Layout l = layout_of(s, width_pt, measure, legend_ink);
+  const Layout l = layout_of(s, width_pt, measure, legend_ink, parts);
   return write_page(
-      out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l); }, error);
+      out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l, parts); },
+      error);
 }
 
 }  // namespace report

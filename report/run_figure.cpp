@@ -388,16 +388,18 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     Context cr(cairo_create(probe.get()));
     set_font(cr.get(), kTitleSize, true);
-    heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
+    if (choice.heading) heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
     title_lines = static_cast<double>(heading_lines.size());
     set_font(cr.get(), kNoteSize);
-    note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+    if (choice.heading) {
+      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+    }
     set_font(cr.get(), kPanelTitleSize);
     mean_title_rise = static_cast<double>(
                           wrapped(cr.get(), kMeanTitle, width - plot_left - margin).size() - 1) *
                       (kPanelTitleSize + 3);
     set_font(cr.get(), kNoteSize);
-    if (!run.note.empty()) {
+    if (choice.heading && !run.note.empty()) {
       for (const std::string& line : wrapped(cr.get(), "note: " + run.note, width - 2 * margin)) {
         note_lines.push_back(line);
       }

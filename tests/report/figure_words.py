@@ -2,7 +2,9 @@
 """The figures' words, read from the PDF's word boxes (pdftotext -bbox-layout), at the
 smallest, a middle and the largest width --figure-width takes: a record's figure and a run's
 whose last column holds fewer records than the others. No two words overlap, none leaves
-the page, and the page is at most 240 mm tall, as a journal's page holds.
+the page, and the page is at most 240 mm tall, as a journal's page holds. A figure of the
+panels asked for (--figure-panels) and without its title (--no-figure-title) holds those
+and no others.
 
 Usage: figure_words.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: poppler is missing)
 """
@@ -51,6 +53,7 @@ def overlaps(a, b):
 
 
 def check_page(name, pdf):
+    """The figure's words, once checked."""
     width, height, words = page_and_words(pdf)
     check(f"{name}: {height:.1f} points tall, at most {TALLEST_PT:.1f}", height <= TALLEST_PT)
     check(f"{name}: words on it", len(words) > 20)
@@ -59,6 +62,26 @@ def check_page(name, pdf):
     check(f"{name}: every word on the page ({outside[:4]})", not outside)
     over = [(a[4], b[4]) for i, a in enumerate(words) for b in words[i + 1:] if overlaps(a, b)]
     check(f"{name}: no word over another ({len(over)}: {over[:6]})", not over)
+    return " ".join(w[4] for w in words)
+
+
+def parts_checks(tool, workdir):
+    """Panels a and c of a record's figure, and a run's, without their titles."""
+    record = os.path.join(workdir, "a-c.pdf")
+    run(tool, "--report", record, "--figure-panels", "c,a", "--no-figure-title",
+        "--figure-width", "85")
+    text = check_page("record figure of panels a and c", record)
+    for shown, words in ((True, "Waveform"), (True, "Rows"), (False, "Amplitude of each"),
+                         (False, "Test signal"), (False, "samples, 0.005 V per code")):
+        check(f"record figure of panels a and c: {words!r} {'in' if shown else 'not in'} it",
+              (words in text) == shown)
+    five = os.path.join(workdir, "five.h5")
+    run(tool, "--run", five, "--keys", "c", "--records", "5")
+    figure = os.path.join(workdir, "five.pdf")
+    run(tool, five, "--report", figure, "--no-figure-title")
+    text = check_page("run figure without its title", figure)
+    check("run figure without its title: no title", "Records 1 to 5" not in text and
+          "Each row's mean" in text)
 
 
 def main():
@@ -86,6 +109,7 @@ def main():
         figure = os.path.join(workdir, "run.pdf")
         run(writer, figure, "seconds")
         check_page("run figure of its own width", figure)
+        parts_checks(tool, workdir)
     finally:
         if failures:
             print(f"figures kept in {workdir}")
