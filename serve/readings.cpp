@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 #include "chart/bars.h"
@@ -104,8 +105,12 @@ FileSummary Readings::summary(std::string_view name, FileKind kind) {
     summary.being_written = runs::being_written(held->fd());
     runs::RunFile run;
     std::vector<std::int64_t> times;
+    errno = 0;
     if (!run.open(held->path(), &error, std::string(name))) {
-      summary.error = named(error, held->path(), name);
+      // The server's want of descriptors is not the file's fault.
+      summary.error = errno == EMFILE || errno == ENFILE
+                          ? "the server has no file descriptor free just now: try again"
+                          : named(error, held->path(), name);
     } else if (summary.records = run.count(); summary.records > 0) {
       if (!run.read_times(0, 1, &times, &error) ||
           !run.read_times(summary.records - 1, 1, &times, &error) || times.size() != 2) {
