@@ -149,6 +149,8 @@ std::string monitor_place_line(KeyMode mode, const RunPlace& place, bool followi
       line.append("   ").append(std::to_string(place.count)).append(" records");
     }
     if (following) line.append("   following");
+  } else if (!place.awaited.empty()) {
+    line.append("   ").append(base_name(place.awaited)).append("   waiting for it to be made");
   } else if (!session.run_file.empty()) {
     line.append("   ").append(base_name(session.run_file));
   }

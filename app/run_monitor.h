@@ -23,6 +23,7 @@ struct RunPlace {
   std::int64_t record = 0;  // from 1; 0 when the record shown is none of the run's
   std::int64_t count = 0;
   double sample_interval_s = 0;
+  std::string awaited;  // with no run open: the run a follower waits for, until it is made
 };
 
 // What the monitor has measured, and of what.
@@ -70,7 +71,8 @@ void monitor_show_until_next_command(RunMonitor& m, const std::string& words);
 // continuous acquisition.
 void monitor_run_shown(RunMonitor& m, const RunPlace& place, runs::RunFile& run);
 
-// "rotation about X   run.h5   record 7 of 20   following": the key loop `mode`, the stepped
+// "rotation about X   run.h5   record 7 of 20   following" (or "run.h5   waiting for it to
+// be made" while a follower awaits it): the key loop `mode`, the stepped
 // run's `place` and whether it is `following`, the session's run written and record file
 // opened (shown while `shown` is its record), and the record number `typed` so far.
 std::string monitor_place_line(KeyMode mode, const RunPlace& place, bool following,

@@ -37,17 +37,24 @@ runs::RunFile* stepped(const ProgramState& s) {
   return s.runs.opened ? s.runs.opened.get() : s.runs.written.get();
 }
 
+// Watches the run named `path` (the one opened, or one awaited) for its writes and for what
+// becomes of its name.
+bool watch_name(ProgramState& s, const std::string& path, std::string* error) {
+  auto watch = std::make_unique<runs::RunWatch>();
+  if (!watch->watch(path, error)) return false;
+  s.runs.follow.watch = std::move(watch);
+  s.runs.follow.name = path;
+  s.runs.follow.told.clear();
+  return true;
+}
+
 // Follows the stepped run from now on. A run another program writes is watched for its
 // writes; false, with *error, when it cannot be (the run written here needs no watch: its
 // readouts show themselves).
 bool start_following(ProgramState& s, std::string* error) {
   s.runs.follow.on = true;
   s.runs.follow.pending = false;
-  if (s.runs.opened && !s.runs.follow.watch) {
-    auto watch = std::make_unique<runs::RunWatch>();
-    if (!watch->watch(s.runs.opened->path(), error)) return false;
-    s.runs.follow.watch = std::move(watch);
-  }
+  if (s.runs.opened && !s.runs.follow.watch) return watch_name(s, s.runs.opened->path(), error);
   return true;
 }
 
@@ -100,6 +107,17 @@ std::string open_session_runs(ProgramState& s, SessionOptions* options) {
       s.runs.to_begin.reset();
       return error;
     }
+  }
+  // A run to follow that is not there yet is awaited: its name is watched until it is made.
+  if (struct stat status{}; options->follow && !options->step_file.empty() &&
+                            ::lstat(options->step_file.c_str(), &status) != 0 && errno == ENOENT &&
+                            !files::same_output(options->step_file, options->run_file)) {
+    if (!watch_name(s, options->step_file, &error)) {
+      close_session_runs(s);
+      return error;
+    }
+    s.runs.follow.on = true;
+    return "";
   }
   if (!options->step_file.empty() &&
       !(!options->run_file.empty() && files::same_output(options->step_file, options->run_file))) {
@@ -281,14 +299,60 @@ int follow_wait_ms(const ProgramState& s, int pictures_per_second) {
   return std::max<int>(0, int(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
 }
 
+namespace {
+
+// What the name followed leads to now: still the run opened; nowhere (the run renamed or
+// removed) or to a file that is no run (yet), while the run opened is followed on; or to a
+// run begun under it, which is followed from then on. Says so once for each change.
+void look_at_name(ProgramState& s) {
+  SessionRuns::Follow& follow = s.runs.follow;
+  if (!follow.watch) return;
+  const std::string name = std::filesystem::path(follow.name).filename().string();
+  std::string told;
+  switch (follow.watch->leads()) {
+    case runs::RunWatch::Leads::kFollowed:
+      break;
+    case runs::RunWatch::Leads::kNowhere:
+      if (!s.runs.opened) return;
+      told = name + (follow.watch->followed_removed() ? " was removed" : " was renamed") +
+             ": still following the run it named";
+      break;
+    case runs::RunWatch::Leads::kElsewhere: {
+      auto run = std::make_unique<runs::RunFile>();
+      // A file just made under the name may not be a run yet: looked at again as it grows.
+      if (std::string error; !run->open(follow.name, &error)) {
+        if (!s.runs.opened) return;
+        told = name + " now names another file: still following the run it named";
+        break;
+      }
+      told =
+          name + (s.runs.opened ? " is a new run: following it" : " has been made: following it");
+      s.runs.opened = std::move(run);
+      s.runs.position.reset();
+      s.monitor.facts = RunMonitor::Facts::kNone;  // measured afresh
+      follow.watch->follow_named();
+      break;
+    }
+  }
+  if (told == follow.told) return;
+  follow.told = told;
+  if (told.empty()) return;
+  monitor_show_until_next_command(s.monitor, told);
+  say(s, told);
+}
+
+}  // namespace
+
 bool follow_step(ProgramState& s, int pictures_per_second) {
-  runs::RunFile* run = open_run(s);
-  if (!s.runs.follow.on || !run) return false;
+  if (!s.runs.follow.on) return false;
   if (s.runs.follow.watch && s.runs.follow.watch->take_changes()) s.runs.follow.pending = true;
   if (!s.runs.follow.pending) return false;
   const auto now = std::chrono::steady_clock::now();
   if (now < s.runs.follow.shown + picture_interval(pictures_per_second)) return false;
   s.runs.follow.pending = false;
+  look_at_name(s);
+  runs::RunFile* run = open_run(s);
+  if (!run) return false;
   const std::int64_t count = run->count();
   if (count == 0 || s.runs.position == count - 1) return false;
   s.runs.follow.shown = now;
@@ -305,9 +369,16 @@ WrittenRun written_run(const ProgramState& s) {
 
 RunPlace run_place(const ProgramState& s) {
   runs::RunFile* run = open_run(s);
-  if (!run) return {};
-  return {run->path(), s.runs.position ? *s.runs.position + 1 : 0, run->count(),
-          run->facts().sample_interval_s};
+  if (!run) {
+    RunPlace awaited;
+    if (s.runs.follow.on && s.runs.follow.watch) awaited.awaited = s.runs.follow.name;
+    return awaited;
+  }
+  return {run->path(),
+          s.runs.position ? *s.runs.position + 1 : 0,
+          run->count(),
+          run->facts().sample_interval_s,
+          {}};
 }
 
 runs::RunFile* stepped_run(const ProgramState& s) {

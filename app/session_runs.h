@@ -32,9 +32,12 @@ struct SessionRuns {
   std::optional<std::int64_t> position;
   // Following the stepped run: its writes, when another program makes them, and whether one
   // was seen that has not been looked at yet, held back since a picture was shown lately.
+  // A run another program writes is followed by its name too: `name` is the run asked for
+  // (while it is awaited, no run is open), `told` what was last said of where it leads.
   struct Follow {
     bool on = false;
     std::unique_ptr<runs::RunWatch> watch;
+    std::string name, told;
     bool pending = false;
     std::chrono::steady_clock::time_point shown{};
   };
@@ -94,7 +97,10 @@ void stop_following(ProgramState& s);
 int follow_descriptor(const ProgramState& s);
 int follow_wait_ms(const ProgramState& s, int pictures_per_second);
 // Shows the newest record when the run has grown and a picture may be shown again, at most
-// `pictures_per_second` a second; true when it drew.
+// `pictures_per_second` a second; true when it drew. The run followed is the file opened,
+// wherever its name goes; when its name leads to a new run (or to the first, awaited), that
+// one is opened and followed. What became of the name is said, on the console and in the
+// strip.
 bool follow_step(ProgramState& s, int pictures_per_second);
 
 // Where the record shown stands in the stepped run.

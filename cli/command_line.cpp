@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -209,7 +210,10 @@ std::optional<SessionOptions> session_of(::ProgramState& s, const Options& optio
     }
     session.sim_seed = options.sim_seed;
   }
-  if (request.input == Input::kRunFile) {
+  // A run to follow that is not made yet is awaited, whatever its name.
+  struct stat status {};
+  if (request.input == Input::kRunFile ||
+      (options.follow && ::lstat(options.record.c_str(), &status) != 0 && errno == ENOENT)) {
     session.step_file = options.record;
     session.step_record = options.run_record;
     session.follow = options.follow;

@@ -125,6 +125,36 @@ bool report_columns(std::string_view value, Options& options, std::string* why) 
   return true;
 }
 
+// Letters of the record figure's panels, a to c, by commas, each once.
+bool figure_panels(std::string_view value, Options& options, std::string* why) {
+  report::FigureParts parts = options.figure_parts;
+  parts.waveform = parts.map = parts.chart = false;
+  std::string_view rest = value;
+  while (true) {
+    const size_t comma = rest.find(',');
+    const std::string_view letter = rest.substr(0, comma);
+    bool* panel = letter == "a" ? &parts.waveform : letter == "b" ? &parts.map
+                  : letter == "c" ? &parts.chart : nullptr;
+    if (panel == nullptr || *panel) {
+      *why = std::string(value) + " is not a list of panels a, b and c by commas, each once";
+      return false;
+    }
+    *panel = true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  options.figure_parts = parts;
+  options.run_figure_given = true;
+  return true;
+}
+
+bool no_figure_title(std::string_view, Options& options, std::string*) {
+  options.figure_parts.heading = false;
+  options.run_figure.heading = false;
+  options.run_figure_given = true;
+  return true;
+}
+
 bool figure_width(std::string_view value, Options& options, std::string* why) {
   double mm = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
@@ -354,6 +384,11 @@ constexpr OptionRow kRows[] = {
     {"figure-width", "MM", kRender, figure_width,
      "the --report figure's page width in millimetres, 60 to 500 (a journal's column: 85, "
      "its page: 180), its text still 7 to 9 points; without it the figure's own width"},
+    {"figure-panels", "a,b,c", kRender, figure_panels,
+     "the panels the record's --report figure holds, by their letters (a: the waveform, b: "
+     "the time-frequency map, c: the 3-D chart), e.g. a,b; without it all three"},
+    {"no-figure-title", nullptr, kRender, no_figure_title,
+     "the --report figure without its title and subtitle, for a caption to carry them"},
     {"port-log", "FILE", kRender | kCrated, file<&Options::port_log>,
      "every port access of the crate interface, one per line; through a link (--crate, and "
      "camview-crated) every cycle of the crate instead"},
@@ -510,8 +545,8 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (options.run_figure_given && options.report.empty()) {
     *error =
-        "--report-axis, --report-columns and --figure-width shape the figure, and there is no "
-        "--report";
+        "--report-axis, --report-columns, --figure-width, --figure-panels and --no-figure-title "
+        "shape the figure, and there is no --report";
     return false;
   }
   if (options.report_format && options.report.empty()) {

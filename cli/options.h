@@ -61,6 +61,9 @@ struct Options {
   report::RunFigureChoice run_figure;
   // The figures' page width in points (--figure-width, given in millimetres); 0: their own.
   double figure_width_pt = 0;
+  // The record figure's panels and both figures' title and subtitle (--figure-panels,
+  // --no-figure-title).
+  report::FigureParts figure_parts;
   bool run_figure_given = false;
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is

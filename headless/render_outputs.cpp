@@ -52,7 +52,7 @@ std::string fill_bars_csv(const RunResult& run, files::OutputFile& out) {
 std::string fill_report(const RunResult& run, files::OutputFile& out) {
   std::string error;
   if (report::write_figure(*run.state, out, *run.options.report_format, run.options.figure_width_pt,
-                           &error)) {
+                           &error, run.options.figure_parts)) {
     return {};
   }
   return error.empty() ? "cannot write " + out.path() + ": it could not be made" : error;

@@ -206,19 +206,35 @@ struct Layout {
 
 constexpr double kTitleLine = kTitleSize + 4;
 constexpr double kSubtitleLine = kNoteSize + 3;
+constexpr const char* kMapTitle = "Amplitude of each harmonic in each window of one period";
+constexpr const char* kChartTitle = "The same amplitudes as bars, in the view of the window";
+
+// What a panel's title takes above a single line, on a page that breaks it.
+double title_rise(cairo_t* cr, const char* title, double width) {
+  set_font(cr, kPanelTitleSize);
+  return static_cast<double>(wrapped(cr, title, width).size() - 1) * (kPanelTitleSize + 3);
+}
+
+// The flat panels' heights and the largest scale the 3-D panel may take: what is given up,
+// as far as it may be, for the figure to fit a journal's page.
+struct Heights {
+  double wave = kWaveHeight, map = kMapHeight, chart_scale = 1;
+};
+constexpr double kLeastWave = 50, kLeastMap = 60, kLeastChartScale = 0.2;
 
 // measure(s): where the 3-D panel puts ink drawn at scale s.
-Layout layout_of(const State& s, double width_pt, const std::function<Ink(double)>& measure,
-                 const Ink& legend_ink) {
+Layout layout_at(const State& s, double width_pt, const std::function<Ink(double)>& measure,
+                 const Ink& legend_ink, const Heights& heights, const FigureParts& parts) {
   Layout l;
   const Ink chart_ink = measure(1);
   l.chart_ink = chart_ink;
   const double natural = std::max(kPlotLeft + kPlotWidth + kColourBarRoom,
                                   kPlotLeft + chart_ink.width + 20 + legend_ink.width) +
                          kMargin;
-  l.width = width_pt > 0 ? width_pt : natural;
+  l.width = page_width(width_pt > 0 ? width_pt : natural);
   // A wider page widens the flat panels.
   if (l.width > natural) l.plot_width = l.width - kPlotLeft - kColourBarRoom - kMargin;
+  double room = chart_ink.width;
   if (l.width < natural) {
     // A page narrower than the figure's own: slimmer margins, the flat panels as wide as the
     // page leaves them, the 3-D panel scaled to its width with its legend under it.
@@ -227,38 +243,78 @@ Layout layout_of(const State& s, double width_pt, const std::function<Ink(double
     l.plot_width = std::min(kPlotWidth, l.width - l.plot_left - kColourBarRoom - l.margin);
     const bool beside = l.width >= kPlotLeft + chart_ink.width + 20 + legend_ink.width + l.margin;
     l.legend_below = !beside;
-    const double room = beside ? l.width - kPlotLeft - 20 - legend_ink.width - l.margin
-                               : l.width - 2 * l.margin;
-    // Its labels keep their size as it shrinks, so its ink is measured again at the scale.
-    l.chart_scale = std::min(1.0, room / chart_ink.width);
-    for (int again = 0; again < 3 && l.chart_scale < 1; ++again) {
-      l.chart_ink = measure(l.chart_scale);
-      if (l.chart_ink.width <= room) break;
-      l.chart_scale *= room / l.chart_ink.width;
-    }
+    room = beside ? l.width - kPlotLeft - 20 - legend_ink.width - l.margin
+                  : l.width - 2 * l.margin;
+  }
+  // Its labels keep their size as it shrinks, so its ink is measured again at the scale.
+  const double target = std::min(heights.chart_scale, room / chart_ink.width);
+  l.chart_scale = std::min(1.0, target);
+  const double height_room = chart_ink.height * l.chart_scale;
+  for (int again = 0; again < 3 && l.chart_scale < 1; ++again) {
+    l.chart_ink = measure(l.chart_scale);
+    const double over = std::max(l.chart_ink.width / (room * (1 + 1e-9)),
+                                 l.chart_ink.height / (height_room * (1 + 1e-9)));
+    if (over <= 1) break;
+    l.chart_scale /= over;
+    l.chart_ink = measure(l.chart_scale);
   }
   // Measured in the fonts the page is drawn in.
   Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
   Context cr(cairo_create(probe.get()));
   set_font(cr.get(), kTitleSize, true);
-  l.title = wrapped(cr.get(), title(s), l.width - 2 * l.margin);
-  set_font(cr.get(), kNoteSize);
-  l.subtitle = wrapped(cr.get(), subtitle(s), l.width - 2 * l.margin);
+  if (parts.heading) {
+    l.title = wrapped(cr.get(), title(s), l.width - 2 * l.margin);
+    set_font(cr.get(), kNoteSize);
+    l.subtitle = wrapped(cr.get(), subtitle(s), l.width - 2 * l.margin);
+  }
   l.heading = static_cast<double>(l.title.size()) * kTitleLine +
               static_cast<double>(l.subtitle.size()) * kSubtitleLine;
-  const double top = l.margin + l.heading + 24;
-  l.wave = {l.plot_left, top, l.plot_width, kWaveHeight};
-  l.map = {l.plot_left, l.wave.bottom() + kBelowPanel, l.plot_width, kMapHeight};
+  // Each panel left out takes no room: the next stands where it would have.
+  double top = l.margin + l.heading + 24;
+  l.wave = {l.plot_left, top, l.plot_width, parts.waveform ? heights.wave : 0};
+  if (parts.waveform) top = l.wave.bottom() + kBelowPanel;
+  const double title_room = l.width - l.plot_left - l.margin;
+  if (parts.map) top += title_rise(cr.get(), kMapTitle, title_room);
+  l.map = {l.plot_left, top, l.plot_width, parts.map ? heights.map : 0};
+  if (parts.map) top = l.map.bottom() + kBelowPanel;
   const double chart_left = l.legend_below && l.width < natural ? l.margin : l.plot_left;
-  l.chart = {chart_left, l.map.bottom() + kBelowPanel, l.chart_ink.width, l.chart_ink.height};
-  l.legend = l.legend_below ? Point{l.plot_left, l.chart.bottom() + 16}
+  if (parts.chart) top += title_rise(cr.get(), kChartTitle, title_room);
+  l.chart = {chart_left, top, parts.chart ? l.chart_ink.width : 0,
+             parts.chart ? l.chart_ink.height : 0};
+  l.legend = l.legend_below ? Point{chart_left, l.chart.bottom() + 16}
                             : Point{chart_left + l.chart.width + 20, l.chart.top + 6};
-  const double legend_bottom = l.legend.y + legend_ink.height;
-  l.height = std::max(l.chart.top + 6 + l.chart.height, legend_bottom) + l.margin;
+  const double legend_bottom = parts.chart ? l.legend.y + legend_ink.height : 0;
+  l.height = parts.chart ? std::max(l.chart.top + 6 + l.chart.height, legend_bottom) + l.margin
+                         : top - kBelowPanel + 40 + l.margin;
   return l;
 }
 
-void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Layout& l) {
+// The layout at the panels' own heights or, where that passes a journal's page, with the
+// flat panels lower and then the 3-D panel smaller, as far as they go.
+Layout layout_of(const State& s, double width_pt, const std::function<Ink(double)>& measure,
+                 const Ink& legend_ink, const FigureParts& parts) {
+  Heights heights;
+  Layout l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
+  double over = l.height - (kTallestPage - 0.01);
+  if (over <= 0) return l;
+  const double give = (kWaveHeight - kLeastWave) + (kMapHeight - kLeastMap);
+  const double part = std::min(1.0, over / give);
+  heights.wave -= (kWaveHeight - kLeastWave) * part;
+  heights.map -= (kMapHeight - kLeastMap) * part;
+  heights.chart_scale = l.chart_scale;
+  l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
+  for (int again = 0; again < 4 && l.height > kTallestPage - 0.01; ++again) {
+    over = l.height - (kTallestPage - 0.01);
+    const double chart = l.chart_ink.height;
+    if (chart <= over || l.chart_scale <= kLeastChartScale) break;
+    heights.chart_scale = std::max(kLeastChartScale, l.chart_scale * (chart - over) / chart);
+    l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
+  }
+  return l;
+}
+
+void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Layout& l,
+                 const FigureParts& parts) {
   set_colour(cr, kInk);
   set_font(cr, kTitleSize, true);
   double y = l.margin;
@@ -274,17 +330,19 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
   const double title_room = l.width - l.plot_left - l.margin;
-  panel_title(cr, l.wave, "a", "Waveform", title_room);
-  waveform_panel(s, cr, l.wave, time);
+  if (parts.waveform) {
+    panel_title(cr, l.wave, "a", "Waveform", title_room);
+    waveform_panel(s, cr, l.wave, time);
+  }
+  if (parts.map) {
+    panel_title(cr, l.map, "b", kMapTitle, title_room);
+    std::vector<double> volts;
+    for (const SceneBar& bar : scene.bars) volts.push_back(bar.bar.volts);
+    record_time_map(cr, l.map, bar_layout(), volts.data(), time);
+  }
+  if (!parts.chart) return;
 
-  panel_title(cr, l.map, "b", "Amplitude of each harmonic in each window of one period",
-              title_room);
-  std::vector<double> volts;
-  for (const SceneBar& bar : scene.bars) volts.push_back(bar.bar.volts);
-  record_time_map(cr, l.map, bar_layout(), volts.data(), time);
-
-  panel_title(cr, {l.plot_left, l.chart.top, 1, 1}, "c",
-              "The same amplitudes as bars, in the view of the window", title_room);
+  panel_title(cr, {l.plot_left, l.chart.top, 1, 1}, "c", kChartTitle, title_room);
   cairo_save(cr);
   cairo_translate(cr, l.chart.left - l.chart_ink.left, l.chart.top + 6 - l.chart_ink.top);
   cairo_scale(cr, l.chart_scale, l.chart_scale);
@@ -299,7 +357,7 @@ void draw_figure(const State& s, cairo_t* cr, const ChartScene& scene, const Lay
 }  // namespace
 
 bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
-                  std::string* error) {
+                  std::string* error, const FigureParts& parts) {
   const FontsHeld fonts;
   const ChartScene scene = chart_scene(s);
   const TimeUnit time = time_unit(s.record_info.sample_interval_s, N_max);
@@ -310,9 +368,10 @@ bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, dou
     });
   };
   const Ink legend_ink = ink_of([&s, &scene](cairo_t* cr) { legend(s, cr, scene); });
-  const Layout l = layout_of(s, width_pt, measure, legend_ink);
+  const Layout l = layout_of(s, width_pt, measure, legend_ink, parts);
   return write_page(
-      out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l); }, error);
+      out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l, parts); },
+      error);
 }
 
 }  // namespace report

@@ -17,6 +17,6 @@ namespace report {
 // size); a narrower page gets the panels narrowed and the 3-D panel scaled to it, its text
 // at the same sizes. False, with *error saying why, when cairo or a write failed.
 bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, double width_pt,
-                  std::string* error);
+                  std::string* error, const FigureParts& parts = {});
 
 }  // namespace report

@@ -185,35 +185,67 @@ void waveform(const State& s, cairo_t* cr, const ChartScene& scene) {
   stroke(cr, kTrace, 0.5);
 }
 
-// Labels of one kind that must not run into each other: one that would touch a label
-// already placed is left out, as when the panel is scaled down to a narrow page.
+// The panel's labels, which must not run into each other or the page's edge as the panel
+// is scaled down to a narrow page: the axes' names are drawn as they come; the numbers and row names wait until every name is placed, and one that would touch a
+// label already placed is left out (fewer ticks rather than words over words).
 class Labels {
  public:
   explicit Labels(cairo_t* cr) : cr_(cr) {}
-  // Draws the label unless it would overlap one drawn before.
+  // An axis's name; left out only where the panel is too small to hold it clear of the
+  // names before it.
+  void name(const Point& p, const std::string& text, Anchor anchor, Rise rise = Rise::kMiddle) {
+    const Box box = box_of(p, text, anchor, rise);
+    if (!clear(box)) return;
+    placed_.push_back(box);
+    label_at(cr_, p.x, p.y, text, anchor, rise);
+  }
+  // A number or a row's name in the colour set now, drawn by draw_waiting.
   void place(const Point& p, const std::string& text, Anchor anchor) {
-    cairo_text_extents_t digit;
-    cairo_text_extents(cr_, "0", &digit);
-    const double w = text_width(cr_, text), h = -digit.y_bearing, pad = h / 3;
-    const double left = anchor == Anchor::kLeft ? p.x : anchor == Anchor::kCentre ? p.x - w / 2
-                                                                                   : p.x - w;
-    const Box box{left - pad, p.y - h / 2 - pad, left + w + pad, p.y + h / 2 + pad};
-    for (const Box& other : placed_) {
-      if (box.left < other.right && other.left < box.right && box.top < other.bottom &&
-          other.top < box.bottom) {
-        return;
+    double r = 0, g = 0, b = 0, a = 1;
+    cairo_pattern_get_rgba(cairo_get_source(cr_), &r, &g, &b, &a);
+    waiting_.push_back({p, text, anchor, {r, g, b}});
+  }
+  void draw_waiting() {
+    for (const Waiting& w : waiting_) {
+      const Box box = box_of(w.at, w.text, w.anchor, Rise::kMiddle);
+      if (clear(box)) {
+        placed_.push_back(box);
+        set_colour(cr_, w.colour);
+        label_at(cr_, w.at.x, w.at.y, w.text, w.anchor);
       }
     }
-    placed_.push_back(box);
-    label_at(cr_, p.x, p.y, text, anchor);
+    waiting_.clear();
   }
 
  private:
   struct Box {
     double left, top, right, bottom;
+    bool touches(const Box& o) const {
+      return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
   };
+  bool clear(const Box& box) const {
+    return std::none_of(placed_.begin(), placed_.end(),
+                        [&box](const Box& other) { return box.touches(other); });
+  }
+  struct Waiting {
+    Point at;
+    std::string text;
+    Anchor anchor;
+    Rgb colour;
+  };
+  Box box_of(const Point& p, const std::string& text, Anchor anchor, Rise rise) const {
+    cairo_text_extents_t digit;
+    cairo_text_extents(cr_, "0", &digit);
+    const double w = text_width(cr_, text), h = -digit.y_bearing, pad = h / 3;
+    const double left = anchor == Anchor::kLeft ? p.x : anchor == Anchor::kCentre ? p.x - w / 2
+                                                                                   : p.x - w;
+    const double middle = rise == Rise::kAbove ? p.y - h / 2 : rise == Rise::kBelow ? p.y + h / 2 : p.y;
+    return {left - pad, middle - h / 2 - pad, left + w + pad, middle + h / 2 + pad};
+  }
   cairo_t* cr_;
   std::vector<Box> placed_;
+  std::vector<Waiting> waiting_;
 };
 
 // Labels stand off the floor's edges diagonally, down and away from the box, so that they
@@ -227,7 +259,8 @@ float scene_x_of_sample(int sample) {
 
 // Ticks along the near edge of the floor, every eighth of the record, numbered every
 // quarter in the figure's time unit, with the axis named beyond them.
-void time_labels(const State& s, cairo_t* cr, const Toward& v, const TimeUnit& time) {
+void time_labels(const State& s, cairo_t* cr, const Toward& v, const TimeUnit& time,
+                 Labels& labels) {
   const float edge = v.y > 0 ? float{y_max} : 0.0f;
   const float out = v.y > 0 ? 1.0f : -1.0f;
   constexpr int kTicks = 8;
@@ -240,9 +273,8 @@ void time_labels(const State& s, cairo_t* cr, const Toward& v, const TimeUnit& t
   set_colour(cr, kInk);
   set_font(cr, kLabelSize);
   char text[32];
-  Labels labels(cr);
   const Point name = at(s, x_max / 2, edge + out * kNameStandOff, -kNameStandOff);
-  labels.place(name, time.name, Anchor::kCentre);
+  labels.name(name, time.name, Anchor::kCentre);
   for (int t = 0; t <= kTicks; t += 2) {
     const int sample = N_max * t / kTicks;
     std::snprintf(text, sizeof text, "%.4g", sample * time.per_sample);
@@ -253,7 +285,8 @@ void time_labels(const State& s, cairo_t* cr, const Toward& v, const TimeUnit& t
 
 // Each row named by its harmonic off the near side edge of the floor, and the axis named
 // beyond them.
-void row_labels(const State& s, cairo_t* cr, const ChartScene& scene, const Toward& v) {
+void row_labels(const State& s, cairo_t* cr, const ChartScene& scene, const Toward& v,
+                Labels& labels) {
   const float edge = v.x > 0 ? float{x_max} : 0.0f;
   const float out = v.x > 0 ? 1.0f : -1.0f;
   set_font(cr, kLabelSize);
@@ -261,7 +294,6 @@ void row_labels(const State& s, cairo_t* cr, const ChartScene& scene, const Towa
   const Point off = at(s, edge + out * kStandOff, 0, -kStandOff);
   const Anchor anchor = off.x >= corner.x ? Anchor::kLeft : Anchor::kRight;
   set_colour(cr, kInk);
-  Labels labels(cr);
   for (const SceneBar& bar : scene.bars) {
     const ChartBar& b = bar.bar;
     if (b.N1 != 0) continue;
@@ -269,14 +301,14 @@ void row_labels(const State& s, cairo_t* cr, const ChartScene& scene, const Towa
                  anchor);
   }
   const Point name = at(s, edge + out * kNameStandOff * 1.6f, y_max / 2, -kNameStandOff);
-  label_at(cr, name.x, name.y, "harmonic (cycles per record)", anchor);
+  labels.name(name, "harmonic (cycles per record)", anchor);
 }
 
 // Round amplitudes at the grid lines of the back walls, numbered at the end of a wall that
 // stands leftmost on the page: a bar is read against the wall behind it, where the line of
 // its height runs, never against an upright nearer the viewer, which perspective lifts.
 void amplitude_labels(const State& s, cairo_t* cr, const Toward& v, const Ticks& amplitudes,
-                      double per_unit) {
+                      double per_unit, Labels& labels) {
   if (per_unit <= 0) return;
   const float far_x = v.x > 0 ? 0.0f : float{x_max};
   const float far_y = v.y > 0 ? 0.0f : float{y_max};
@@ -295,19 +327,19 @@ void amplitude_labels(const State& s, cairo_t* cr, const Toward& v, const Ticks&
     segment(cr, p, {p.x - 4, p.y});
     stroke(cr, kInk, kThin * 1.5);
     set_colour(cr, kInk);
-    label_at(cr, p.x - 6, p.y, tick_text(volts, amplitudes.decimals), Anchor::kRight);
+    labels.place({p.x - 6, p.y}, tick_text(volts, amplitudes.decimals), Anchor::kRight);
     top_y = std::min(top_y, p.y);
   }
   const Point top = at(s, edge[0], edge[1], z_max);
   set_colour(cr, kInk);
-  label_at(cr, top.x - 6, std::min(top_y, top.y) - 10, "amplitude (V)", Anchor::kRight,
-           Rise::kAbove);
+  labels.name({top.x - 6, std::min(top_y, top.y) - 10}, "amplitude (V)", Anchor::kRight,
+              Rise::kAbove);
 }
 
 // The waveform's own scale on the front plane, where the trace is drawn: 0 V on the time
 // axis, the record's largest magnitude at the top and at the floor of the box, numbered at
 // the end of the time axis that stands rightmost on the page.
-void waveform_scale(const State& s, cairo_t* cr, float largest) {
+void waveform_scale(const State& s, cairo_t* cr, float largest, Labels& labels) {
   if (!(largest > 0.0f) || !std::isfinite(largest)) return;
   const float x =
       at(s, 0, 0, kTraceMiddle).x >= at(s, x_max, 0, kTraceMiddle).x ? 0.0f : float{x_max};
@@ -326,10 +358,10 @@ void waveform_scale(const State& s, cairo_t* cr, float largest) {
     stroke(cr, kMuted, kThin * 1.5);
     std::snprintf(text, sizeof text, "%.3g", mark.volts);
     set_colour(cr, kMuted);
-    label_at(cr, p.x + 6, p.y, mark.volts == 0 ? "0" : text, Anchor::kLeft);
+    labels.place({p.x + 6, p.y}, mark.volts == 0 ? "0" : text, Anchor::kLeft);
   }
   set_colour(cr, kMuted);
-  label_at(cr, top.x + 6, top.y - 10, "waveform (V)", Anchor::kLeft, Rise::kAbove);
+  labels.name({top.x + 6, top.y - 10}, "waveform (V)", Anchor::kLeft, Rise::kAbove);
 }
 
 }  // namespace
@@ -350,10 +382,12 @@ void draw_scene(const State& s, cairo_t* cr, const ChartScene& scene, const Time
   if (trace_behind) waveform(s, cr, scene);
   for (const SceneBar* bar : far_to_near(scene, v)) solid_bar(s, cr, *bar, v);
   if (!trace_behind) waveform(s, cr, scene);
-  time_labels(s, cr, v, time);
-  row_labels(s, cr, scene, v);
-  amplitude_labels(s, cr, v, amplitudes, per_unit);
-  waveform_scale(s, cr, scene.largest_magnitude);
+  Labels labels(cr);
+  time_labels(s, cr, v, time, labels);
+  row_labels(s, cr, scene, v, labels);
+  amplitude_labels(s, cr, v, amplitudes, per_unit, labels);
+  waveform_scale(s, cr, scene.largest_magnitude, labels);
+  labels.draw_waiting();
   cairo_restore(cr);
 }
 

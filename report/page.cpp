@@ -116,14 +116,17 @@ FontsHeld::~FontsHeld() {
   FcFini();
 }
 
+double page_width(double asked) {
+  return std::floor(asked / 3 + 1e-9) * 3;
+}
+
 bool write_page(files::ByteSink& out, FigureFormat format, double width, double height,
                 const std::function<void(cairo_t*)>& draw, std::string* error) {
   // Whole multiples of 3 points, 4 pixels at the 96 per inch of a screen: the page then has
   // the same size in pixels however a viewer rounds it. The width is rounded down, so that
   // a page asked to fit a journal's column does.
   const auto whole = [](double points) { return std::ceil(points / 3) * 3; };
-  const auto within = [](double points) { return std::floor(points / 3 + 1e-9) * 3; };
-  return draw_page(out, format, within(width), whole(height), draw, error);
+  return draw_page(out, format, page_width(width), whole(height), draw, error);
 }
 
 }  // namespace report

@@ -14,6 +14,21 @@ namespace report {
 
 enum class FigureFormat { kSvg, kPdf };
 
+// The tallest figure a journal's page holds, 240 mm, in points as write_page cuts a page's
+// size, to whole 3 points: every figure keeps within it.
+inline constexpr double kTallestPage = 678;
+
+// What a figure holds: a record's figure its panels a, b and c, each figure its title and
+// subtitle (a caption often carries them instead).
+struct FigureParts {
+  bool waveform = true, map = true, chart = true;
+  bool heading = true;
+};
+
+// The width write_page gives a page asked to be `asked` points wide: whole 3 points, rounded
+// down so that it fits the column it was asked for. A figure is laid out to it.
+double page_width(double asked);
+
 // The format a file name asks for by its ending, .svg or .pdf in any case; nothing for
 // any other name.
 std::optional<FigureFormat> figure_format_of(const std::string& path);

@@ -31,6 +31,7 @@ constexpr double kMapHeight = 62;    // a row of several
 constexpr double kBetween = 26;      // between panels, with the next panel's title
 constexpr double kMeanHeight = 150;
 constexpr double kBelowLast = 40;    // the numbers and name of the time axis
+constexpr const char* kMeanTitle = "Each row's mean amplitude over its windows";
 
 // A row of the layout: where its bars start among a record's amplitudes, and how many.
 struct RowSpan {
@@ -239,7 +240,8 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
   set_font(cr, kNoteSize);
   set_colour(cr, kInk);
   // On a narrow page a long name takes two lines, the last just above the map.
-  const std::vector<std::string> lines = wrapped(cr, name, area.width + kColourBarRoom - 20);
+  // It keeps clear of the colour bar's unit over the bar.
+  const std::vector<std::string> lines = wrapped(cr, name, area.width + 6);
   for (size_t n = 0; n < lines.size(); ++n) {
     const double up = static_cast<double>(lines.size() - 1 - n) * (kNoteSize + 2.5);
     text_at(cr, area.left, area.top - 4 - up, lines[n], Anchor::kLeft, Rise::kAbove);
@@ -305,8 +307,26 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
   }
 }
 
-double row_height(const RowSpan& row) {
-  return row.count > 1 ? kMapHeight : kStripHeight;
+// The panels' heights: their own, or on a page that would pass a journal's, each lowered
+// toward its least by the same part of what it may give.
+struct PanelHeights {
+  double strip = kStripHeight, map = kMapHeight, mean = kMeanHeight;
+  double of(const RowSpan& row) const { return row.count > 1 ? map : strip; }
+};
+constexpr double kLeastStrip = 10, kLeastMap = 20, kLeastMean = 50;
+
+PanelHeights fitted_heights(const std::vector<RowSpan>& rows, double fixed) {
+  const PanelHeights own;
+  double panels = own.mean, least = kLeastMean;
+  for (const RowSpan& row : rows) {
+    panels += own.of(row);
+    least += row.count > 1 ? kLeastMap : kLeastStrip;
+  }
+  const double room = kTallestPage - 0.01 - fixed;
+  if (panels <= room) return own;
+  const double keep = std::clamp((room - least) / (panels - least), 0.0, 1.0);
+  return {kLeastStrip + (kStripHeight - kLeastStrip) * keep,
+          kLeastMap + (kMapHeight - kLeastMap) * keep, kLeastMean + (kMeanHeight - kLeastMean) * keep};
 }
 
 std::string title(const RunAmplitudes& run) {
@@ -355,7 +375,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
   // A page narrower than the figure's own takes slimmer margins, maps as wide as it leaves
   // them and the mean panel's legend under the panel.
   const double natural = kPlotLeft + kPlotWidth + kColourBarRoom + kLegendRoom + kMargin;
-  const double width = choice.width_pt > 0 ? choice.width_pt : natural;
+  const double width = page_width(choice.width_pt > 0 ? choice.width_pt : natural);
   const bool narrow = width < natural;
   const double margin = narrow ? 12 : kMargin;
   const double plot_left = narrow ? 56 : kPlotLeft;
@@ -363,15 +383,23 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
                                    : width - plot_left - kColourBarRoom - kLegendRoom - margin;
   std::vector<std::string> heading_lines, note_lines;
   double title_lines = 0;
+  double mean_title_rise = 0;  // what the mean panel's title takes above one line
   {
     Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     Context cr(cairo_create(probe.get()));
     set_font(cr.get(), kTitleSize, true);
-    heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
+    if (choice.heading) heading_lines = wrapped(cr.get(), title(run), width - 2 * margin);
     title_lines = static_cast<double>(heading_lines.size());
     set_font(cr.get(), kNoteSize);
-    note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
-    if (!run.note.empty()) {
+    if (choice.heading) {
+      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+    }
+    set_font(cr.get(), kPanelTitleSize);
+    mean_title_rise = static_cast<double>(
+                          wrapped(cr.get(), kMeanTitle, width - plot_left - margin).size() - 1) *
+                      (kPanelTitleSize + 3);
+    set_font(cr.get(), kNoteSize);
+    if (choice.heading && !run.note.empty()) {
       for (const std::string& line : wrapped(cr.get(), "note: " + run.note, width - 2 * margin)) {
         note_lines.push_back(line);
       }
@@ -379,11 +407,13 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
   }
   const double heading =
       title_lines * kTitleLine + static_cast<double>(note_lines.size()) * kNoteLine + 8;
-  const double legend_below = narrow ? 36 + kLegendEntry * static_cast<double>(rows.size()) : 0;
+  const double legend_below = narrow ? 12 + kLegendEntry * static_cast<double>(rows.size()) : 0;
 
-  double height = margin + heading;
-  for (const RowSpan& row : rows) height += kBetween + row_height(row);
-  height += kBetween + 14 + kMeanHeight + kBelowLast + legend_below + margin;
+  const double fixed = margin + heading + kBetween * static_cast<double>(rows.size()) + kBetween +
+                       14 + mean_title_rise + kBelowLast + legend_below + margin;
+  const PanelHeights heights = fitted_heights(rows, fixed);
+  double height = fixed + heights.mean;
+  for (const RowSpan& row : rows) height += heights.of(row);
 
   const auto draw = [&](cairo_t* cr) {
     set_colour(cr, kInk);
@@ -403,7 +433,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     double y = first;
     Area area{};
     for (const RowSpan& row : rows) {
-      area = {plot_left, y + kBetween, plot_width, row_height(row)};
+      area = {plot_left, y + kBetween, plot_width, heights.of(row)};
       row_map(cr, area, columns, row, bars, unit);
       y = area.bottom();
     }
@@ -414,9 +444,8 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
                 "window start in the record " + window_unit);
     time_ticks(cr, area, columns, run, time);
 
-    const Area mean{plot_left, y + kBetween + 14 + 14, plot_width, kMeanHeight};
-    panel_title(cr, mean, "", "Each row's mean amplitude over its windows",
-                width - plot_left - margin);
+    const Area mean{plot_left, y + kBetween + 14 + 14 + mean_title_rise, plot_width, heights.mean};
+    panel_title(cr, mean, "", kMeanTitle, width - plot_left - margin);
     mean_panel(cr, mean, columns, rows, bars, narrow ? mean.left : mean.right() + 10,
                narrow ? mean.bottom() + kBelowLast + 6 : mean.top + 6);
     time_ticks(cr, mean, columns, run, time);

@@ -42,6 +42,7 @@ struct RunFigureChoice {
   RunTime time = RunTime::kSecondsFromStart;
   Reduction reduction = Reduction::kMean;
   double width_pt = 0;  // the page's width; 0: the figure's own
+  bool heading = true;  // the title and subtitle over the panels
 };
 
 // The most records the figure draws one to a column; more are gathered, the same number of

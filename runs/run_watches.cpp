@@ -25,17 +25,32 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
+int open_notification(std::string* error) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0) *error = std::string("cannot watch runs for new records: ") + std::strerror(errno);
+  return fd;
+}
+
+void take_events(int fd, const std::function<void(const inotify_event&)>& take) {
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;  // EAGAIN: all taken
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      take(*event);
+    }
+  }
+}
+
 RunWatches::~RunWatches() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool RunWatches::start(std::string* error) {
-  fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ < 0) {
-    *error = std::string("cannot watch runs for new records: ") + std::strerror(errno);
-    return false;
-  }
-  return true;
+  fd_ = open_notification(error);
+  return fd_ >= 0;
 }
 
 size_t RunWatches::size() const {
@@ -118,34 +133,27 @@ std::vector<int> RunWatches::take_changes() {
   if (fd_ < 0) return changed;
   const std::lock_guard lock(mutex_);
   std::map<int, bool> replaced;  // key: whether it was replaced
-  alignas(inotify_event) char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-    if (got <= 0) break;  // EAGAIN: all taken
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      for (auto& [key, watched] : watched_) {
-        if (event->wd == watched.file_wd) {
-          if ((event->mask & IN_IGNORED) != 0) {
-            // The system has removed the watch itself (the file is gone).
-            wd_users_.erase(watched.file_wd);
-            watched.file_wd = -1;
-            replaced[key] = true;
-          } else if ((event->mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) {
-            replaced[key] = true;
-          } else if ((event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB)) != 0) {
-            replaced.try_emplace(key, false);
-          }
-        } else if (event->len > 0 && watched.name == event->name) {
-          if (const auto folder = folder_wds_.find(watched.folder);
-              folder != folder_wds_.end() && folder->second == event->wd) {
-            replaced[key] = true;
-          }
+  take_events(fd_, [&](const inotify_event& event) {
+    for (auto& [key, watched] : watched_) {
+      if (event.wd == watched.file_wd) {
+        if ((event.mask & IN_IGNORED) != 0) {
+          // The system has removed the watch itself (the file is gone).
+          wd_users_.erase(watched.file_wd);
+          watched.file_wd = -1;
+          replaced[key] = true;
+        } else if ((event.mask & (IN_MOVE_SELF | IN_DELETE_SELF)) != 0) {
+          replaced[key] = true;
+        } else if ((event.mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB)) != 0) {
+          replaced.try_emplace(key, false);
+        }
+      } else if (event.len > 0 && watched.name == event.name) {
+        if (const auto folder = folder_wds_.find(watched.folder);
+            folder != folder_wds_.end() && folder->second == event.wd) {
+          replaced[key] = true;
         }
       }
     }
-  }
+  });
   for (const auto& [key, was_replaced] : replaced) {
     // The name may now belong to another file, or to none until one is put there.
     if (was_replaced) watch_file(watched_[key]);

@@ -6,12 +6,21 @@
 // long-lived reader that follows one run after another holds no more than those it follows.
 // A run replaced under its name (a new file renamed into place) is watched anew.
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+struct inotify_event;
+
 namespace runs {
+
+// A new notification descriptor, not blocking reads; -1, with *error saying why, when none
+// can be had.
+int open_notification(std::string* error);
+// Hands each event the notification `fd` holds now to `take`, without waiting.
+void take_events(int fd, const std::function<void(const inotify_event&)>& take);
 
 class RunWatches {
  public:
@@ -48,10 +57,10 @@ class RunWatches {
   int fd_ = -1;
   int next_key_ = 1;
   mutable std::mutex mutex_;
-  std::map<int, Watched> watched_;          // by key
-  std::map<std::string, int> keys_;         // by path
-  std::map<int, int> wd_users_;             // watches, by how many watched use each
-  std::map<std::string, int> folder_wds_;   // the folders', by folder
+  std::map<int, Watched> watched_;         // by key
+  std::map<std::string, int> keys_;        // by path
+  std::map<int, int> wd_users_;            // watches, by how many watched use each
+  std::map<std::string, int> folder_wds_;  // the folders', by folder
 };
 
 }  // namespace runs

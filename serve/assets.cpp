@@ -87,6 +87,8 @@ const char* const kPageScript = R"js('use strict';
     if (news.refused !== undefined || news.state === 'refused') {
       state('The server refused to follow this run' + (news.refused ? ' (' + news.refused + ')' : '') +
             ': reload the page to try again.');
+    } else if (news.failed !== undefined) {
+      state('The server could not read this run just now (' + news.failed + '): it reads it again at its next change.');
     } else if (news.state === 'unreachable') {
       state('The server cannot be reached: trying again.');
     } else {

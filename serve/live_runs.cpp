@@ -29,6 +29,7 @@ struct LiveRuns::Run {
   int key = -1;
   int streams = 0;  // under LiveRuns' mutex
   std::mutex mutex;
+  int failed = 0;  // the status of the last reading's failure, else 0
   std::int64_t count = 0;
   bool being_written = false;
   std::uint64_t generation = 0;
@@ -80,22 +81,26 @@ size_t LiveRuns::followed() {
 
 void LiveRuns::refresh(Run& run) {
   OpenRuns::Opened opened;
-  std::int64_t count = 0;
-  bool being_written = false;
-  std::string identity;
-  if (!open_runs_.open(run.name, &opened)) {
-    count = opened.run->file.count();
-    being_written = opened.being_written;
-    identity = opened.held.identity();
-  }
+  const Failure failure = open_runs_.open(run.name, &opened);
   {
     const std::lock_guard lock(run.mutex);
-    if (count == run.count && being_written == run.being_written && identity == run.identity) {
-      return;
+    if (failure) {
+      // Said as a failure, the count last read kept: a run that cannot be read just now
+      // has not lost its records.
+      if (run.failed == failure.status) return;
+      run.failed = failure.status;
+    } else {
+      const std::int64_t count = opened.run->file.count();
+      const std::string identity = opened.held.identity();
+      if (run.failed == 0 && count == run.count && opened.being_written == run.being_written &&
+          identity == run.identity) {
+        return;
+      }
+      run.failed = 0;
+      run.count = count;
+      run.being_written = opened.being_written;
+      run.identity = identity;
     }
-    run.count = count;
-    run.being_written = being_written;
-    run.identity = identity;
     ++run.generation;
   }
   // After the run's lock is let go: a stream takes the runs' locks only after the news's.
@@ -145,6 +150,13 @@ Failure LiveRuns::take(const std::string& name, std::shared_ptr<Run>* taken) {
   std::shared_ptr<Run> run;
   if (const auto found = runs_.find(name); found != runs_.end()) {
     run = found->second;
+    // A run whose last reading failed is read again for its new follower.
+    bool failed = false;
+    {
+      const std::lock_guard run_lock(run->mutex);
+      failed = run->failed != 0;
+    }
+    if (failed) refresh(*run);
   } else {
     if (runs_.size() >= most_runs_) return {503, "too many runs are followed at once"};
     run = std::make_shared<Run>();
@@ -243,6 +255,10 @@ std::string LiveRuns::events_of(const std::vector<std::shared_ptr<Run>>& runs,
     const std::lock_guard lock(run.mutex);
     if (run.generation == (*seen)[i]) continue;
     (*seen)[i] = run.generation;
+    if (run.failed != 0) {
+      events += place + "\"failed\":" + std::to_string(run.failed) + "}\n\n";
+      continue;
+    }
     events += place + "\"count\":" + std::to_string(run.count) +
               ",\"being_written\":" + (run.being_written ? "true" : "false") + "}\n\n";
   }

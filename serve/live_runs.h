@@ -45,7 +45,9 @@ class LiveRuns {
   // and, `placed`, its place among `names` ({"run":0,"count":N,"being_written":false}), then one each
   // time a run has grown, at most four a second and always of the newest count, and a
   // comment every keep_alive while nothing happens. A run that cannot be followed is said
-  // once ({"run":1,"refused":422}); a Failure when none can be. `gone` tells whether the
+  // once ({"run":1,"refused":422}); a Failure when none can be. A run that
+  // cannot be read just now is said as a failure ({"failed":503}), not as a count, and is
+  // read again at its next change or its next follower. `gone` tells whether the
   // client has left, which the stream looks at a few times a second. Asked only whether it
   // could be (`head`), it follows nothing and leaves *stream empty.
   Failure follow(const std::vector<std::string>& names, bool placed, bool head,

@@ -116,6 +116,8 @@ FileSummary Readings::summary(std::string_view name, FileKind kind) {
       }
     }
   }
+  // A failure is read again next time: it may have been the server's, not the file's.
+  if (!summary.error.empty()) return summary;
   const std::lock_guard lock(made_mutex_);
   if (summaries_.size() >= kMostSummaries) summaries_.clear();
   summaries_[key] = summary;
@@ -366,7 +368,10 @@ Failure Readings::bars(std::string_view name, std::int64_t first, std::int64_t l
         const run_table::TableEnd end =
             run_table::table_run(*records, outputs, settings, [](const std::string&) {});
         if (!end.error.empty()) {
-          return {end.record_refused ? 422 : 500, named(end.error, path, shown)};
+          // The scratch file by the name the client asked for: where it lies is not theirs.
+          std::string said = named(end.error, path, shown);
+          if (!scratch.empty()) said = named(said, scratch, "bars.h5");
+          return {end.record_refused ? 422 : 500, said};
         }
         if (h5 && !h5->send(out)) return {500, "cannot send bars.h5: " + out.error()};
         return {};

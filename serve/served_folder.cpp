@@ -162,15 +162,39 @@ std::optional<HeldFile> ServedFolder::open_file(std::string_view name, FileKind 
     *error = std::string("no such ") + what + " here";
     return std::nullopt;
   }
+  // Its type before it is opened: opening a device or a FIFO may itself do something. A
+  // symbolic link is no file of the folder's.
+  struct stat before {};
+  if (::fstatat(folder_fd_, std::string(name).c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISLNK(before.st_mode)) {
+    if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+      *error = std::string(name) + ": " + std::strerror(errno);
+    } else {
+      *error = std::string("no such ") + what + " here";
+    }
+    return std::nullopt;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    *error = std::string(name) + ": not a regular file";
+    return std::nullopt;
+  }
+  // A file of several names may be one from outside the folder linked in: its contents
+  // are not the folder's to show, even in an error that quotes its first bytes.
+  if (before.st_nlink > 1) {
+    *error = std::string(name) + ": a file of several names (hard links) is not served";
+    return std::nullopt;
+  }
   const int fd = open_beneath(folder_fd_, std::string(name));
   if (fd < 0) {
-    *error = errno == ENOENT ? std::string("no such ") + what + " here"
-                             : std::string(name) + ": " + std::strerror(errno);
+    *error = errno == ENOENT || errno == ELOOP ? std::string("no such ") + what + " here"
+                                               : std::string(name) + ": " + std::strerror(errno);
     return std::nullopt;
   }
   HeldFile held(fd);
+  // The file opened is the one looked at, not one put in its place meanwhile.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != before.st_dev ||
+      st.st_ino != before.st_ino) {
     *error = std::string(name) + ": not a regular file";
     return std::nullopt;
   }

@@ -201,6 +201,12 @@ TEST(RenderOptions, TheFiguresFormatByNameOrGiven) {
   ASSERT_TRUE(column) << error;
   EXPECT_NEAR(column->figure_width_pt, 240.94, 0.01);
   EXPECT_EQ(column->run_figure.width_pt, column->figure_width_pt);
+  // Panels in any order; the title left out of both figures.
+  const auto parts =
+      parse({"--report", "f.pdf", "--figure-panels", "c,a", "--no-figure-title"}, &error);
+  ASSERT_TRUE(parts) << error;
+  EXPECT_TRUE(parts->figure_parts.waveform && parts->figure_parts.chart);
+  EXPECT_FALSE(parts->figure_parts.map || parts->figure_parts.heading || parts->run_figure.heading);
 }
 
 TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
@@ -236,7 +242,13 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       // nanoseconds overflow.
       {{"--duration", "9000h"}, "--duration: 9000h is not a time from 1 ms to a year"},
       {{"--duration", "10000000000000h"}, "--duration: 10000000000000h is not a time from 1 ms to a year"},
-      {{"--figure-width", "85"}, "--report-axis, --report-columns and --figure-width shape the"},
+      {{"--figure-width", "85"}, "--report-axis, --report-columns, --figure-width, --figure-panels"},
+      {{"--no-figure-title"}, "--report-axis, --report-columns, --figure-width, --figure-panels and"},
+      {{"--report", "f.pdf", "--figure-panels", "a,a"},
+       "--figure-panels: a,a is not a list of panels a, b and c by commas, each once"},
+      {{"--report", "f.pdf", "--figure-panels", "a,d"}, "--figure-panels: a,d is not a list"},
+      {{"--report", "f.pdf", "--figure-panels", "a,"}, "--figure-panels: a, is not a list"},
+      {{"--report", "f.pdf", "--figure-panels", ""}, "--figure-panels:  is not a list"},
       {{"--report", "f.pdf", "--report-axis", "days"},
        "--report-axis: no axis days (seconds, utc or record)"},
       {{"--report", "f.pdf", "--report-columns", "median"},

@@ -45,14 +45,17 @@ class Figure:
                       for t in root.iter(SVG + "text")]
         self.elements = list(root.iter(SVG + "text"))
         self.paths = []  # (points, style): each stroked path's points on the page
+        self.scales = []  # each path's enlargement on the page, which its stroke-width is under
         for path in root.iter(SVG + "path"):
-            dx = dy = 0.0
-            moved = re.match(r"matrix\(1,0,0,1,([-\d.]+),([-\d.]+)\)", path.get("transform", ""))
-            if moved:
-                dx, dy = float(moved.group(1)), float(moved.group(2))
+            a, b, c, d, e, f = 1.0, 0.0, 0.0, 1.0, 0.0, 0.0
+            matrix = re.match(r"matrix\(([^)]*)\)", path.get("transform", ""))
+            if matrix:
+                a, b, c, d, e, f = (float(v) for v in matrix.group(1).split(","))
             numbers = [float(v) for v in re.findall(r"-?[\d.]+", path.get("d", ""))]
-            points = [(x + dx, y + dy) for x, y in zip(numbers[0::2], numbers[1::2])]
+            points = [(a * x + c * y + e, b * x + d * y + f)
+                      for x, y in zip(numbers[0::2], numbers[1::2])]
             self.paths.append((points, path.get("style", "")))
+            self.scales.append((a * a + b * b) ** 0.5)
         images = {}
         for number, image in enumerate(root.iter(SVG + "image")):
             png = os.path.join(workdir, f"image{number}.png")
@@ -150,9 +153,16 @@ def record_figure(render, workdir):
     largest = max(float(line.split(",")[4]) for line in bars.splitlines()[1:]
                   if line and not line.startswith("#"))
     figure = Figure(svg, workdir)
-    # The two traces: 0.5 points wide, black; panel a's above the 3-D panel's.
-    traces = sorted((points for points, style in figure.paths
-                     if "stroke-width:0.5;" in style and "stroke:rgb(0%,0%,0%)" in style),
+    # The two traces: black, 0.5 points wide on the page (the 3-D panel's under its scale,
+    # which a figure within a page's height takes), with round joins; panel a's above the
+    # 3-D panel's.
+    def trace_width(style, scale):
+        width = re.search(r"stroke-width:([\d.]+);", style)
+        return width is not None and abs(float(width.group(1)) * scale - 0.5) < 0.01
+
+    traces = sorted((points for (points, style), scale in zip(figure.paths, figure.scales)
+                     if trace_width(style, scale) and "stroke-linejoin:round" in style and
+                     "stroke:rgb(0%,0%,0%)" in style),
                     key=lambda points: points[0][1])
     check("two traces", len(traces) == 2, len(traces))
     if len(traces) != 2:

@@ -4,7 +4,7 @@
 // 1200 records a second apart, with a gap of a minute after record 700; each bar's
 // amplitude rises with its record in its own way, so that every heat map has structure.
 //
-//   run_figure_writer FILE known N seconds|utc|record mean|largest|last
+//   run_figure_writer FILE known N seconds|utc|record mean|largest|last [WIDTH_MM]
 // N records of amplitudes a reader can work out: a second apart give or take a tenth (as
 // a real bench reads them), the full-record bar 0.1 V times record number for N up to 5
 // and otherwise 0.2, 0.3, 0.1 V over and over (a mean of 0.2, a largest of 0.3, a last of
@@ -39,12 +39,12 @@ report::Reduction reduction_named(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool known = argc == 6 && std::string(argv[2]) == "known";
+  const bool known = (argc == 6 || argc == 7) && std::string(argv[2]) == "known";
   if (argc != 3 && !known) {
     std::fprintf(stderr,
                  "usage: run_figure_writer FILE.svg|FILE.pdf seconds|utc|records\n"
                  "       run_figure_writer FILE.svg|FILE.pdf known N seconds|utc|record "
-                 "mean|largest|last\n");
+                 "mean|largest|last [WIDTH_MM]\n");
     return 2;
   }
   const std::vector<ChartBar>& layout = bar_layout();
@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   if (known) {
     const int records = std::atoi(argv[3]);
     choice.reduction = reduction_named(argv[5]);
+    if (argc == 7) choice.width_pt = std::atof(argv[6]) / 25.4 * 72;
     source = "known.h5";
     for (int r = 0; r < records; ++r) {
       const int jitter_ms = (r * 37 % 7 - 3) * 33;  // within a tenth of a second

@@ -120,6 +120,11 @@ def run(serve_tool, render_tool, work):
     os.symlink(os.path.join(work, "secret.h5"), os.path.join(folder, "outside.h5"))
     os.symlink("../secret.rec", os.path.join(folder, "outside.rec"))
     os.symlink(work, os.path.join(folder, "up.h5"))
+    # A hard link to a file outside, a FIFO and a device node: none is opened or quoted.
+    with open(os.path.join(work, "secret.txt"), "wb") as f:
+        f.write(SECRET * 100)
+    os.link(os.path.join(work, "secret.txt"), os.path.join(folder, "linked.rec"))
+    os.mkfifo(os.path.join(folder, "pipe.h5"))
     # Damaged runs: the signature and then nothing a run holds; half of a real run.
     with open(os.path.join(folder, "damaged.h5"), "wb") as f:
         f.write(b"\x89HDF\r\n\x1a\n" + b"\xff" * 4000)
@@ -167,6 +172,10 @@ def hostile(server, folder, work, serve_tool):
         ("/record/../secret.rec", 400),
         ("/run/outside.h5", 404),
         ("/run/outside.h5/picture.png", 404),
+        ("/run/outside.h5/events", 404),
+        ("/events?run=outside.h5", 404),
+        ("/record/linked.rec", 404),
+        ("/run/pipe.h5", 404),
         ("/run/up.h5", 404),
         ("/record/outside.rec", 404),
         ("/record/outside.rec/record.rec", 404),
@@ -188,6 +197,8 @@ def hostile(server, folder, work, serve_tool):
     status, _, body = answered("/")
     check("the index, after the damaged runs", status, 200)
     check("the index names the damaged run", b"damaged.h5" in body, True)
+    check("the index names no link's error", b"symbolic links" in body, False)
+    check("the index says why a FIFO is not read", b"pipe.h5: not a regular file" in body, True)
 
     # Another site's name for this machine (DNS rebinding), or none: refused without a token.
     for host, status in [("evil.example:8583", 403), ("127.0.0.1.evil.example", 403),

@@ -167,6 +167,19 @@ TEST(WindowOptions, ChecksFoldersAndTheRecordBeforeTheWindowOpens) {
   EXPECT_EQ(session->save_dir, ".");
   EXPECT_EQ(session->keep_dir, "/tmp");
   EXPECT_FALSE(session->start_record);
+
+  // A run to follow that is not made yet is awaited whatever its name; a file that is there
+  // and no run is refused.
+  Options follow = with(&Options::record, testing::TempDir() + "/not made yet");
+  follow.follow = true;
+  const auto awaiting =
+      cli::session_of(s, follow, *cli::request_of(cli::kCamview, follow, &error), &error);
+  ASSERT_TRUE(awaiting) << error;
+  EXPECT_EQ(awaiting->step_file, follow.record);
+  EXPECT_TRUE(awaiting->follow);
+  follow.record = "/dev/null";
+  EXPECT_FALSE(cli::session_of(s, follow, *cli::request_of(cli::kCamview, follow, &error), &error));
+  EXPECT_EQ(error, "--follow follows a run, and /dev/null is not one");
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#!/usr/bin/env python3
+"""The figures' words, read from the PDF's word boxes (pdftotext -bbox-layout), at the
+smallest, a middle and the largest width --figure-width takes: a record's figure and a run's
+whose last column holds fewer records than the others. No two words overlap, none leaves
+the page, and the page is at most 240 mm tall, as a journal's page holds. A figure of the
+panels asked for (--figure-panels) and without its title (--no-figure-title) holds those
+and no others.
+
+Usage: figure_words.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: poppler is missing)
+"""
+
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+WIDTHS_MM = (60, 120, 500)
+TALLEST_PT = 240 / 25.4 * 72
+# Boxes that only touch (neighbouring words of a line, a line under another) are apart.
+SLACK = 0.4
+# 1201 records: three to a column, the last column one record.
+RUN_RECORDS = "1201"
+
+failures = []
+
+
+def check(name, condition):
+    if not condition:
+        failures.append(name)
+        print(f"FAILED: {name}")
+
+
+def run(*command):
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def page_and_words(pdf):
+    layout = run("pdftotext", "-bbox-layout", pdf, "-")
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', layout)
+    words = [(float(a), float(b), float(c), float(d), html.unescape(w)) for a, b, c, d, w in
+             re.findall(r'<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" '
+                        r'yMax="([-\d.]+)">([^<]*)</word>', layout)]
+    return float(page.group(1)), float(page.group(2)), words
+
+
+def overlaps(a, b):
+    return (min(a[2], b[2]) - max(a[0], b[0]) > SLACK and
+            min(a[3], b[3]) - max(a[1], b[1]) > SLACK)
+
+
+def check_page(name, pdf):
+    """The figure's words, once checked."""
+    width, height, words = page_and_words(pdf)
+    check(f"{name}: {height:.1f} points tall, at most {TALLEST_PT:.1f}", height <= TALLEST_PT)
+    check(f"{name}: words on it", len(words) > 20)
+    outside = [w[4] for w in words
+               if w[0] < -0.5 or w[1] < -0.5 or w[2] > width + 0.5 or w[3] > height + 0.5]
+    check(f"{name}: every word on the page ({outside[:4]})", not outside)
+    over = [(a[4], b[4]) for i, a in enumerate(words) for b in words[i + 1:] if overlaps(a, b)]
+    check(f"{name}: no word over another ({len(over)}: {over[:6]})", not over)
+    return " ".join(w[4] for w in words)
+
+
+def parts_checks(tool, workdir):
+    """Panels a and c of a record's figure, and a run's, without their titles."""
+    record = os.path.join(workdir, "a-c.pdf")
+    run(tool, "--report", record, "--figure-panels", "c,a", "--no-figure-title",
+        "--figure-width", "85")
+    text = check_page("record figure of panels a and c", record)
+    for shown, words in ((True, "Waveform"), (True, "Rows"), (False, "Amplitude of each"),
+                         (False, "Test signal"), (False, "samples, 0.005 V per code")):
+        check(f"record figure of panels a and c: {words!r} {'in' if shown else 'not in'} it",
+              (words in text) == shown)
+    five = os.path.join(workdir, "five.h5")
+    run(tool, "--run", five, "--keys", "c", "--records", "5")
+    figure = os.path.join(workdir, "five.pdf")
+    run(tool, five, "--report", figure, "--no-figure-title")
+    text = check_page("run figure without its title", figure)
+    check("run figure without its title: no title", "Records 1 to 5" not in text and
+          "Each row's mean" in text)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    tool, writer = sys.argv[1:]
+    if shutil.which("pdftotext") is None:
+        print("SKIP: poppler-utils is not installed")
+        return SKIP
+    workdir = tempfile.mkdtemp(prefix="figure-words-")
+    try:
+        for mm in WIDTHS_MM:
+            record = os.path.join(workdir, f"record-{mm}.pdf")
+            run(tool, "--report", record, "--figure-width", str(mm))
+            check_page(f"record figure at {mm} mm", record)
+            for axis in ("seconds", "record"):
+                figure = os.path.join(workdir, f"run-{axis}-{mm}.pdf")
+                run(writer, figure, "known", RUN_RECORDS, axis, "mean", str(mm))
+                check_page(f"run figure ({axis}) at {mm} mm", figure)
+        # The figures' own widths.
+        record = os.path.join(workdir, "record.pdf")
+        run(tool, "--report", record)
+        check_page("record figure of its own width", record)
+        figure = os.path.join(workdir, "run.pdf")
+        run(writer, figure, "seconds")
+        check_page("run figure of its own width", figure)
+        parts_checks(tool, workdir)
+    finally:
+        if failures:
+            print(f"figures kept in {workdir}")
+        else:
+            shutil.rmtree(workdir, ignore_errors=True)
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
