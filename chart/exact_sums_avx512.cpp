@@ -146,7 +146,8 @@ void transpose_at(const float* const* records, int i, float* out) {
 // are exact in double, so is their product with the step, and the one rounding, to float,
 // is to nearest as the cast's.
 __m256 volts_of_8(const uint16_t* codes) {
-  const __m256i wide = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
+  const __m256i wide =
+      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
   const __m512d from_zero = _mm512_sub_pd(_mm512_cvtepi32_pd(wide),
                                           _mm512_set1_pd(double{acquire::recorder::kZeroVoltCode}));
   return _mm512_cvtpd_ps(
