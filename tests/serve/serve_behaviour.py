@@ -300,13 +300,26 @@ def short_of_descriptors(server, folder, render_tool):
     render(render_tool, "--run", os.path.join(folder, "short.h5"), "--keys", "c", "--records", 2)
     pid = server.process.pid
     limits = resource.prlimit(pid, resource.RLIMIT_NOFILE)
+    # The connections of the tests before are let go a moment after they close: count the
+    # server's descriptors once they hold still.
     open_now = len(os.listdir(f"/proc/{pid}/fd"))
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        time.sleep(0.3)
+        before, open_now = open_now, len(os.listdir(f"/proc/{pid}/fd"))
+        if open_now == before:
+            break
     # Room for the request's connection and nothing more.
     resource.prlimit(pid, resource.RLIMIT_NOFILE, (open_now + 1, limits[1]))
     try:
-        status, _, body = get(server.address, "/run/short.h5/events")
+        # Read for a bounded time: were the run followed after all, its stream would not end.
+        with connect(server.address) as s:
+            s.sendall(f"GET /run/short.h5/events HTTP/1.1\r\nHost: {'%s:%d' % server.address}\r\n"
+                      "Connection: close\r\n\r\n".encode())
+            answer, _ = read_for(s, 5)
+        status = int(answer.split(b" ", 2)[1]) if answer.startswith(b"HTTP/") else 0
         check("the stream, short of descriptors", status, 503)
-        check("... says why", b"no file descriptor free" in body, True)
+        check("... says why", b"no file descriptor free" in answer, True)
         status, _, body = get(server.address, "/")
         check("the index, short of descriptors", b"not an HDF5 file" in body, False)
     finally:
