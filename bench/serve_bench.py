@@ -25,6 +25,7 @@ import threading
 import time
 
 import h5py
+from process_figures import cpu_seconds, peak_memory_mib
 
 CLIENTS = 50
 TRIALS = 3
@@ -32,19 +33,6 @@ TRIALS = 3
 # their machines: from one address they would meet the server's bound on one client's
 # connections, and not the server's own work.
 ADDRESSES = 10
-TICK = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICK
-
-
-def peak_memory_mib(pid):
-    for line in open(f"/proc/{pid}/status"):
-        if line.startswith("VmHWM:"):
-            return int(line.split()[1]) / 1024
-    return float("nan")
 
 
 def source(k):
