@@ -25,6 +25,7 @@ import threading
 import time
 
 import h5py
+
 from process_figures import cpu_seconds, peak_memory_mib
 
 CLIENTS = 50

@@ -30,8 +30,9 @@ import threading
 import time
 
 import h5py
-from process_figures import cpu_seconds, peak_memory_mib
 import numpy as np
+
+from process_figures import cpu_seconds, peak_memory_mib
 
 
 def notification(pid):
