@@ -148,8 +148,10 @@ std::string usage(Program program, const std::string& name) {
       *std::find_if(std::begin(kPrograms), std::end(kPrograms),
                     [program](const ProgramText& entry) { return entry.program == program; });
   const std::string argument = text.argument != nullptr ? text.argument : "";
-  const std::string record_form =
-      "  " + (argument.starts_with('[') ? argument.substr(1, argument.size() - 2) : argument);
+  // Appended rather than added to the literal, which GCC 12's Release build takes for an
+  // overlapping copy.
+  std::string record_form = "  ";
+  record_form += argument.starts_with('[') ? argument.substr(1, argument.size() - 2) : argument;
   size_t column = record_form.size();
   for (const OptionRow& row : option_rows()) {
     if ((row.programs & program) != 0) column = std::max(column, option_form(row).size());
@@ -157,8 +159,9 @@ std::string usage(Program program, const std::string& name) {
   column += 2;
 
   const bool shows_argument = text.argument != nullptr;
-  std::string out = "Usage: " + name + " [OPTION]..." +
-                    (shows_argument ? " " + std::string(text.argument) : std::string()) + "\n";
+  std::string out = "Usage: " + name + " [OPTION]...";
+  if (shows_argument) out.append(" ").append(text.argument);
+  out += '\n';
   out += wrapped("", 0, text.about) + "\n";
   if (shows_argument) out += wrapped(record_form, column, text.argument_help);
   for (const OptionRow& row : option_rows()) {
