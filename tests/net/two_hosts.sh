@@ -36,11 +36,11 @@ two_hosts_up() {
   two_hosts_pids+=("$(cat "$two_hosts_dir/hub.pid")")
   mkfifo "$two_hosts_dir/wirefilter.in"
   exec {two_hosts_fifo}<>"$two_hosts_dir/wirefilter.in"
-  local spec=$delay
-  [[ $jitter != 0 ]] && spec="$delay+$jitter"
+  local delay_and_jitter=$delay
+  [[ $jitter != 0 ]] && delay_and_jitter="$delay+$jitter"
   # ip netns exec runs it as a child of its own: it writes down its own id.
   on_desk bash -c 'echo $$ >"$1/wirefilter.pid"; exec wirefilter -v "$1/hub:tap://tap0" -d "$2"' \
-    wirefilter "$two_hosts_dir" "$spec" <"$two_hosts_dir/wirefilter.in" \
+    wirefilter "$two_hosts_dir" "$delay_and_jitter" <"$two_hosts_dir/wirefilter.in" \
     >"$two_hosts_dir/wirefilter.log" 2>&1 &
   for _ in $(seq 50); do [[ -s $two_hosts_dir/wirefilter.pid ]] && break; sleep 0.02; done
   two_hosts_pids+=("$(cat "$two_hosts_dir/wirefilter.pid")")
