@@ -16,7 +16,6 @@ import html
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
@@ -24,6 +23,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "svg"))
 from png_pixels import read_png  # noqa: E402
 from svg_in_browser import screenshot  # noqa: E402
+
+from figure_checks import check, failures, run  # noqa: E402
 
 SKIP = 77
 DPI = 96  # the browser's pixels per inch, at which poppler renders the PDF too
@@ -53,19 +54,6 @@ RUN_LABELS = {
     "utc": ["time of day (UTC), 2026-12-23", "04:26:40"],
     "records": ["record", "1000"],
 }
-
-failures = []
-
-
-def check(name, condition):
-    if not condition:
-        failures.append(name)
-        print(f"FAILED: {name}")
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
-
 
 def pdf_text(pdf):
     return run("pdftotext", "-raw", pdf, "-")

@@ -13,9 +13,10 @@ import html
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
+
+from figure_checks import check, failures, run
 
 SKIP = 77
 WIDTHS_MM = (60, 120, 500)
@@ -24,19 +25,6 @@ TALLEST_PT = 240 / 25.4 * 72
 SLACK = 0.4
 # 1201 records: three to a column, the last column one record.
 RUN_RECORDS = "1201"
-
-failures = []
-
-
-def check(name, condition):
-    if not condition:
-        failures.append(name)
-        print(f"FAILED: {name}")
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
-
 
 def page_and_words(pdf):
     layout = run("pdftotext", "-bbox-layout", pdf, "-")
