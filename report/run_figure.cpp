@@ -89,13 +89,24 @@ int64_t number_of(const RunAmplitudes& run, size_t r) {
   return run.numbers.empty() ? static_cast<int64_t>(r) + 1 : run.numbers[r];
 }
 
-// The axis value of each record: its number, or its seconds from the first record; a run
-// whose records share one time is drawn by number.
-std::vector<double> record_places(const RunAmplitudes& run, RunTime* time) {
+// The records whose time steps back from the one before them: a clock set back, or runs
+// joined.
+std::vector<size_t> steps_back(const RunAmplitudes& run) {
+  std::vector<size_t> found;
+  for (size_t r = 1; r < run.read_at.size(); ++r) {
+    if (run.read_at[r] < run.read_at[r - 1]) found.push_back(r);
+  }
+  return found;
+}
+
+// The axis value of each record: its number, or its seconds from the first record. A run
+// whose records share one time, or whose times step back, is drawn by number: time cannot
+// place every record then, and a record is never left out.
+std::vector<double> record_places(const RunAmplitudes& run, bool times_step_back, RunTime* time) {
   const size_t n = run.read_at.size();
   std::vector<double> at(n);
   if (*time != RunTime::kRecordNumber && n > 1 &&
-      seconds_between(run.read_at.front(), run.read_at.back()) <= 0) {
+      (times_step_back || seconds_between(run.read_at.front(), run.read_at.back()) <= 0)) {
     *time = RunTime::kRecordNumber;
   }
   for (size_t r = 0; r < n; ++r) {
@@ -205,9 +216,31 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   x_ticks(cr, area, x, Ticks{}, "time of day (UTC), " + utc_text(start, "%Y-%m-%d"), false);
 }
 
+// Where a record's time steps back, a dashed line across the panel at its left edge, black
+// over white so that it shows over any colour of the maps.
+void step_marks(cairo_t* cr, const Area& area, const Columns& columns,
+                const std::vector<double>& marks) {
+  if (marks.empty()) return;
+  const Axis x{columns.low, columns.high, area.left, area.right()};
+  cairo_save(cr);
+  for (const double at : marks) {
+    cairo_move_to(cr, x.at(at), area.top);
+    cairo_line_to(cr, x.at(at), area.bottom());
+  }
+  cairo_set_line_width(cr, 1.4);
+  set_colour(cr, {1, 1, 1});
+  cairo_stroke_preserve(cr);
+  const double dash[] = {2.5, 2.0};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_set_line_width(cr, 0.8);
+  set_colour(cr, kInk);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 // One row's heat map: its windows up the record, the columns along the axis, as one image.
 void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpan& row,
-             size_t bars, const TimeUnit& unit) {
+             size_t bars, const TimeUnit& unit, const std::vector<double>& marks) {
   std::vector<double> grid;
   std::vector<double> shown;
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -225,6 +258,7 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
   }
   const double top = colour_top(shown.data(), shown.size());
   fill_grid(cr, area, kImageColumns, static_cast<int>(row.count), grid, top);
+  step_marks(cr, area, columns, marks);
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   if (row.count > 1) {
@@ -337,7 +371,8 @@ std::string title(const RunAmplitudes& run) {
 }
 
 // What the columns are, what the maps show, and the run's facts.
-std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction) {
+std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction,
+                     size_t stepped_back) {
   const size_t n = run.read_at.size();
   std::string text = std::to_string(n) + (n == 1 ? " record" : " records");
   if (columns.per_column == 1) {
@@ -347,6 +382,13 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
             (reduction == Reduction::kMean      ? "their mean"
              : reduction == Reduction::kLargest ? "the largest of them"
                                                 : "the last of them");
+  }
+  if (stepped_back > 0) {
+    text += "; " + std::to_string(stepped_back) +
+            (stepped_back == 1 ? " record read at a time before the one before it"
+                               : " records read at a time before the one before them") +
+            " (a clock set back, or runs joined), each marked by a dashed line, and the records "
+            "along the axis by number";
   }
   text += "; amplitude of each harmonic in each window of one period";
   if (run.sample_interval_s > 0) text += "; sample interval " + interval_text(run.sample_interval_s);
@@ -369,8 +411,11 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
   }
   RunTime time = choice.time;
   const std::vector<RowSpan> rows = rows_of(run.layout);
-  const std::vector<double> at = record_places(run, &time);
+  const std::vector<size_t> stepped = steps_back(run);
+  const std::vector<double> at = record_places(run, !stepped.empty(), &time);
   const Columns columns = gather(run, at, time, choice.reduction);
+  std::vector<double> marks;  // on the record axis, between a record and the one before it
+  for (const size_t r : stepped) marks.push_back((at[r - 1] + at[r]) / 2);
   const TimeUnit unit = time_unit(run.sample_interval_s, N_max);
   // A page narrower than the figure's own takes slimmer margins, maps as wide as it leaves
   // them and the mean panel's legend under the panel.
@@ -392,7 +437,8 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     title_lines = static_cast<double>(heading_lines.size());
     set_font(cr.get(), kNoteSize);
     if (choice.heading) {
-      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction, stepped.size()),
+                           width - 2 * margin);
     }
     set_font(cr.get(), kPanelTitleSize);
     mean_title_rise = static_cast<double>(
@@ -434,7 +480,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     Area area{};
     for (const RowSpan& row : rows) {
       area = {plot_left, y + kBetween, plot_width, heights.of(row)};
-      row_map(cr, area, columns, row, bars, unit);
+      row_map(cr, area, columns, row, bars, unit, marks);
       y = area.bottom();
     }
     set_font(cr, kLabelSize);
@@ -448,6 +494,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     panel_title(cr, mean, "", kMeanTitle, width - plot_left - margin);
     mean_panel(cr, mean, columns, rows, bars, narrow ? mean.left : mean.right() + 10,
                narrow ? mean.bottom() + kBelowLast + 6 : mean.top + 6);
+    step_marks(cr, mean, columns, marks);
     time_ticks(cr, mean, columns, run, time);
   };
   return write_page(out, format, width, height, draw, error);
