@@ -327,6 +327,17 @@ bool note(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// How long camview-crated keeps the crate for a controlling client that has gone silent.
+bool let_go(std::string_view value, Options& options, std::string* why) {
+  int64_t seconds = 0;
+  if (!parse_int(value, 1, 3600, &seconds)) {
+    *why = "a whole number of seconds from 1 to 3600";
+    return false;
+  }
+  options.let_go_s = static_cast<int>(seconds);
+  return true;
+}
+
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
@@ -457,6 +468,9 @@ constexpr OptionRow kRows[] = {
     {"tls-cert", "FILE", kCrated, file<&Options::tls_cert>,
      "the server's certificate chain (PEM), for TLS"},
     {"tls-key", "FILE", kCrated, file<&Options::tls_key>, "the server's private key (PEM)"},
+    {"let-go", "SECONDS", kCrated, let_go,
+     "a client in control of the crate that has been silent this long, and is not reading it, "
+     "loses it to the next client that asks (1 to 3600, default 10)"},
     {"save-dir", "DIR", kAllPrograms, folder<&Options::save_dir>,
      "where the key s saves the record and the picture (default: the working folder)"},
     {"keep-records", "DIR", kAllPrograms, folder<&Options::keep_dir>,

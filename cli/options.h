@@ -95,6 +95,8 @@ struct Options {
   std::string listen;
   bool card = false;
   std::string tls_cert, tls_key;
+  // camview-crated: the seconds a silent controlling client keeps the crate.
+  int let_go_s = 10;
   // camview-serve's: the seconds a request's headers may take; it listens at `listen` (as
   // given, [ADDR:]PORT, which it reads itself; empty: its own default), asks for the token of
   // `token_file`, and serves `record`.
