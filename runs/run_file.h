@@ -82,7 +82,10 @@ class RunFile {
 
   // The records in the run; for a run another program is writing, as many as it has added
   // (as many as when this program last looked, while it has the run open more than once).
-  std::int64_t count();
+  // *current is false when the count is the one of an earlier look, the run being open more
+  // than once in this program just then: another program may have added records since, and
+  // only a later count sees them.
+  std::int64_t count(bool* current = nullptr);
   // Record k (from 0), with the run's facts, its note, and the run's file name and the
   // record's number as where it came from. False, with *error, when there is none or it
   // cannot be read. Safe from several threads at once: under a lock the library finds the

@@ -44,21 +44,24 @@ const char* const kPageScript = R"js('use strict';
     links();
   }
 
-  async function show(k) {
+  async function show(k, tries = 3) {
     const ask = ++asked;
     let facts;
     try {
       const answer = await fetch(base + '/facts?record=' + k);
       if (ask !== asked) return;
+      // Refused for good: the record cannot be read, and asking again changes nothing.
       if (answer.status === 422) {
         const reason = await answer.text();
         if (ask === asked) unreadable(k, reason);
         return;
       }
-      if (!answer.ok) return;
+      if (!answer.ok) throw new Error(String(answer.status));
       facts = await answer.json();
     } catch {
-      // The page is being left, or the server has gone: the next event asks again.
+      // The server busy, or gone: asked again a few times, since the newest record's event
+      // may be the run's last; the next event asks again too.
+      if (ask === asked && tries > 1) setTimeout(() => { if (ask === asked) show(k, tries - 1); }, 1000);
       return;
     }
     if (ask !== asked) return;
@@ -76,6 +79,8 @@ const char* const kPageScript = R"js('use strict';
     $('record-figure').href = base + '/figure.svg?record=' + facts.number + view;
     $('record-file').href = base + '/record.rec?record=' + facts.number;
     links();
+    // The server already holds newer records than the event that asked for this one said.
+    if (following && facts.count > k) show(facts.count);
   }
 
   function showMaps() {
