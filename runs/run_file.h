@@ -102,6 +102,11 @@ class RunFile {
   // cannot into errors[...] (empty for those read): read's work for all of them under one
   // taking of the lock.
   void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors);
+  // Where the notes of records first to end - 1 (from 0) change, as each record read carries
+  // them: record first's note, then each session's that begins among them with another.
+  std::vector<Session> notes_between(std::int64_t first, std::int64_t end) const {
+    return runs::notes_between(sessions_, first, end, facts_.notes.note);
+  }
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
