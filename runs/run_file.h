@@ -97,8 +97,11 @@ class RunFile {
                   std::string* error);
   // Records first .. first + n - 1 into records[0 ...], and why each that cannot be read
   // cannot into errors[...] (empty for those read): read's work for all of them under one
-  // taking of the lock.
-  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors);
+  // taking of the lock. With `shuffled` (n of them), a record whose codes the run stores
+  // shuffled may be left so (unpack_codes, stored_layout.h), shuffled[i] saying whether it is:
+  // its codes' 2 N_max bytes are every low byte, then every high byte.
+  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors,
+                 bool* shuffled = nullptr);
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
