@@ -125,7 +125,9 @@ bool report_columns(std::string_view value, Options& options, std::string* why) 
   return true;
 }
 
-// Letters of the record figure's panels, a to c, by commas, each once.
+// Letters of the figure's panels, a to c, by commas, each once: a record's waveform,
+// time-frequency map and 3-D chart, a run's heat maps and mean panel (its c is refused with
+// the run, when the figure is known to be a run's).
 bool figure_panels(std::string_view value, Options& options, std::string* why) {
   report::FigureParts parts = options.figure_parts;
   parts.waveform = parts.map = parts.chart = false;
@@ -144,6 +146,9 @@ bool figure_panels(std::string_view value, Options& options, std::string* why) {
     rest.remove_prefix(comma + 1);
   }
   options.figure_parts = parts;
+  options.run_figure.maps = parts.waveform;
+  options.run_figure.means = parts.map;
+  options.figure_panels_given = true;
   options.run_figure_given = true;
   return true;
 }
@@ -164,6 +169,19 @@ bool figure_width(std::string_view value, Options& options, std::string* why) {
   }
   options.figure_width_pt = mm / 25.4 * 72;
   options.run_figure.width_pt = options.figure_width_pt;
+  options.run_figure_given = true;
+  return true;
+}
+
+bool figure_height(std::string_view value, Options& options, std::string* why) {
+  double mm = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
+  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= 30 && mm <= 240)) {
+    *why = std::string(value) + " is not a height in millimetres from 30 to 240";
+    return false;
+  }
+  options.figure_parts.tallest_pt = mm / 25.4 * 72;
+  options.run_figure.tallest_pt = options.figure_parts.tallest_pt;
   options.run_figure_given = true;
   return true;
 }
@@ -309,6 +327,17 @@ bool note(std::string_view value, Options& options, std::string* why) {
   return true;
 }
 
+// How long camview-crated keeps the crate for a controlling client that has gone silent.
+bool let_go(std::string_view value, Options& options, std::string* why) {
+  int64_t seconds = 0;
+  if (!parse_int(value, 1, 3600, &seconds)) {
+    *why = "a whole number of seconds from 1 to 3600";
+    return false;
+  }
+  options.let_go_s = static_cast<int>(seconds);
+  return true;
+}
+
 bool sample_interval(std::string_view value, Options& options, std::string* why) {
   const std::optional<double> seconds = records::parse_sample_interval(value);
   if (!seconds) {
@@ -384,9 +413,13 @@ constexpr OptionRow kRows[] = {
     {"figure-width", "MM", kRender, figure_width,
      "the --report figure's page width in millimetres, 60 to 500 (a journal's column: 85, "
      "its page: 180), its text still 7 to 9 points; without it the figure's own width"},
+    {"figure-height", "MM", kRender, figure_height,
+     "the tallest the --report figure may be, in millimetres, 30 to 240 (the default): its "
+     "panels lowered to keep within it; refused when even at their lowest they pass it"},
     {"figure-panels", "a,b,c", kRender, figure_panels,
-     "the panels the record's --report figure holds, by their letters (a: the waveform, b: "
-     "the time-frequency map, c: the 3-D chart), e.g. a,b; without it all three"},
+     "the panels the --report figure holds, by their letters, e.g. a,b; without it all of "
+     "them: a record's a: the waveform, b: the time-frequency map, c: the 3-D chart; a run's "
+     "a: the heat maps, b: the mean amplitudes"},
     {"no-figure-title", nullptr, kRender, no_figure_title,
      "the --report figure without its title and subtitle, for a caption to carry them"},
     {"port-log", "FILE", kRender | kCrated, file<&Options::port_log>,
@@ -435,6 +468,9 @@ constexpr OptionRow kRows[] = {
     {"tls-cert", "FILE", kCrated, file<&Options::tls_cert>,
      "the server's certificate chain (PEM), for TLS"},
     {"tls-key", "FILE", kCrated, file<&Options::tls_key>, "the server's private key (PEM)"},
+    {"let-go", "SECONDS", kCrated, let_go,
+     "a client in control of the crate that has been silent this long, and is not reading it, "
+     "loses it to the next client that asks (1 to 3600, default 10)"},
     {"save-dir", "DIR", kAllPrograms, folder<&Options::save_dir>,
      "where the key s saves the record and the picture (default: the working folder)"},
     {"keep-records", "DIR", kAllPrograms, folder<&Options::keep_dir>,
@@ -545,8 +581,8 @@ bool options_agree(Options& options, const Given& given, std::string* error) {
   }
   if (options.run_figure_given && options.report.empty()) {
     *error =
-        "--report-axis, --report-columns, --figure-width, --figure-panels and --no-figure-title "
-        "shape the figure, and there is no --report";
+        "--report-axis, --report-columns, --figure-width, --figure-height, --figure-panels and "
+        "--no-figure-title shape the figure, and there is no --report";
     return false;
   }
   if (options.report_format && options.report.empty()) {

@@ -61,9 +61,10 @@ struct Options {
   report::RunFigureChoice run_figure;
   // The figures' page width in points (--figure-width, given in millimetres); 0: their own.
   double figure_width_pt = 0;
-  // The record figure's panels and both figures' title and subtitle (--figure-panels,
-  // --no-figure-title).
+  // The record figure's panels, both figures' title and subtitle and their tallest page
+  // (--figure-panels, --no-figure-title, --figure-height); a run's panels are in run_figure.
   report::FigureParts figure_parts;
+  bool figure_panels_given = false;  // a run's figure has no panel c
   bool run_figure_given = false;
   std::optional<int> scale;
   // The render tool's tables of many records: the records after the first (the first is
@@ -94,6 +95,8 @@ struct Options {
   std::string listen;
   bool card = false;
   std::string tls_cert, tls_key;
+  // camview-crated: the seconds a silent controlling client keeps the crate.
+  int let_go_s = 10;
   // camview-serve's: the seconds a request's headers may take; it listens at `listen` (as
   // given, [ADDR:]PORT, which it reads itself; empty: its own default), asks for the token of
   // `token_file`, and serves `record`.

@@ -53,6 +53,12 @@ bool tables_agree(const Options& options, std::string* error) {
         "--report: none is given";
     return false;
   }
+  if (!options.report.empty() && options.figure_panels_given && options.figure_parts.chart) {
+    *error =
+        "--figure-panels c is a record's 3-D chart, and the figure of many records has panels a "
+        "(the heat maps) and b (the mean amplitudes)";
+    return false;
+  }
   if (options.bars_h5 == "-") {
     *error = "--bars-h5 writes a file, not standard output";
     return false;

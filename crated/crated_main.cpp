@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
     link = &*cycle_log;
   }
   settings.link = link;
+  settings.let_go = std::chrono::seconds(options->let_go_s);
   settings.bounds.max_wait_ms = kTriggerWaitLimitMs;
   settings.bounds.max_total_wait_ms = kTriggerWaitLimitMs + kLamWaitLimitMs;
 

@@ -1,7 +1,10 @@
 # Makes the gzipped manual page of one program with help2man, from its --help and
 # --version. help2man takes whatever a program prints, so the program must first answer
 # both with status 0, and without a display or a terminal: the build may have neither.
-# Usage: cmake -DHELP2MAN=path -DGZIP=path -DPROGRAM=path -DNAME=text -DINCLUDE=file.h2m -DOUTPUT=page.1 -P man_page.cmake
+# A line "%KEY_TABLE%" of the include file stands for the table of the keys, KEY_TABLE,
+# which the build makes from the program's own table of them.
+# Usage: cmake -DHELP2MAN=path -DGZIP=path -DPROGRAM=path -DNAME=text -DINCLUDE=file.h2m
+#              -DKEY_TABLE=keys.tbl -DOUTPUT=page.1 -P man_page.cmake
 foreach(option --help --version)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY ${PROGRAM} ${option}
@@ -14,15 +17,22 @@ foreach(option --help --version)
     message(FATAL_ERROR "${PROGRAM} ${option} ended with status ${status}: ${error}")
   endif()
 endforeach()
+file(READ ${INCLUDE} include)
+if(include MATCHES "\n%KEY_TABLE%\n")
+  file(READ ${KEY_TABLE} keys)
+  string(REPLACE "\n%KEY_TABLE%\n" "\n${keys}" include "${include}")
+endif()
+set(composed ${OUTPUT}.h2m)
+file(WRITE ${composed} "${include}")
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
-          ${HELP2MAN} --no-info "--name=${NAME}" --include=${INCLUDE} --output=${OUTPUT} ${PROGRAM}
+          ${HELP2MAN} --no-info "--name=${NAME}" --include=${composed} --output=${OUTPUT} ${PROGRAM}
   INPUT_FILE /dev/null
   COMMAND_ERROR_IS_FATAL ANY)
 # A page with a KEYS section of its own gives the keys there, as a table: the --help's short
 # paragraph about them points there instead. A table needs man to run tbl, which the first
 # line asks for.
-file(READ ${INCLUDE} include)
+file(REMOVE ${composed})
 file(READ ${OUTPUT} page)
 if(include MATCHES "\n\\[KEYS\\]\n|^\\[KEYS\\]\n")
   string(REGEX REPLACE "\n\\.PP\nKeys [^\n]*(\n[^.][^\n]*)*" "\n.PP\nThe keys are under KEYS below."

@@ -33,6 +33,14 @@ set(man_camview-render "run camview headless with scripted keys and write the pi
 set(man_camview-hw "run camview on the real CAMAC interface card")
 set(man_camview-serve "serve camview's runs and records, read only, to a browser")
 set(man_camview-crated "serve a CAMAC crate to camview on other machines")
+# The keys' table of camview's page, from the program's own table of them.
+set(key_table ${packaging_out}/keys.tbl)
+add_custom_command(
+  OUTPUT ${key_table}
+  COMMAND key_table roff ${key_table}
+  DEPENDS key_table
+  COMMENT "Making the manual page's table of the keys"
+  VERBATIM)
 set(packaging_files)
 foreach(program camview camview-render camview-hw camview-serve camview-crated)
   if(NOT TARGET ${program})
@@ -45,8 +53,9 @@ foreach(program camview camview-render camview-hw camview-serve camview-crated)
     COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DGZIP=${GZIP}
             -DPROGRAM=$<TARGET_FILE:${program}> "-DNAME=${man_${program}}"
             -DINCLUDE=${packaging_dir}/man/${program}.h2m -DOUTPUT=${page}
-            -P ${packaging_dir}/man_page.cmake
+            -DKEY_TABLE=${key_table} -P ${packaging_dir}/man_page.cmake
     DEPENDS ${program} ${packaging_dir}/man/${program}.h2m ${packaging_dir}/man_page.cmake
+            ${key_table}
     COMMENT "Making the manual page of ${program}"
     VERBATIM)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -295,7 +295,8 @@ Layout layout_of(const State& s, double width_pt, const std::function<Ink(double
                  const Ink& legend_ink, const FigureParts& parts) {
   Heights heights;
   Layout l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
-  double over = l.height - (kTallestPage - 0.01);
+  const double tallest = page_width(parts.tallest_pt) - 0.01;
+  double over = l.height - tallest;
   if (over <= 0) return l;
   const double give = (kWaveHeight - kLeastWave) + (kMapHeight - kLeastMap);
   const double part = std::min(1.0, over / give);
@@ -303,12 +304,18 @@ Layout layout_of(const State& s, double width_pt, const std::function<Ink(double
   heights.map -= (kMapHeight - kLeastMap) * part;
   heights.chart_scale = l.chart_scale;
   l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
-  for (int again = 0; again < 4 && l.height > kTallestPage - 0.01; ++again) {
-    over = l.height - (kTallestPage - 0.01);
+  for (int again = 0; again < 4 && l.height > tallest; ++again) {
+    over = l.height - tallest;
     const double chart = l.chart_ink.height;
     if (chart <= over || l.chart_scale <= kLeastChartScale) break;
     heights.chart_scale = std::max(kLeastChartScale, l.chart_scale * (chart - over) / chart);
     l = layout_at(s, width_pt, measure, legend_ink, heights, parts);
+  }
+  if (l.height > tallest) {
+    // Every panel at its least: within the page, or the least the figure can be.
+    const Layout least =
+        layout_at(s, width_pt, measure, legend_ink, {kLeastWave, kLeastMap, kLeastChartScale}, parts);
+    if (least.height < l.height) l = least;
   }
   return l;
 }
@@ -369,6 +376,12 @@ bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, dou
   };
   const Ink legend_ink = ink_of([&s, &scene](cairo_t* cr) { legend(s, cr, scene); });
   const Layout l = layout_of(s, width_pt, measure, legend_ink, parts);
+  if (l.height > page_width(parts.tallest_pt)) {
+    *error = "cannot draw the record's figure within " + mm_text(parts.tallest_pt) + ": at " +
+             mm_text(l.width) + " wide it needs " + mm_text(l.height) +
+             " at the least (fewer panels or no title take less)";
+    return false;
+  }
   return write_page(
       out, format, l.width, l.height, [&](cairo_t* cr) { draw_figure(s, cr, scene, l, parts); },
       error);

@@ -116,6 +116,10 @@ FontsHeld::~FontsHeld() {
   FcFini();
 }
 
+std::string mm_text(double points) {
+  return std::to_string(static_cast<int>(std::ceil(points / 72 * 25.4 - 1e-9))) + " mm";
+}
+
 double page_width(double asked) {
   return std::floor(asked / 3 + 1e-9) * 3;
 }

@@ -19,14 +19,19 @@ enum class FigureFormat { kSvg, kPdf };
 inline constexpr double kTallestPage = 678;
 
 // What a figure holds: a record's figure its panels a, b and c, each figure its title and
-// subtitle (a caption often carries them instead).
+// subtitle (a caption often carries them instead); and how tall its page may be.
 struct FigureParts {
   bool waveform = true, map = true, chart = true;
   bool heading = true;
+  double tallest_pt = kTallestPage;  // as asked: a layout keeps within page_width(tallest_pt)
 };
 
+// Points as whole millimetres, rounded up, for a message of a page's size: "98 mm".
+std::string mm_text(double points);
+
 // The width write_page gives a page asked to be `asked` points wide: whole 3 points, rounded
-// down so that it fits the column it was asked for. A figure is laid out to it.
+// down so that it fits the column it was asked for. A figure is laid out to it, and to the
+// same of the tallest page asked for.
 double page_width(double asked);
 
 // The format a file name asks for by its ending, .svg or .pdf in any case; nothing for

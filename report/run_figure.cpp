@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 #include "state/crate_modules.h"
@@ -89,13 +91,24 @@ int64_t number_of(const RunAmplitudes& run, size_t r) {
   return run.numbers.empty() ? static_cast<int64_t>(r) + 1 : run.numbers[r];
 }
 
-// The axis value of each record: its number, or its seconds from the first record; a run
-// whose records share one time is drawn by number.
-std::vector<double> record_places(const RunAmplitudes& run, RunTime* time) {
+// The records whose time steps back from the one before them: a clock set back, or runs
+// joined.
+std::vector<size_t> steps_back(const RunAmplitudes& run) {
+  std::vector<size_t> found;
+  for (size_t r = 1; r < run.read_at.size(); ++r) {
+    if (run.read_at[r] < run.read_at[r - 1]) found.push_back(r);
+  }
+  return found;
+}
+
+// The axis value of each record: its number, or its seconds from the first record. A run
+// whose records share one time, or whose times step back, is drawn by number: time cannot
+// place every record then, and a record is never left out.
+std::vector<double> record_places(const RunAmplitudes& run, bool times_step_back, RunTime* time) {
   const size_t n = run.read_at.size();
   std::vector<double> at(n);
   if (*time != RunTime::kRecordNumber && n > 1 &&
-      seconds_between(run.read_at.front(), run.read_at.back()) <= 0) {
+      (times_step_back || seconds_between(run.read_at.front(), run.read_at.back()) <= 0)) {
     *time = RunTime::kRecordNumber;
   }
   for (size_t r = 0; r < n; ++r) {
@@ -205,11 +218,62 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   x_ticks(cr, area, x, Ticks{}, "time of day (UTC), " + utc_text(start, "%Y-%m-%d"), false);
 }
 
+// Where a record's time steps back, a dashed line across the panel at its left edge, black
+// over white so that it shows over any colour of the maps.
+void step_marks(cairo_t* cr, const Area& area, const Columns& columns,
+                const std::vector<double>& marks) {
+  if (marks.empty()) return;
+  const Axis x{columns.low, columns.high, area.left, area.right()};
+  cairo_save(cr);
+  for (const double at : marks) {
+    cairo_move_to(cr, x.at(at), area.top);
+    cairo_line_to(cr, x.at(at), area.bottom());
+  }
+  cairo_set_line_width(cr, 1.4);
+  set_colour(cr, {1, 1, 1});
+  cairo_stroke_preserve(cr);
+  const double dash[] = {2.5, 2.0};
+  cairo_set_dash(cr, dash, 2, 0);
+  cairo_set_line_width(cr, 0.8);
+  set_colour(cr, kInk);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// The top of a row's colour bar: over the values of all its columns.
+double row_top(const Columns& columns, const RowSpan& row, size_t bars) {
+  std::vector<double> shown;
+  for (int c = 0; c < columns.count; ++c) {
+    for (size_t w = 0; w < row.count; ++w) {
+      shown.push_back(columns.value[static_cast<size_t>(c) * bars + row.at + w]);
+    }
+  }
+  return colour_top(shown.data(), shown.size());
+}
+
+// The name over a row's map: its row, and whether all of it lies under one code.
+std::string row_title(const RowSpan& row, double top) {
+  std::string name = row_words(*row.first);
+  if (top < acquire::recorder::kVoltsPerCode) {
+    name += ": every value under one code of the recorder (" +
+            shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
+  }
+  return name;
+}
+
+// The name's lines over a map as wide as `width`: on a narrow page a long name takes
+// several, the last just above the map, and it keeps clear of the colour bar's unit over
+// the bar.
+std::vector<std::string> row_title_lines(cairo_t* cr, const std::string& name, double width) {
+  set_font(cr, kNoteSize);
+  return wrapped(cr, name, width + 6);
+}
+constexpr double kRowTitleLine = kNoteSize + 2.5;
+
 // One row's heat map: its windows up the record, the columns along the axis, as one image.
 void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpan& row,
-             size_t bars, const TimeUnit& unit) {
+             size_t bars, const TimeUnit& unit, const std::vector<double>& marks) {
   std::vector<double> grid;
-  std::vector<double> shown;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double across = (columns.high - columns.low) / kImageColumns;
   for (int px = 0; px < kImageColumns; ++px) {
@@ -218,13 +282,9 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
       grid.push_back(c < 0 ? nan : columns.value[static_cast<size_t>(c) * bars + row.at + w]);
     }
   }
-  for (int c = 0; c < columns.count; ++c) {
-    for (size_t w = 0; w < row.count; ++w) {
-      shown.push_back(columns.value[static_cast<size_t>(c) * bars + row.at + w]);
-    }
-  }
-  const double top = colour_top(shown.data(), shown.size());
+  const double top = row_top(columns, row, bars);
   fill_grid(cr, area, kImageColumns, static_cast<int>(row.count), grid, top);
+  step_marks(cr, area, columns, marks);
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   if (row.count > 1) {
@@ -232,18 +292,10 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
     const Axis y{0, end, area.bottom(), area.top};
     y_ticks(cr, area, y, round_ticks(0, end, 2), "", false);
   }
-  std::string name = row_words(*row.first);
-  if (top < acquire::recorder::kVoltsPerCode) {
-    name += ": every value under one code of the recorder (" +
-            shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
-  }
-  set_font(cr, kNoteSize);
+  const std::vector<std::string> lines = row_title_lines(cr, row_title(row, top), area.width);
   set_colour(cr, kInk);
-  // On a narrow page a long name takes two lines, the last just above the map.
-  // It keeps clear of the colour bar's unit over the bar.
-  const std::vector<std::string> lines = wrapped(cr, name, area.width + 6);
   for (size_t n = 0; n < lines.size(); ++n) {
-    const double up = static_cast<double>(lines.size() - 1 - n) * (kNoteSize + 2.5);
+    const double up = static_cast<double>(lines.size() - 1 - n) * kRowTitleLine;
     text_at(cr, area.left, area.top - 4 - up, lines[n], Anchor::kLeft, Rise::kAbove);
   }
   draw_frame(cr, area);
@@ -315,18 +367,26 @@ struct PanelHeights {
 };
 constexpr double kLeastStrip = 10, kLeastMap = 20, kLeastMean = 50;
 
-PanelHeights fitted_heights(const std::vector<RowSpan>& rows, double fixed) {
+// Nothing when even their least passes the tallest page; *least_height then says how tall
+// the figure is at its least.
+std::optional<PanelHeights> fitted_heights(const std::vector<RowSpan>& rows, double fixed,
+                                           const RunFigureChoice& choice, double* least_height) {
   const PanelHeights own;
-  double panels = own.mean, least = kLeastMean;
+  double panels = choice.means ? own.mean : 0, least = choice.means ? kLeastMean : 0;
   for (const RowSpan& row : rows) {
+    if (!choice.maps) break;
     panels += own.of(row);
     least += row.count > 1 ? kLeastMap : kLeastStrip;
   }
-  const double room = kTallestPage - 0.01 - fixed;
+  *least_height = fixed + least;
+  const double limit = page_width(choice.tallest_pt);
+  const double room = limit - 0.01 - fixed;
   if (panels <= room) return own;
+  if (*least_height > limit) return std::nullopt;
   const double keep = std::clamp((room - least) / (panels - least), 0.0, 1.0);
-  return {kLeastStrip + (kStripHeight - kLeastStrip) * keep,
-          kLeastMap + (kMapHeight - kLeastMap) * keep, kLeastMean + (kMeanHeight - kLeastMean) * keep};
+  return PanelHeights{kLeastStrip + (kStripHeight - kLeastStrip) * keep,
+                      kLeastMap + (kMapHeight - kLeastMap) * keep,
+                      kLeastMean + (kMeanHeight - kLeastMean) * keep};
 }
 
 std::string title(const RunAmplitudes& run) {
@@ -337,7 +397,8 @@ std::string title(const RunAmplitudes& run) {
 }
 
 // What the columns are, what the maps show, and the run's facts.
-std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction) {
+std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction,
+                     size_t stepped_back) {
   const size_t n = run.read_at.size();
   std::string text = std::to_string(n) + (n == 1 ? " record" : " records");
   if (columns.per_column == 1) {
@@ -347,6 +408,13 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
             (reduction == Reduction::kMean      ? "their mean"
              : reduction == Reduction::kLargest ? "the largest of them"
                                                 : "the last of them");
+  }
+  if (stepped_back > 0) {
+    text += "; " + std::to_string(stepped_back) +
+            (stepped_back == 1 ? " record read at a time before the one before it"
+                               : " records read at a time before the one before them") +
+            " (a clock set back, or runs joined), each marked by a dashed line, and the records "
+            "along the axis by number";
   }
   text += "; amplitude of each harmonic in each window of one period";
   if (run.sample_interval_s > 0) text += "; sample interval " + interval_text(run.sample_interval_s);
@@ -367,10 +435,17 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
              std::to_string(bars) + " bars";
     return false;
   }
+  if (!choice.maps && !choice.means) {
+    *error = "cannot draw the run's figure: it holds its heat maps, its mean panel or both";
+    return false;
+  }
   RunTime time = choice.time;
   const std::vector<RowSpan> rows = rows_of(run.layout);
-  const std::vector<double> at = record_places(run, &time);
+  const std::vector<size_t> stepped = steps_back(run);
+  const std::vector<double> at = record_places(run, !stepped.empty(), &time);
   const Columns columns = gather(run, at, time, choice.reduction);
+  std::vector<double> marks;  // on the record axis, between a record and the one before it
+  for (const size_t r : stepped) marks.push_back((at[r - 1] + at[r]) / 2);
   const TimeUnit unit = time_unit(run.sample_interval_s, N_max);
   // A page narrower than the figure's own takes slimmer margins, maps as wide as it leaves
   // them and the mean panel's legend under the panel.
@@ -384,6 +459,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
   std::vector<std::string> heading_lines, note_lines;
   double title_lines = 0;
   double mean_title_rise = 0;  // what the mean panel's title takes above one line
+  std::vector<double> row_rise;  // what each row's name takes above the room between maps
   {
     Surface probe(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
     Context cr(cairo_create(probe.get()));
@@ -392,12 +468,21 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     title_lines = static_cast<double>(heading_lines.size());
     set_font(cr.get(), kNoteSize);
     if (choice.heading) {
-      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction), width - 2 * margin);
+      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction, stepped.size()),
+                           width - 2 * margin);
     }
     set_font(cr.get(), kPanelTitleSize);
     mean_title_rise = static_cast<double>(
                           wrapped(cr.get(), kMeanTitle, width - plot_left - margin).size() - 1) *
                       (kPanelTitleSize + 3);
+    // Two lines of a row's name stand between the maps; more take room of their own, clear
+    // of the map above.
+    for (const RowSpan& row : rows) {
+      const size_t lines =
+          row_title_lines(cr.get(), row_title(row, row_top(columns, row, bars)), plot_width).size();
+      const double above = 4 + static_cast<double>(lines - 1) * kRowTitleLine + kNoteSize + 1;
+      row_rise.push_back(std::max(0.0, above - kBetween));
+    }
     set_font(cr.get(), kNoteSize);
     if (choice.heading && !run.note.empty()) {
       for (const std::string& line : wrapped(cr.get(), "note: " + run.note, width - 2 * margin)) {
@@ -409,11 +494,24 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
       title_lines * kTitleLine + static_cast<double>(note_lines.size()) * kNoteLine + 8;
   const double legend_below = narrow ? 12 + kLegendEntry * static_cast<double>(rows.size()) : 0;
 
-  const double fixed = margin + heading + kBetween * static_cast<double>(rows.size()) + kBetween +
-                       14 + mean_title_rise + kBelowLast + legend_below + margin;
-  const PanelHeights heights = fitted_heights(rows, fixed);
-  double height = fixed + heights.mean;
-  for (const RowSpan& row : rows) height += heights.of(row);
+  // Each panel left out takes no room: the next stands where it would have.
+  const double fixed =
+      margin + heading +
+      (choice.maps ? kBetween * static_cast<double>(rows.size()) +
+                         std::accumulate(row_rise.begin(), row_rise.end(), 0.0)
+                   : 0) +
+      (choice.means ? kBetween + 14 + mean_title_rise + legend_below : 0) + kBelowLast + margin;
+  double least_height = 0;
+  const std::optional<PanelHeights> fitted = fitted_heights(rows, fixed, choice, &least_height);
+  if (!fitted) {
+    *error = "cannot draw the run's figure within " + mm_text(choice.tallest_pt) + ": at " +
+             mm_text(width) + " wide it needs " + mm_text(least_height) +
+             " at the least (fewer panels or no title take less)";
+    return false;
+  }
+  const PanelHeights heights = *fitted;
+  double height = fixed + (choice.means ? heights.mean : 0);
+  for (const RowSpan& row : rows) height += choice.maps ? heights.of(row) : 0;
 
   const auto draw = [&](cairo_t* cr) {
     set_colour(cr, kInk);
@@ -431,23 +529,28 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
 
     const double first = margin + heading;
     double y = first;
-    Area area{};
-    for (const RowSpan& row : rows) {
-      area = {plot_left, y + kBetween, plot_width, heights.of(row)};
-      row_map(cr, area, columns, row, bars, unit);
-      y = area.bottom();
+    if (choice.maps) {
+      Area area{};
+      for (size_t r = 0; r < rows.size(); ++r) {
+        const RowSpan& row = rows[r];
+        area = {plot_left, y + kBetween + row_rise[r], plot_width, heights.of(row)};
+        row_map(cr, area, columns, row, bars, unit, marks);
+        y = area.bottom();
+      }
+      set_font(cr, kLabelSize);
+      set_colour(cr, kInk);
+      const std::string window_unit = unit.name.substr(unit.name.find('('));
+      text_upward(cr, plot_left - (narrow ? 40 : 52), (first + kBetween + y) / 2,
+                  "window start in the record " + window_unit);
+      time_ticks(cr, area, columns, run, time);
     }
-    set_font(cr, kLabelSize);
-    set_colour(cr, kInk);
-    const std::string window_unit = unit.name.substr(unit.name.find('('));
-    text_upward(cr, plot_left - (narrow ? 40 : 52), (first + kBetween + y) / 2,
-                "window start in the record " + window_unit);
-    time_ticks(cr, area, columns, run, time);
+    if (!choice.means) return;
 
     const Area mean{plot_left, y + kBetween + 14 + 14 + mean_title_rise, plot_width, heights.mean};
     panel_title(cr, mean, "", kMeanTitle, width - plot_left - margin);
     mean_panel(cr, mean, columns, rows, bars, narrow ? mean.left : mean.right() + 10,
                narrow ? mean.bottom() + kBelowLast + 6 : mean.top + 6);
+    step_marks(cr, mean, columns, marks);
     time_ticks(cr, mean, columns, run, time);
   };
   return write_page(out, format, width, height, draw, error);

@@ -43,6 +43,9 @@ struct RunFigureChoice {
   Reduction reduction = Reduction::kMean;
   double width_pt = 0;  // the page's width; 0: the figure's own
   bool heading = true;  // the title and subtitle over the panels
+  // Its panels: the rows' heat maps, the rows' mean amplitudes; at least one of them.
+  bool maps = true, means = true;
+  double tallest_pt = kTallestPage;  // the page's height at most
 };
 
 // The most records the figure draws one to a column; more are gathered, the same number of
@@ -50,7 +53,8 @@ struct RunFigureChoice {
 inline constexpr int kMostRunColumns = 560;
 
 // Writes the figure into `out`, which is open and is left for the caller to commit. False,
-// with *error saying why, when the input does not fit together, or cairo or a write failed.
+// with *error saying why, when the input does not fit together, its panels at their lowest
+// pass the tallest page asked for, or cairo or a write failed.
 bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplitudes& run,
                       const RunFigureChoice& choice, std::string* error);
 

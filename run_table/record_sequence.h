@@ -38,6 +38,12 @@ inline bool* shuffled_flags(size_t n) {
   return flags.get();
 }
 
+// A note, and the number of the record it begins at.
+struct NoteFrom {
+  int64_t number;
+  std::string note;
+};
+
 class RecordSequence {
  public:
   virtual ~RecordSequence() = default;
@@ -52,6 +58,10 @@ class RecordSequence {
   // Whether the names file_name gives are runs' (the records of several runs) rather than
   // record files'.
   virtual bool names_runs() const { return false; }
+  // Where the records' notes change, by record number: the first record's note, then each
+  // other note from the record it begins at (the sessions of a run added to with --append
+  // and another --note). Empty when the sequence cannot tell without reading every record.
+  virtual std::vector<NoteFrom> notes() const { return {}; }
   // Reads record i; false with *error saying why it cannot be. Safe from several threads.
   virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
   // Reads records from to to - 1 into records[0...], and why each that cannot be read

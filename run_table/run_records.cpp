@@ -24,6 +24,13 @@ class RunRecords final : public RecordSequence {
     record->info = read.info;
     return true;
   }
+  std::vector<NoteFrom> notes() const override {
+    std::vector<NoteFrom> notes;
+    for (const runs::Session& change : run_->notes_between(first_, end_)) {
+      notes.push_back({change.first_record + 1, change.note});
+    }
+    return notes;
+  }
   void read_some(size_t from, size_t to, RunRecord* records, std::string* errors,
                  bool shuffled) const override {
     thread_local std::vector<records::Record> read;

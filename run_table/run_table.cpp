@@ -110,17 +110,17 @@ bool tables_with_seconds(const RecordSequence& records) {
 
 namespace {
 
-// The tables' facts, from the first record: whether its sample interval is known, and its
-// note.
+// The tables' facts, from the first record: whether its sample interval is known; and the
+// records' notes, or where the records cannot tell them without reading all, the first's.
 TableFacts table_facts(const RecordSequence& records, const std::string& source,
                        RunRecord* first, bool* read) {
-  TableFacts facts{records.size(), false, source, {},
+  TableFacts facts{records.size(), false, source, records.notes(),
                    records.size() > 0 && !records.file_name(0).empty(), records.names_runs()};
   std::string ignored;
   *read = records.size() > 0 && records.read(0, first, &ignored);
   if (*read) {
     facts.with_seconds = first->info.sample_interval_s > 0;
-    facts.note = first->info.note;
+    if (facts.notes.empty()) facts.notes.push_back({records.number(0), first->info.note});
   }
   return facts;
 }

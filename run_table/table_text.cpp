@@ -16,7 +16,15 @@ std::string facts(const char* kind, const TableFacts& table) {
   std::string out = records::format_line(kind);
   if (!table.source.empty()) out += records::fact_line("source file", table.source);
   out += records::fact_line("records", std::to_string(table.records)) + records::module_facts();
-  if (!table.note.empty()) out += records::fact_line(records::kNoteFact, table.note);
+  for (const NoteFrom& note : table.notes) {
+    if (&note == &table.notes.front()) {
+      if (!note.note.empty()) out += records::fact_line(records::kNoteFact, note.note);
+    } else {
+      out += records::fact_line(std::string(records::kNoteFact) + " from record " +
+                                    std::to_string(note.number),
+                                note.note);
+    }
+  }
   return out;
 }
 

@@ -9,18 +9,21 @@
 #include <cstdint>
 #include <string>
 
+#include "run_table/record_sequence.h"
 #include "state/state.h"
 
 namespace run_table {
 
 // The names and facts. Seconds (and hertz) columns follow when the first record's sample
 // interval is known; their cells are empty for a record whose interval is not.
-// The facts name the records' source (the run file's or the folder's name) and the first
-// record's note, when it has one.
+// The facts name the records' source (the run file's or the folder's name) and their notes:
+// the first record's, when it has one, as "# note: A", then each other note from the record
+// it begins at, as "# note from record 4: B" (empty where a session has none).
 struct TableFacts {
   size_t records = 0;
   bool with_seconds = false;
-  std::string source, note;
+  std::string source;
+  std::vector<NoteFrom> notes;
   bool with_files = false;  // record files: each table's rows end in the record's file name
   bool files_are_runs = false;  // and the files named are runs
 };

@@ -82,7 +82,10 @@ class RunFile {
 
   // The records in the run; for a run another program is writing, as many as it has added
   // (as many as when this program last looked, while it has the run open more than once).
-  std::int64_t count();
+  // *current is false when the count is the one of an earlier look, the run being open more
+  // than once in this program just then: another program may have added records since, and
+  // only a later count sees them.
+  std::int64_t count(bool* current = nullptr);
   // Record k (from 0), with the run's facts, its note, and the run's file name and the
   // record's number as where it came from. False, with *error, when there is none or it
   // cannot be read. Safe from several threads at once: under a lock the library finds the
@@ -102,6 +105,11 @@ class RunFile {
   // its codes' 2 N_max bytes are every low byte, then every high byte.
   void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors,
                  bool* shuffled = nullptr);
+  // Where the notes of records first to end - 1 (from 0) change, as each record read carries
+  // them: record first's note, then each session's that begins among them with another.
+  std::vector<Session> notes_between(std::int64_t first, std::int64_t end) const {
+    return runs::notes_between(sessions_, first, end, facts_.notes.note);
+  }
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }

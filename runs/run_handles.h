@@ -40,6 +40,8 @@ struct RunFile::Handles {
   std::vector<std::int64_t> times;
   // The records counted when last looked: a read within them needs no look again.
   std::int64_t counted = 0;
+  // False when the last look could not ask the file anew (see RunFile::count_is_current).
+  bool count_current = true;
   std::mutex lock;  // the library's calls and the times
 
   Handles() = default;

@@ -33,10 +33,13 @@ std::string cannot_read(std::int64_t k, const std::string& path, const std::stri
 
 }  // namespace
 
-std::int64_t RunFile::count() {
+std::int64_t RunFile::count(bool* current) {
+  if (current) *current = true;
   if (!is_open()) return 0;
   const std::lock_guard held(h_->lock);
-  return count_locked();
+  const std::int64_t n = count_locked();
+  if (current) *current = h_->count_current;
+  return n;
 }
 
 std::int64_t RunFile::count_locked() {
@@ -44,7 +47,8 @@ std::int64_t RunFile::count_locked() {
   // HDF5 shares an object opened twice in one program, and a dataset refreshed while another
   // handle holds it reads its first chunk for every row from then on, through every handle:
   // the datasets are refreshed only while this reader's two are the file's only ones open.
-  if (h_->swmr_read && H5Fget_obj_count(h_->file.get(), H5F_OBJ_DATASET) == 2) {
+  h_->count_current = !h_->swmr_read || H5Fget_obj_count(h_->file.get(), H5F_OBJ_DATASET) == 2;
+  if (h_->swmr_read && h_->count_current) {
     H5Drefresh(h_->codes.get());
     H5Drefresh(h_->read_at.get());
   }

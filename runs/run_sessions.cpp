@@ -114,4 +114,18 @@ const std::string& note_of(const std::vector<Session>& sessions, std::int64_t k,
   return after == sessions.begin() ? run_note : std::prev(after)->note;
 }
 
+std::vector<Session> notes_between(const std::vector<Session>& sessions, std::int64_t first,
+                                   std::int64_t end, const std::string& run_note) {
+  std::vector<Session> changes;
+  if (first >= end) return changes;
+  changes.push_back({first, note_of(sessions, first, run_note)});
+  for (const Session& session : sessions) {
+    if (session.first_record > first && session.first_record < end &&
+        session.note != changes.back().note) {
+      changes.push_back(session);
+    }
+  }
+  return changes;
+}
+
 }  // namespace runs

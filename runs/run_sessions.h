@@ -29,5 +29,9 @@ std::string read_sessions(hid_t file, std::vector<Session>* sessions);
 // are none.
 const std::string& note_of(const std::vector<Session>& sessions, std::int64_t k,
                            const std::string& run_note);
+// Where the notes of records first to end - 1 change: record first's note, then each
+// session's among them whose note is another than the one before.
+std::vector<Session> notes_between(const std::vector<Session>& sessions, std::int64_t first,
+                                   std::int64_t end, const std::string& run_note);
 
 }  // namespace runs

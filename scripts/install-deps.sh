@@ -13,7 +13,7 @@ test_packages=(googletest libgtest-dev libgmock-dev libexpat1-dev libbenchmark-d
                python3-pandas python3-h5py hdf5-tools time poppler-utils librsvg2-bin chromium lintian
                libglib2.0-bin shared-mime-info python3-pytest python3-dask python3-distributed
                libsimde-dev iproute2 util-linux e2fsprogs mount openssl nftables vde2
-               vde-wirefilter libxml2-utils git)
+               vde-wirefilter libxml2-utils git groff-base)
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then

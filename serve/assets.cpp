@@ -11,6 +11,7 @@ const char* const kPageScript = R"js('use strict';
   const page = document.body.dataset;
   if (!page.run) return;
   const $ = (id) => document.getElementById(id);
+  // The run's name comes percent-encoded, as a URL carries it.
   const base = '/run/' + page.run;
   const view = page.view || '';
   const following = page.follow === '1';
@@ -29,20 +30,45 @@ const char* const kPageScript = R"js('use strict';
     $('number').max = String(count);
   }
 
-  async function show(k) {
+  // A record that cannot be read: the server's reason in place of its chart, the way to the
+  // others kept.
+  function unreadable(k, reason) {
+    shown = k;
+    $('position').textContent = 'record ' + k + ' of ' + count;
+    $('unreadable').textContent = 'Record ' + k + ' cannot be read: ' + reason.trim();
+    $('unreadable').hidden = false;
+    $('chart').hidden = true;
+    $('number').value = String(k);
+    $('record-figure').href = base + '/figure.svg?record=' + k + view;
+    $('record-file').href = base + '/record.rec?record=' + k;
+    links();
+  }
+
+  async function show(k, tries = 3) {
     const ask = ++asked;
     let facts;
     try {
       const answer = await fetch(base + '/facts?record=' + k);
-      if (!answer.ok || ask !== asked) return;
+      if (ask !== asked) return;
+      // Refused for good: the record cannot be read, and asking again changes nothing.
+      if (answer.status === 422) {
+        const reason = await answer.text();
+        if (ask === asked) unreadable(k, reason);
+        return;
+      }
+      if (!answer.ok) throw new Error(String(answer.status));
       facts = await answer.json();
     } catch {
-      // The page is being left, or the server has gone: the next event asks again.
+      // The server busy, or gone: asked again a few times, since the newest record's event
+      // may be the run's last; the next event asks again too.
+      if (ask === asked && tries > 1) setTimeout(() => { if (ask === asked) show(k, tries - 1); }, 1000);
       return;
     }
     if (ask !== asked) return;
     shown = facts.number;
     count = Math.max(count, facts.count);
+    $('unreadable').hidden = true;
+    $('chart').hidden = false;
     $('position').textContent = 'record ' + facts.number + ' of ' + count;
     $('read-at').textContent = facts.read_at;
     // The server's own wording of the rate and the dead time.
@@ -53,6 +79,8 @@ const char* const kPageScript = R"js('use strict';
     $('record-figure').href = base + '/figure.svg?record=' + facts.number + view;
     $('record-file').href = base + '/record.rec?record=' + facts.number;
     links();
+    // The server already holds newer records than the event that asked for this one said.
+    if (following && facts.count > k) show(facts.count);
   }
 
   function showMaps() {
@@ -135,7 +163,8 @@ function reopen() {
   source = null;
   names = wanted;
   if (names.length === 0) return;
-  const events = new EventSource('/events?' + names.map((name) => 'run=' + encodeURIComponent(name)).join('&'));
+  // Each name comes from its page percent-encoded, as a query's value carries it.
+  const events = new EventSource('/events?' + names.map((name) => 'run=' + name).join('&'));
   const asked = names;
   events.onmessage = (event) => {
     const news = JSON.parse(event.data);
@@ -190,6 +219,7 @@ dl { display: grid; grid-template-columns: max-content auto; gap: 0.1em 1em; }
 dt { font-weight: bold; }
 dd { margin: 0; }
 .error { color: #a00; }
+[hidden] { display: none !important; }
 input[type=number] { width: 6em; }
 )css";
 

@@ -143,12 +143,14 @@ std::vector<std::string> Request::queries(const char* name) const {
     const char* name;
     std::vector<std::string> values;
   } asked{name, {}};
-  MHD_get_connection_values(
+  // With their lengths: a value with a %00 in it is kept whole, for its reader to refuse.
+  MHD_get_connection_values_n(
       connection_, MHD_GET_ARGUMENT_KIND,
-      [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+      [](void* cls, MHD_ValueKind, const char* key, size_t key_size, const char* value,
+         size_t value_size) -> MHD_Result {
         auto* asked = static_cast<Asked*>(cls);
-        if (key != nullptr && std::string_view(key) == asked->name)
-          asked->values.emplace_back(value != nullptr ? value : "");
+        if (key != nullptr && std::string_view(key, key_size) == asked->name)
+          asked->values.emplace_back(value != nullptr ? std::string(value, value_size) : "");
         return MHD_YES;
       },
       &asked);

@@ -21,6 +21,10 @@ constexpr auto kShortestGap = std::chrono::milliseconds(250);
 constexpr auto kSettle = std::chrono::milliseconds(20);
 // How often a quiet stream looks whether its client has gone.
 constexpr auto kLookForClient = std::chrono::milliseconds(250);
+// How soon a run whose count could not be taken anew (it was open twice in the server just
+// then) is counted again: nothing may change in the file after the writer's last write, so
+// no notification would bring its last records.
+constexpr auto kCountAgain = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -34,6 +38,7 @@ struct LiveRuns::Run {
   bool being_written = false;
   std::uint64_t generation = 0;
   std::string identity;  // of the file the count is of
+  bool current = true;   // the count was taken anew (runs::RunFile::count)
 };
 
 LiveRuns::LiveRuns(const ServedFolder& folder, OpenRuns& runs,
@@ -84,13 +89,14 @@ void LiveRuns::refresh(Run& run) {
   const Failure failure = open_runs_.open(run.name, &opened);
   {
     const std::lock_guard lock(run.mutex);
+    run.current = true;
     if (failure) {
       // Said as a failure, the count last read kept: a run that cannot be read just now
       // has not lost its records.
       if (run.failed == failure.status) return;
       run.failed = failure.status;
     } else {
-      const std::int64_t count = opened.run->file.count();
+      const std::int64_t count = opened.run->file.count(&run.current);
       const std::string identity = opened.held.identity();
       if (run.failed == 0 && count == run.count && opened.being_written == run.being_written &&
           identity == run.identity) {
@@ -112,8 +118,15 @@ void LiveRuns::refresh(Run& run) {
 void LiveRuns::watch_loop() {
   epoll_event events[4];
   while (!stopping_) {
-    const int ready = ::epoll_wait(epoll_fd_, events, 4, -1);
+    std::vector<std::shared_ptr<Run>> behind = not_current();
+    const int ready = ::epoll_wait(
+        epoll_fd_, events, 4,
+        behind.empty() ? -1 : int(std::chrono::milliseconds(kCountAgain).count()));
     if (ready < 0 && errno != EINTR) break;
+    if (ready == 0) {
+      for (const auto& run : behind) refresh(*run);
+      continue;
+    }
     for (int i = 0; i < ready; ++i) {
       if (events[i].data.fd == wake_fd_) {
         std::uint64_t drained = 0;
@@ -132,6 +145,16 @@ void LiveRuns::watch_loop() {
       for (const auto& run : changed) refresh(*run);
     }
   }
+}
+
+std::vector<std::shared_ptr<LiveRuns::Run>> LiveRuns::not_current() {
+  std::vector<std::shared_ptr<Run>> behind;
+  const std::lock_guard lock(mutex_);
+  for (const auto& [name, run] : runs_) {
+    const std::lock_guard run_lock(run->mutex);
+    if (!run->current) behind.push_back(run);
+  }
+  return behind;
 }
 
 void LiveRuns::release(const std::shared_ptr<Run>& run) {

@@ -61,6 +61,8 @@ class LiveRuns {
  private:
   void watch_loop();
   void refresh(Run& run);
+  // The runs whose last count was not taken anew, to be counted again.
+  std::vector<std::shared_ptr<Run>> not_current();
   void release(const std::shared_ptr<Run>& run);
   // The run of that name, followed by one more stream.
   Failure take(const std::string& name, std::shared_ptr<Run>* run);

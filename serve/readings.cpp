@@ -181,9 +181,10 @@ Failure Readings::load(std::string_view name, FileKind kind, std::int64_t number
 Failure Readings::facts(std::string_view name, FileKind kind, std::int64_t number,
                         RecordFacts* facts) {
   Loaded loaded;
-  if (Failure failure = load(name, kind, number, &loaded)) return failure;
+  const Failure failure = load(name, kind, number, &loaded);
+  // What is known of a record that cannot be read (the run's count, its number) too.
   *facts = loaded.facts;
-  return {};
+  return failure;
 }
 
 std::optional<std::string> Readings::cached(const std::string& key) {

@@ -65,7 +65,8 @@ class Readings {
   Readings(const ServedFolder& folder, OpenRuns& runs, std::string scratch);
 
   FileSummary summary(std::string_view name, FileKind kind);
-  // Record `number` (from 1; 0: the last) of a run, or the record of a record file.
+  // Record `number` (from 1; 0: the last) of a run, or the record of a record file; when it
+  // cannot be read, *facts still holds what is known (the run's count, the record's number).
   Failure facts(std::string_view name, FileKind kind, std::int64_t number, RecordFacts* facts);
   Failure picture_png(std::string_view name, FileKind kind, std::int64_t number, const View& view,
                       std::string* png);

@@ -18,10 +18,18 @@ namespace serve {
 
 namespace {
 
-constexpr size_t kLongestName = 200;
+// The longest name a file of Linux's file systems has.
+constexpr size_t kLongestName = 255;
 
+// Whether `name` ends in `end`, in capitals or not ("RUN3.H5").
 bool ends_with(std::string_view name, std::string_view end) {
-  return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+  if (name.size() <= end.size()) return false;
+  const std::string_view tail = name.substr(name.size() - end.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
+    if (c != end[i]) return false;
+  }
+  return true;
 }
 
 // Opens `name` in the folder, refusing every symbolic link and any way out of the folder
@@ -38,15 +46,17 @@ int open_beneath(int folder_fd, const std::string& name) {
 
 }  // namespace
 
-bool served_name(std::string_view name, FileKind kind) {
-  if (name.empty() || name.size() > kLongestName || name.front() == '.') return false;
-  for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '_' || c == '-' || c == '+';
-    if (!plain) return false;
+Failure name_refused(std::string_view name, FileKind kind) {
+  if (name.find('/') != std::string_view::npos) return {400, "a name here holds no '/'"};
+  if (name.find('\0') != std::string_view::npos) return {400, "a name here holds no NUL byte"};
+  if (name == "." || name == "..") return {400, "'.' and '..' name no file here"};
+  if (name.size() > kLongestName) {
+    return {400, "a name here is at most " + std::to_string(kLongestName) + " bytes"};
   }
-  if (name.find("..") != std::string_view::npos) return false;
-  return kind == FileKind::kRun ? ends_with(name, ".h5") : ends_with(name, ".rec");
+  const char* what = kind == FileKind::kRun ? "no such run here" : "no such record file here";
+  if (name.empty() || name.front() == '.') return {404, what};
+  if (!ends_with(name, kind == FileKind::kRun ? ".h5" : ".rec")) return {404, what};
+  return {};
 }
 
 HeldFile::HeldFile(int fd) : fd_(fd) {
@@ -111,10 +121,8 @@ bool ServedFolder::open(const std::string& path, std::string* error) {
     const size_t slash = folder.rfind('/');
     only_run_ = folder.substr(slash + 1);
     folder = slash == 0 ? "/" : folder.substr(0, slash);
-    if (!served_name(only_run_, FileKind::kRun)) {
-      *error = path +
-               ": a run is served by a name of letters, digits, '.', '_', '-' and '+' "
-               "ending in .h5";
+    if (name_refused(only_run_, FileKind::kRun)) {
+      *error = path + ": a run is served by a name ending in .h5 (not beginning with '.')";
       return false;
     }
   } else if (!S_ISDIR(st.st_mode)) {
@@ -130,8 +138,9 @@ bool ServedFolder::open(const std::string& path, std::string* error) {
   return true;
 }
 
-std::vector<std::string> ServedFolder::names(FileKind kind) const {
+std::vector<std::string> ServedFolder::names(FileKind kind, bool* cut) const {
   std::vector<std::string> found;
+  *cut = false;
   if (!only_run_.empty()) {
     if (kind == FileKind::kRun) found.push_back(only_run_);
     return found;
@@ -144,13 +153,16 @@ std::vector<std::string> ServedFolder::names(FileKind kind) const {
     ::close(fd);
     return found;
   }
-  // A folder of very many files is listed up to a bound, so a page stays a page.
-  constexpr size_t kMostListed = 10000;
+  size_t looked = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (found.size() >= kMostListed) break;
-    if (served_name(entry->d_name, kind)) found.emplace_back(entry->d_name);
+    if (++looked > kMostLooked) {
+      *cut = true;
+      break;
+    }
+    if (!name_refused(entry->d_name, kind)) found.emplace_back(entry->d_name);
   }
   ::closedir(dir);
+  // By their bytes: the same order whatever the folder's and whatever the locale.
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -158,7 +170,11 @@ std::vector<std::string> ServedFolder::names(FileKind kind) const {
 std::optional<HeldFile> ServedFolder::open_file(std::string_view name, FileKind kind,
                                                 std::string* error) const {
   const char* what = kind == FileKind::kRun ? "run" : "record file";
-  if (!served_name(name, kind) || (!only_run_.empty() && name != only_run_)) {
+  if (const Failure refused = name_refused(name, kind)) {
+    *error = refused.reason;
+    return std::nullopt;
+  }
+  if (!only_run_.empty() && name != only_run_) {
     *error = std::string("no such ") + what + " here";
     return std::nullopt;
   }

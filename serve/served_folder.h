@@ -1,8 +1,9 @@
 #pragma once
 // The folder camview-serve serves, and the only way to its files: a name is taken only when
-// it is a plain name of a run or a record file (letters, digits, '.', '_', '-', '+', not
-// starting with '.'), and it is opened relative to the folder's descriptor so that nothing
-// beneath a symbolic link, nor above the folder, is ever reached.
+// it names one file of the folder (no '/', no NUL, not '.' or '..', within the system's
+// bound) and ends as a run's (.h5) or a record file's (.rec) does, and it is opened relative
+// to the folder's descriptor so that nothing beneath a symbolic link, nor above the folder,
+// is ever reached. Any other byte may be in a name: it is the pages' to escape.
 
 #include <sys/types.h>
 
@@ -12,12 +13,16 @@
 #include <string_view>
 #include <vector>
 
+#include "serve/failure.h"
+
 namespace serve {
 
 enum class FileKind { kRun, kRecord };
 
-// True when `name` may name a file of that kind in the folder.
-bool served_name(std::string_view name, FileKind kind);
+// Why `name` names no file of that kind in the folder: 400 for a name that could name none
+// (a '/', a NUL, '.' or '..', too long), 404 for one that is not of the kind or is hidden
+// (begins with '.'); none when it may.
+Failure name_refused(std::string_view name, FileKind kind);
 
 // A file of the folder held open for reading, with the path the libraries may open it by
 // (through /proc/self/fd) for as long as this lives.
@@ -51,6 +56,10 @@ class HeldFile {
   struct timespec modified_ {};
 };
 
+// The files of a folder looked at for its listing: beyond it, a listing would take the
+// server's memory and time for each page of it.
+inline constexpr size_t kMostLooked = 1000000;
+
 class ServedFolder {
  public:
   ServedFolder() = default;
@@ -61,8 +70,9 @@ class ServedFolder {
   // Serves the folder at `path`, or the one run at `path` alone. False, with *error saying why.
   bool open(const std::string& path, std::string* error);
 
-  // The names served, runs and records, sorted.
-  std::vector<std::string> names(FileKind kind) const;
+  // The names served of that kind, in the order of their bytes; `*cut` when the folder
+  // held more files than are looked at (kMostLooked).
+  std::vector<std::string> names(FileKind kind, bool* cut) const;
   // Opens a served file; nothing, with *error ("no such run", the system's reason) when the
   // name is not one served or cannot be opened beneath the folder as a regular file.
   std::optional<HeldFile> open_file(std::string_view name, FileKind kind, std::string* error) const;

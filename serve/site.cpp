@@ -9,6 +9,7 @@
 #include "files/utf8_text.h"
 #include "serve/assets.h"
 #include "serve/token.h"
+#include "serve/url_text.h"
 
 namespace serve {
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::int64_t kLargestNumber = std::int64_t{1} << 40;
 constexpr std::int64_t kDefaultMaps = 200;
 constexpr std::int64_t kMostMaps = 100000;
+// The files of a kind the index lists on one page.
+constexpr std::int64_t kFilesAPage = 500;
 
 std::string page(const std::string& title, const std::string& body,
                  const std::string& attributes = "") {
@@ -50,7 +53,7 @@ Reply bytes(std::string type, std::string body, const std::string& download = ""
   reply.type = std::move(type);
   reply.body = std::move(body);
   if (!download.empty()) {
-    reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + download + "\"");
+    reply.headers.emplace_back("Content-Disposition", attachment(download));
   }
   return reply;
 }
@@ -144,6 +147,13 @@ std::string size_text(std::uint64_t size) {
   return text;
 }
 
+// A count with its thousands set apart: "10,050".
+std::string grouped(std::uint64_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
 std::vector<std::string> segments_of(const std::string& path) {
   std::vector<std::string> segments;
   size_t at = 1;
@@ -154,6 +164,13 @@ std::vector<std::string> segments_of(const std::string& path) {
     at = end + 1;
   }
   return segments;
+}
+
+// The name a path's segment carries, decoded once; a Failure, with its reason, when it could
+// name no file of that kind here.
+Failure name_of(const std::string& segment, FileKind kind, std::string* name) {
+  *name = url_decoded(segment);
+  return name_refused(*name, kind);
 }
 
 // The view and scale controls and the record's number, as forms to this page.
@@ -234,14 +251,12 @@ bool Site::admitted(const Request& request) const {
 
 Reply Site::answer(const Request& request) {
   const std::string& path = request.raw_path();
-  // Names are plain: anything encoded, and any way of climbing or rooting a path, is refused
-  // before it is looked at.
-  if (path.empty() || path.front() != '/' || path.find('%') != std::string::npos ||
-      path.find('\\') != std::string::npos || path.find("//") != std::string::npos ||
-      path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
-      path.ends_with("/.") || path.ends_with("/..")) {
-    return plain_text(400,
-                      "400 a path here is a plain name: nothing encoded, no '.', '..' or '//'");
+  // Any way of climbing or rooting a path is refused before it is looked at; a name in it
+  // is decoded on its own, and looked at again as the name it is (name_of).
+  if (path.empty() || path.front() != '/' || path.find('\\') != std::string::npos ||
+      path.find("//") != std::string::npos || path.find("/./") != std::string::npos ||
+      path.find("/../") != std::string::npos || path.ends_with("/.") || path.ends_with("/..")) {
+    return plain_text(400, "400 a path here has no '.', '..', '//' or '\\' in it");
   }
   if (!token_) {
     const char* host = request.header("Host");
@@ -277,7 +292,7 @@ Reply Site::answer(const Request& request) {
     refused.headers.emplace_back("WWW-Authenticate", "Bearer realm=\"camview\"");
     return refused;
   }
-  if (path == "/") return index();
+  if (path == "/") return index(request);
   if (path == "/events") {
     // Every run a browser's tabs follow, in one stream: a browser opens only a few
     // connections to one server, and a stream holds one for good.
@@ -285,6 +300,12 @@ Reply Site::answer(const Request& request) {
     if (names.empty() || names.size() > kMostRunsAStream) {
       return plain_text(400, "400 /events follows 1 to " + std::to_string(kMostRunsAStream) +
                                  " runs, each named by a run= argument");
+    }
+    // A name that could name no file is refused at once; one that names none is said in
+    // the stream, as a run that cannot be followed.
+    for (const std::string& name : names) {
+      if (const Failure refused = name_refused(name, FileKind::kRun); refused.status == 400)
+        return plain_text(400, "400 " + refused.reason);
     }
     return events(request, names, true);
   }
@@ -294,8 +315,13 @@ Reply Site::answer(const Request& request) {
   const std::vector<std::string> segments = segments_of(path);
   if (segments.size() == 2 || segments.size() == 3) {
     const std::string part = segments.size() == 3 ? segments[2] : "";
-    if (segments[0] == "run") return run_route(request, segments[1], part);
-    if (segments[0] == "record") return record_route(request, segments[1], part);
+    const FileKind kind = segments[0] == "run" ? FileKind::kRun : FileKind::kRecord;
+    if (segments[0] == "run" || segments[0] == "record") {
+      std::string name;
+      if (Failure f = name_of(segments[1], kind, &name)) return error_page(f);
+      return kind == FileKind::kRun ? run_route(request, name, part)
+                                    : record_route(request, name, part);
+    }
   }
   return error_page({404, "nothing is served at " + path});
 }
@@ -309,7 +335,12 @@ Reply Site::events(const Request& request, const std::vector<std::string>& names
   return reply;
 }
 
-Reply Site::index() {
+Reply Site::index(const Request& request) {
+  // Each kind paged by its own argument (runs=P, records=P), the other's page kept.
+  std::int64_t pages[2] = {1, 1};
+  if (Failure f = argument(request, "runs", 1, kLargestNumber, 1, &pages[0])) return error_page(f);
+  if (Failure f = argument(request, "records", 1, kLargestNumber, 1, &pages[1]))
+    return error_page(f);
   // The folder by its own name: where it lies on the machine is not the clients' business.
   const std::string& folder = folder_.folder();
   const std::string shown = folder == "/" ? folder : folder.substr(folder.rfind('/') + 1);
@@ -317,23 +348,57 @@ Reply Site::index() {
   const struct {
     FileKind kind;
     const char* title;
+    const char* counted;  // as the paging counts them
     const char* route;
-  } kinds[] = {{FileKind::kRun, "Runs", "/run/"}, {FileKind::kRecord, "Records", "/record/"}};
-  for (const auto& kind : kinds) {
-    const std::vector<std::string> names = folder_.names(kind.kind);
+  } kinds[] = {{FileKind::kRun, "Runs", "runs", "/run/"},
+               {FileKind::kRecord, "Records", "records", "/record/"}};
+  for (int k = 0; k < 2; ++k) {
+    const auto& kind = kinds[k];
+    bool cut = false;
+    const std::vector<std::string> names = folder_.names(kind.kind, &cut);
+    if (cut) {
+      body += "<p class=\"error\">The folder holds more than " + grouped(kMostLooked) +
+              " files: those past the first " + grouped(kMostLooked) + " are not looked at.</p>\n";
+    }
     if (names.empty() && kind.kind == FileKind::kRecord) continue;
     body += std::string("<h2>") + kind.title + "</h2>\n";
     if (names.empty()) {
       body += "<p>None yet.</p>\n";
       continue;
     }
+    const std::int64_t count = std::int64_t(names.size());
+    const std::int64_t last_page = (count + kFilesAPage - 1) / kFilesAPage;
+    const std::int64_t page_number = std::min(pages[k], last_page);
+    const std::int64_t first = (page_number - 1) * kFilesAPage;
+    const std::int64_t past = std::min(count, first + kFilesAPage);
+    if (last_page > 1) {
+      const auto to = [&](std::int64_t p) {
+        std::int64_t at[2] = {pages[0], pages[1]};
+        at[k] = p;
+        return files::markup_escaped("/?runs=" + std::to_string(at[0]) +
+                                     "&records=" + std::to_string(at[1]));
+      };
+      const std::string id = std::string(kind.counted) + "-";
+      std::string said = std::string(kind.counted) + " " + grouped(first + 1) + "–" +
+                         grouped(past) + " of " + grouped(count);
+      if (page_number > 1) {
+        said += " · <a id=\"" + id + "previous\" href=\"" + to(page_number - 1) +
+                "\">Previous</a>";
+      }
+      if (page_number < last_page) {
+        said += " · <a id=\"" + id + "next\" href=\"" + to(page_number + 1) + "\">Next</a>";
+      }
+      body += "<p id=\"" + id + "pages\">" + said + "</p>\n";
+    }
     body +=
         "<table><tr><th>Name</th><th>Size</th><th>Records</th><th>First read</th>"
         "<th>Last read</th><th>Being written</th></tr>\n";
-    for (const std::string& name : names) {
+    for (std::int64_t i = first; i < past; ++i) {
+      const std::string& name = names[size_t(i)];
       const FileSummary summary = readings_.summary(name, kind.kind);
-      body += "<tr><td><a href=\"" + std::string(kind.route) + name + "\">" + name + "</a></td>" +
-              "<td class=\"number\">" + size_text(summary.size) + "</td>";
+      body += "<tr><td><a href=\"" + std::string(kind.route) + url_encoded(name) + "\">" +
+              files::markup_escaped(name) + "</a></td>" + "<td class=\"number\">" +
+              size_text(summary.size) + "</td>";
       if (!summary.error.empty()) {
         body += "<td colspan=\"4\" class=\"error\">" + files::markup_escaped(summary.error) +
                 "</td></tr>\n";
@@ -349,7 +414,6 @@ Reply Site::index() {
 }
 
 Reply Site::run_route(const Request& request, const std::string& name, const std::string& part) {
-  if (!served_name(name, FileKind::kRun)) return error_page({404, "no such run here"});
   std::int64_t number = 0;
   if (Failure f = argument(request, "record", 0, kLargestNumber, 0, &number)) return error_page(f);
   View view;
@@ -380,9 +444,14 @@ Reply Site::run_route(const Request& request, const std::string& name, const std
 Reply Site::run_page(const std::string& name, std::int64_t number, const View& view) {
   RecordFacts facts;
   const Failure failure = readings_.facts(name, FileKind::kRun, number, &facts);
-  if (failure && (!failure.no_record_yet || number > 0)) return error_page(failure);
-  const bool none = bool(failure);
-  const std::string base = "/run/" + name;
+  const bool none = failure.no_record_yet && number == 0;
+  // A record that cannot be read still has its page: the reason in place of its chart, and
+  // the way to the run's other records. Asked for by its number, the page says so by its
+  // status; as the newest, it is the run's page.
+  const bool unreadable = failure.status == 422 && facts.count > 0;
+  if (failure && !none && !unreadable) return error_page(failure);
+  const bool drawn = !failure;
+  const std::string base = "/run/" + url_encoded(name);
   const std::string at = base + "?record=";
   const std::string shown = std::to_string(facts.number);
   const std::string query = files::markup_escaped(view.query());
@@ -390,7 +459,8 @@ Reply Site::run_page(const std::string& name, std::int64_t number, const View& v
     return std::string("<a id=\"") + id + "\" href=\"" + at + std::to_string(record) + query +
            "\">" + text + "</a>";
   };
-  std::string body = "<h1>" + name + "</h1>\n<p><a href=\"/\">All runs</a></p>\n<nav>";
+  std::string body =
+      "<h1>" + files::markup_escaped(name) + "</h1>\n<p><a href=\"/\">All runs</a></p>\n<nav>";
   body += link("first", 1, "First") +
           link("previous", std::max<std::int64_t>(1, facts.number - 1), "Previous") +
           link("next", std::min(facts.count, facts.number + 1), "Next") +
@@ -410,8 +480,14 @@ Reply Site::run_page(const std::string& name, std::int64_t number, const View& v
           "</dd><dt>Run</dt><dd id=\"writing\">" +
           (facts.being_written ? "being written" : "not being written") +
           "</dd></dl>\n<p id=\"stream\" class=\"error\" hidden></p>\n";
+  body += "<p id=\"unreadable\" class=\"error\"" +
+          (unreadable ? ">Record " + shown + " cannot be read: " +
+                            files::markup_escaped(failure.reason)
+                      : std::string(" hidden>")) +
+          "</p>\n";
   body += "<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the record\"" +
-          (none ? std::string() : " src=\"" + base + "/picture.png?record=" + shown + query + "\"") +
+          (drawn ? " src=\"" + base + "/picture.png?record=" + shown + query + "\""
+                 : std::string(unreadable ? " hidden" : "")) +
           ">\n";
   body += view_form(base, view, number) + "\n";
   body += "<p><a id=\"record-figure\" href=\"" + base + "/figure.svg?record=" + shown + query +
@@ -426,11 +502,12 @@ Reply Site::run_page(const std::string& name, std::int64_t number, const View& v
       "<h2>The run's last records</h2>\n<img id=\"timemaps\" alt=\"time maps of the run's last "
       "records\"" +
       (none ? std::string() : " src=\"" + base + "/timemaps.svg\"") + ">\n";
-  const std::string attributes = " data-run=\"" + name + "\" data-record=\"" + shown +
-                                 "\" data-count=\"" + std::to_string(facts.count) +
+  // The run's name as its links carry it: the page's script puts it in URLs as it is.
+  const std::string attributes = " data-run=\"" + url_encoded(name) + "\" data-record=\"" +
+                                 shown + "\" data-count=\"" + std::to_string(facts.count) +
                                  "\" data-follow=\"" + (number == 0 ? "1" : "0") +
                                  "\" data-view=\"" + query + "\"";
-  return html(200, page(name, body, attributes));
+  return html(unreadable && number > 0 ? 422 : 200, page(name, body, attributes));
 }
 
 Reply Site::bars(const Request& request, const std::string& name, bool csv) {
@@ -473,7 +550,6 @@ std::optional<Reply> Site::record_part(const std::string& name, FileKind kind,
 }
 
 Reply Site::record_route(const Request& request, const std::string& name, const std::string& part) {
-  if (!served_name(name, FileKind::kRecord)) return error_page({404, "no such record file here"});
   View view;
   if (Failure f = view_of(request, &view)) return error_page(f);
   if (std::optional<Reply> reply = record_part(name, FileKind::kRecord, 1, view, part))
@@ -481,11 +557,11 @@ Reply Site::record_route(const Request& request, const std::string& name, const 
   if (!part.empty()) return error_page({404, "nothing is served at " + request.raw_path()});
   RecordFacts facts;
   if (Failure f = readings_.facts(name, FileKind::kRecord, 1, &facts)) return error_page(f);
-  const std::string base = "/record/" + name;
+  const std::string base = "/record/" + url_encoded(name);
   const std::string query =
       view.query().empty() ? "" : "?" + files::markup_escaped(view.query().substr(1));
   const std::string body =
-      "<h1>" + name +
+      "<h1>" + files::markup_escaped(name) +
       "</h1>\n<p><a href=\"/\">All runs</a></p>\n<dl><dt>Read</dt><dd id=\"read-at\">" +
       facts.read_at + "</dd><dt>Source</dt><dd>" + files::markup_escaped(facts.source) +
       "</dd></dl>\n<img id=\"chart\" width=\"640\" height=\"480\" alt=\"the chart of the "

@@ -1,7 +1,8 @@
 #pragma once
 // What camview-serve answers: its routes, the token every one of them asks for when the
 // server has one, and the pages.
-//   /                                      the runs and records of the folder
+// A NAME is percent-encoded (url_text.h): the folder's files may have any name.
+//   /?runs=P&records=P                     the runs and records of the folder, page P of each
 //   /run/NAME?record=K&x=&y=&z=&scale=     a run's page (no record: the newest, followed)
 //   /run/NAME/events                       its live count of records (Server-Sent Events)
 //   /events?run=NAME&run=NAME...           the same of several runs in one stream
@@ -38,7 +39,7 @@ class Site {
 
  private:
   bool admitted(const Request& request) const;
-  Reply index();
+  Reply index(const Request& request);
   // The runs' live counts; `placed`, each event names its run by its place in `names`.
   Reply events(const Request& request, const std::vector<std::string>& names, bool placed);
   Reply run_route(const Request& request, const std::string& name, const std::string& part);

@@ -66,6 +66,8 @@ check "--crate with the simulated crate's options" refused 2 \
 check "--crate needs a port" refused 2 "--crate: host is not HOST:PORT" "$render" --crate host
 check "a short token" refused 2 "a token is one line of 16 to 1024 printable bytes" \
   "$crated" --listen 0 --token-file <(echo short)
+check "a let-go time beyond an hour" refused 2 "--let-go: a whole number of seconds from 1 to 3600" \
+  "$crated" --listen 0 --let-go 3601
 check "no server there" refused 7 "camview-render: the crate at 127.0.0.1:1: no server answered" \
   "$render" --crate 127.0.0.1:1 --keys r --png "$work/x.png"
 
@@ -123,6 +125,21 @@ check "the readout that lost its server gave up" test $? = 7
 check "as a crate that did not answer" grep -q "^No answer from the crate$" "$work/lost.out"
 check "saying why" grep -q "camview-render: the crate at 127.0.0.1:$first_port: the server" "$work/lost.err"
 check "the next readout read its record" test "$(h5dump -H "$work/run.h5" 2>/dev/null | grep -c 'DATASPACE  SIMPLE { ( 1, 4096 )')" -ge 1
+stop_server
+
+# A controller killed in the middle of c keeps the crate for the --let-go time, and no longer.
+start_server --listen 0 --let-go 3
+"$render" --crate "127.0.0.1:$port" --keys c --records 1000000 --png "$work/x.png" \
+  --run "$work/held.h5" >/dev/null 2>&1 &
+render_pid=$!
+# Its first record made the run: it is in control.
+for _ in $(seq 200); do [[ -e $work/held.h5 ]] && break; sleep 0.05; done
+kill -KILL "$render_pid"
+wait "$render_pid" 2>/dev/null
+check "the crate is held for the vanished controller" refused 7 "the crate is in use by another client since" \
+  "$render" --crate "127.0.0.1:$port" --keys r --png "$work/x.png"
+sleep 3.5
+check "and let go after --let-go" "$render" --crate "127.0.0.1:$port" --keys r --png "$work/x.png"
 stop_server
 
 echo "$passes passed, $failures failed"

@@ -207,6 +207,16 @@ TEST(RenderOptions, TheFiguresFormatByNameOrGiven) {
   ASSERT_TRUE(parts) << error;
   EXPECT_TRUE(parts->figure_parts.waveform && parts->figure_parts.chart);
   EXPECT_FALSE(parts->figure_parts.map || parts->figure_parts.heading || parts->run_figure.heading);
+  // A run's panels by the same letters: a its heat maps, b its mean panel.
+  const auto means = parse({"--report", "f.pdf", "--figure-panels", "b"}, &error);
+  ASSERT_TRUE(means) << error;
+  EXPECT_TRUE(means->run_figure.means && !means->run_figure.maps);
+  // The tallest page, in points, for both figures.
+  const auto low = parse({"--report", "f.pdf", "--figure-height", "100"}, &error);
+  ASSERT_TRUE(low) << error;
+  EXPECT_NEAR(low->figure_parts.tallest_pt, 283.46, 0.01);
+  EXPECT_EQ(low->run_figure.tallest_pt, low->figure_parts.tallest_pt);
+  EXPECT_EQ(column->figure_parts.tallest_pt, report::kTallestPage);
 }
 
 TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
@@ -242,8 +252,13 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       // nanoseconds overflow.
       {{"--duration", "9000h"}, "--duration: 9000h is not a time from 1 ms to a year"},
       {{"--duration", "10000000000000h"}, "--duration: 10000000000000h is not a time from 1 ms to a year"},
-      {{"--figure-width", "85"}, "--report-axis, --report-columns, --figure-width, --figure-panels"},
-      {{"--no-figure-title"}, "--report-axis, --report-columns, --figure-width, --figure-panels and"},
+      {{"--figure-width", "85"}, "--report-axis, --report-columns, --figure-width, --figure-height"},
+      {{"--figure-height", "85"}, "--report-axis, --report-columns, --figure-width, --figure-height"},
+      {{"--no-figure-title"}, "--report-axis, --report-columns, --figure-width, --figure-height"},
+      {{"--report", "f.pdf", "--figure-height", "29.9"},
+       "--figure-height: 29.9 is not a height in millimetres from 30 to 240"},
+      {{"--report", "f.pdf", "--figure-height", "241"}, "--figure-height: 241 is not a height"},
+      {{"--report", "f.pdf", "--figure-height", "90mm"}, "--figure-height: 90mm is not a height"},
       {{"--report", "f.pdf", "--figure-panels", "a,a"},
        "--figure-panels: a,a is not a list of panels a, b and c by commas, each once"},
       {{"--report", "f.pdf", "--figure-panels", "a,d"}, "--figure-panels: a,d is not a list"},
@@ -287,6 +302,8 @@ TEST(RenderOptions, BadLinesAreRefusedWithTheirReason) {
       {{"-j4", "a.rec"}, "the tables of many records are --bars-csv, --csv and --bars-h5"},
       {{"a.rec", "b.rec", "--bars-csv", "t", "--records", "2"},
        "--records is for one record, and the tables of many are asked for"},
+      {{"a.rec", "b.rec", "--report", "f.pdf", "--figure-panels", "a,c"},
+       "--figure-panels c is a record's 3-D chart, and the figure of many records has panels a"},
   };
   for (const auto& [args, message] : refused) {
     std::string error;

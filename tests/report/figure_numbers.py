@@ -6,6 +6,8 @@ full record's colour bar numbered at its ends with the range of its data, the va
 column read off its heat map through the colour bar, the record axis's numbers, the mean
 panel's scale, and the title and the subtitle.
 
+A run whose times step back: every record drawn, and each step marked and counted.
+
 A record's: a record at 0 V but for a pulse of 1 V: the waveform's 0 V and 1 V where its
 axes number them, in panel a and on the 3-D panel's own scale, and the time-frequency map's
 colour bar from 0 to just above the record's largest amplitude.
@@ -201,6 +203,45 @@ def record_figure(render, workdir):
           ends[0] == 0 and ends[1] is not None and largest <= ends[1] <= 1.5 * largest)
 
 
+def stepped_figure(writer, workdir):
+    """A run whose clock steps back 2 h before its third record and is put right before its
+    fifth: every record drawn (the third and fourth too, read at times outside first to
+    last), by number whatever axis was asked, the step back marked by a dashed line across
+    every panel, and the subtitle counting it."""
+    for time in ("seconds", "utc"):
+        name = f"times stepping back, by {time}"
+        svg = os.path.join(workdir, f"stepped-{time}.svg")
+        subprocess.run([writer, svg, "stepped", time], check=True)
+        figure = Figure(svg, workdir)
+        full_map, bar = full_record_parts(figure)
+        ticks = record_ticks(figure, full_map)
+        check(f"{name}: records numbered 1 to 5", sorted(ticks) == [1, 2, 3, 4, 5], ticks)
+        if sorted(ticks) != [1, 2, 3, 4, 5]:
+            continue
+        tolerance = 0.5 / bar[0].height
+        shown = [value_at(figure, x, full_map, bar) for _, x in sorted(ticks.items())]
+        check(f"{name}: each record its own column, 0.1 V times its number",
+              all(abs(v - 0.1 * k) <= tolerance for k, v in enumerate(shown, 1)), shown)
+        white = [px for px in range(full_map[0].width) if full_map[0].at(px, 0) == (255, 255, 255)]
+        check(f"{name}: no record left out (no white column)", not white, white[:4])
+        words = " ".join(text for _, _, text in figure.texts)
+        check(f"{name}: the subtitle counts them",
+              "1 record read at a time before the one before it (a clock set back, or runs "
+              "joined), each marked by a dashed line" in words, words[:400])
+        # The mark: dashed, upright, between records 2 and 3, across every panel (the seven
+        # maps and the mean panel).
+        dashed = [points for points, style in figure.paths if "stroke-dasharray" in style]
+        places = sorted({round(x, 1) for points in dashed for x, _ in points})
+        between = [round((ticks[2] + ticks[3]) / 2, 1)]
+        check(f"{name}: dashed lines between records 2 and 3 only", places == between,
+              (places, between))
+        _, _, d, _, f = full_map
+        across = [points for points in dashed
+                  if min(y for _, y in points) <= f + 0.5 and max(y for _, y in points) >= f + d - 0.5]
+        check(f"{name}: a mark across the full record's map", across, len(dashed))
+        check(f"{name}: marks over eight panels", len(dashed) == 8, len(dashed))
+
+
 def main():
     if len(sys.argv) != 3:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
@@ -208,6 +249,7 @@ def main():
     writer, render = sys.argv[1], sys.argv[2]
     with tempfile.TemporaryDirectory(prefix="figure-numbers-") as workdir:
         record_figure(render, workdir)
+        stepped_figure(writer, workdir)
         for records, reduction, top, column, last, mean_top, words in CASES:
             name = f"{records} records, {reduction}"
             svg = os.path.join(workdir, f"{records}-{reduction}.svg")

@@ -4,7 +4,8 @@ smallest, a middle and the largest width --figure-width takes: a record's figure
 whose last column holds fewer records than the others. No two words overlap, none leaves
 the page, and the page is at most 240 mm tall, as a journal's page holds. A figure of the
 panels asked for (--figure-panels) and without its title (--no-figure-title) holds those
-and no others.
+and no others. Figures of a height asked for (--figure-height), near the least their
+panels allow: within it, and their words apart; a height below that least is refused.
 
 Usage: figure_words.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: poppler is missing)
 """
@@ -13,6 +14,7 @@ import html
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -40,10 +42,10 @@ def overlaps(a, b):
             min(a[3], b[3]) - max(a[1], b[1]) > SLACK)
 
 
-def check_page(name, pdf):
+def check_page(name, pdf, tallest_pt=TALLEST_PT):
     """The figure's words, once checked."""
     width, height, words = page_and_words(pdf)
-    check(f"{name}: {height:.1f} points tall, at most {TALLEST_PT:.1f}", height <= TALLEST_PT)
+    check(f"{name}: {height:.1f} points tall, at most {tallest_pt:.1f}", height <= tallest_pt)
     check(f"{name}: words on it", len(words) > 20)
     outside = [w[4] for w in words
                if w[0] < -0.5 or w[1] < -0.5 or w[2] > width + 0.5 or w[3] > height + 0.5]
@@ -70,6 +72,40 @@ def parts_checks(tool, workdir):
     text = check_page("run figure without its title", figure)
     check("run figure without its title: no title", "Records 1 to 5" not in text and
           "Each row's mean" in text)
+    return five
+
+
+# What, its width and height in mm and the panels: each a little above the least its
+# panels allow at that width. The run's full-record name takes three lines at 85 mm.
+HEIGHTS = [
+    ("record", 85, 120, "a,b"),
+    ("record", 60, 95, "b"),
+    ("run", 85, 225, "a,b"),
+    ("run", 85, 152, "a"),
+    ("run", 85, 118, "b"),
+    ("run", 500, 185, "a,b"),
+]
+
+
+def height_checks(tool, five, workdir):
+    for what, width, height, panels in HEIGHTS:
+        name = f"{what} figure of panels {panels}, {width} mm wide, {height} mm tall"
+        figure = os.path.join(workdir, f"{what}-{panels}-{width}-{height}.pdf")
+        source = [five] if what == "run" else []
+        run(tool, *source, "--report", figure, "--figure-width", str(width),
+            "--figure-height", str(height), "--figure-panels", panels)
+        text = check_page(name, figure, height / 25.4 * 72)
+        if what == "run":
+            check(f"{name}: its panels", ("Each row's mean" in text) == ("b" in panels) and
+                  ("window start in the record" in text) == ("a" in panels))
+    # Below the least: refused through the program's exit, saying what it needs, nothing
+    # written.
+    low = os.path.join(workdir, "low.pdf")
+    refused = subprocess.run([tool, "--report", low, "--figure-width", "85",
+                              "--figure-height", "100"], capture_output=True, text=True)
+    check(f"a record figure 100 mm tall refused ({refused.returncode}: {refused.stderr})",
+          refused.returncode == 6 and "cannot draw the record's figure within 100 mm: at 85 mm "
+          "wide it needs" in refused.stderr and not os.path.exists(low))
 
 
 def main():
@@ -97,7 +133,7 @@ def main():
         figure = os.path.join(workdir, "run.pdf")
         run(writer, figure, "seconds")
         check_page("run figure of its own width", figure)
-        parts_checks(tool, workdir)
+        height_checks(tool, parts_checks(tool, workdir), workdir)
     finally:
         if failures:
             print(f"figures kept in {workdir}")

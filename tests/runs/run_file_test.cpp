@@ -190,6 +190,24 @@ TEST_F(RunFileTest, TwoReadersInOneProgramEachReadEveryRecord) {
   expect_records(second, 4);
 }
 
+TEST_F(RunFileTest, ACountTakenWhileTheRunIsOpenTwiceSaysItMayBeBehind) {
+  // The library cannot look at the file anew while the run is open twice in the program:
+  // a follower told so counts again later, or a writer's last records go unseen.
+  write_run(4);
+  RunFile first, second;
+  std::string error;
+  ASSERT_TRUE(first.open(path_, &error)) << error;
+  bool current = false;
+  EXPECT_EQ(first.count(&current), 4);
+  EXPECT_TRUE(current);
+  ASSERT_TRUE(second.open(path_, &error)) << error;
+  EXPECT_EQ(first.count(&current), 4);
+  EXPECT_FALSE(current);
+  ASSERT_TRUE(second.close(&error)) << error;
+  EXPECT_EQ(first.count(&current), 4);
+  EXPECT_TRUE(current);
+}
+
 TEST_F(RunFileTest, ReadTimesGivesABlockOfRecordsTimesUpToTheCount) {
   write_run(5);
   RunFile run;

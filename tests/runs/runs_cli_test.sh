@@ -233,6 +233,14 @@ for case in '3|bench A' '4|bench B' '5|bench B' '6|'; do
 done
 check "session notes: the run's figure names each" grep -qF 'note: bench A; from record 4: bench B; from record 6: no note' \
   <("$render" "$sessions" --report - --report-format svg)
+# The tables' heads give each note from the record it begins at, of the records tabled.
+for case in '|# note: bench A,# note from record 4: bench B,# note from record 6: ' \
+            '4:6|# note: bench B,# note from record 6: ' '5:5|# note: bench B' '6:6|'; do
+  range=${case%%|*}
+  notes=$("$render" "$sessions" ${range:+--record "$range"} --bars-csv - | grep '^# note' | paste -sd,)
+  check "session notes: the bars table${range:+ of records $range} says \"${case#*|}\" (\"$notes\")" \
+    test "$notes" = "${case#*|}"
+done
 "$py" -c "
 import h5py, sys
 with h5py.File(sys.argv[1], 'a') as f:

@@ -157,7 +157,7 @@ def hostile(server, folder, work, serve_tool):
         ("/run/%2e%2e/secret.h5", 400),
         ("/run/%2E%2E%2Fsecret.h5", 400),
         ("/run/..%2fsecret.h5", 400),
-        ("/run/..%252fsecret.h5", 400),
+        ("/run/..%252fsecret.h5", 404),
         ("/run/%2fetc%2fpasswd", 400),
         ("/run/.%2e/secret.h5", 400),
         ("/run/..\\secret.h5", 400),

@@ -235,7 +235,7 @@ def one_stream_of_runs(address, folder, render_tool):
     events.close()
     for target, status in [("/events", 400), ("/events?run=nothing.h5&run=damaged.h5", 404),
                            ("/events?" + "&".join(["run=one.h5"] * 65), 400),
-                           ("/events?run=../one.h5", 404)]:
+                           ("/events?run=../one.h5", 400)]:
         check(f"GET {target[:60]}", get(address, target)[0], status)
 
 

@@ -2,10 +2,12 @@
 // once (cookies are kept per host, not per port), and after a token was changed; a figure
 // opened from a page drawn as the same file from disk is; eight run pages following their
 // runs at once, while another page still loads (a browser opens at most six connections to
-// one server).
+// one server); a run of any name reached from the index and followed, and a run whose newest
+// record cannot be read.
 // Usage: node serve_browsers.js CAMVIEW_SERVE CAMVIEW_RENDER NODE_MODULES
 'use strict';
 const assert = require('node:assert/strict');
+const {execFileSync} = require('node:child_process');
 const {render, startServer, stopServer, launchBrowser, os, fs, path} = require('./serve_common.js');
 
 const [serveTool, renderTool, modules] = process.argv.slice(2);
@@ -125,6 +127,56 @@ async function tabs(browser, work, folder) {
   }
 }
 
+// A run whose name a URL must encode, reached by its link in the index and followed as it
+// grows; a run whose newest record cannot be read shows why in place of its chart, and its
+// next record's chart once it comes.
+async function names(browser, work, folder) {
+  const odd = 'Lauf 1 (ü) #2.h5';
+  render(renderTool, ['--run', path.join(folder, odd), '--keys', 'c', '--records', '1']);
+  const bad = path.join(folder, 'last-bad.h5');
+  render(renderTool, ['--run', bad, '--keys', 'c', '--records', '2']);
+  execFileSync('/usr/bin/python3', ['-c', 'import h5py, sys\n' +
+    'with h5py.File(sys.argv[1], "r+") as f:\n' +
+    '    f["codes"].id.write_direct_chunk((1, 0), b"not a deflated record", filter_mask=0)', bad]);
+  const server = await startServer(serveTool, [folder]);
+  try {
+    const page = await browser.newPage();
+    const position = (text) => page.waitForFunction(
+        (text) => document.getElementById('position').textContent === text, {timeout: 10000, polling: 100}, text);
+    const drawn = () => page.evaluate(() => {
+      const chart = document.getElementById('chart');
+      return !chart.hidden && chart.complete && chart.naturalWidth === 640 &&
+             document.getElementById('unreadable').hidden;
+    });
+    await page.goto(server.url);
+    let link = null;
+    for (const a of await page.$$('a')) {
+      if (await a.evaluate((a) => a.textContent) === odd) link = a;
+    }
+    assert.ok(link, 'the index lists the run by its name');
+    await Promise.all([page.waitForNavigation(), link.click()]);
+    assert.equal(await page.$eval('h1', (h) => h.textContent), odd, 'its page');
+    await position('record 1 of 1');
+    render(renderTool, ['--run', path.join(folder, odd), '--append', '--keys', 'c', '--records', '1']);
+    await position('record 2 of 2');
+    await page.waitForFunction(() => document.getElementById('chart').naturalWidth === 640, {timeout: 10000});
+
+    await page.goto(server.url + 'run/last-bad.h5');
+    assert.match(await page.$eval('#unreadable', (p) => (p.hidden ? '' : p.textContent)),
+                 /^Record 2 cannot be read: /, 'why its newest record has no chart');
+    assert.equal(await page.$eval('#chart', (chart) => chart.hidden), true, 'no chart of it');
+    assert.equal(await page.$eval('#previous', (a) => a.getAttribute('href')), '/run/last-bad.h5?record=1');
+    render(renderTool, ['--run', bad, '--append', '--keys', 'c', '--records', '1']);
+    await position('record 3 of 3');
+    await page.waitForFunction(() => !document.getElementById('chart').hidden &&
+                               document.getElementById('chart').naturalWidth === 640, {timeout: 10000});
+    assert.ok(await drawn(), 'the next record drawn, the reason gone');
+    await page.close();
+  } finally {
+    assert.equal(await stopServer(server), 0);
+  }
+}
+
 async function main() {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'camview-serve-browsers-'));
   const folder = path.join(work, 'runs');
@@ -135,6 +187,7 @@ async function main() {
     await tokens(browser, work, folder);
     await figures(browser, work, folder);
     await tabs(browser, work, folder);
+    await names(browser, work, folder);
   } finally {
     await browser.close();
     fs.rmSync(work, {recursive: true, force: true});

@@ -52,15 +52,29 @@ async function position(page) {
   return page.$eval('#position', (element) => element.textContent);
 }
 
-// Waits until the page says `text` and its chart has loaded the record it names.
+// Waits until the page says `text` and its chart has loaded the record it names; a page that
+// never gets there is described in the failure, with the answers the server refused.
+const refusals = [];
 async function showing(page, text, number) {
-  await page.waitForFunction((text, number) => {
-    const chart = document.getElementById('chart');
-    return document.getElementById('position').textContent === text && chart.complete &&
-           chart.naturalWidth === 640 && chart.src.includes('record=' + number + '&') ||
-           document.getElementById('position').textContent === text && chart.complete &&
-           chart.naturalWidth === 640 && chart.src.endsWith('record=' + number);
-  }, {timeout: 10000}, text, number);
+  try {
+    await page.waitForFunction((text, number) => {
+      const chart = document.getElementById('chart');
+      return document.getElementById('position').textContent === text && chart.complete &&
+             chart.naturalWidth === 640 && (chart.src.includes('record=' + number + '&') ||
+                                            chart.src.endsWith('record=' + number));
+    }, {timeout: 10000}, text, number);
+  } catch (error) {
+    const shown = await page.evaluate(() => {
+      const chart = document.getElementById('chart');
+      return {position: document.getElementById('position').textContent, chart: chart.src,
+              complete: chart.complete, width: chart.naturalWidth,
+              stream: document.getElementById('stream').textContent,
+              writing: document.getElementById('writing').textContent};
+    }).catch(() => ({}));
+    error.message += ` waiting for "${text}": the page shows ${JSON.stringify(shown)}; ` +
+                     `refused: ${JSON.stringify(refusals)}`;
+    throw error;
+  }
 }
 
 async function main() {
@@ -75,9 +89,13 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('console', (message) => {
+      if (message.text().startsWith('DIAG')) refusals.push(message.text());
       if (message.type() === 'error' || message.type() === 'warn') complaints.push(message.text());
     });
     page.on('pageerror', (error) => complaints.push(String(error)));
+    page.on('response', (answer) => {
+      if (answer.status() >= 400) refusals.push(`${answer.status()} ${answer.url()}`);
+    });
     const expected = (number, keys = '') => {
       const png = path.join(work, `record-${number}${keys ? '-keys' : ''}.png`);
       render(renderTool, [run, '--record', String(number), ...(keys ? ['--keys', keys] : []), '--png', png]);

@@ -101,6 +101,10 @@ def run(serve_tool, render_tool, work):
     shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, "bad.h5"))
     with h5py.File(os.path.join(folder, "bad.h5"), "r+") as f:
         f["codes"].id.write_direct_chunk((1, 0), b"not a deflated record", filter_mask=0)
+    # And one whose last record is.
+    shutil.copy(os.path.join(folder, "bench.h5"), os.path.join(folder, "last-bad.h5"))
+    with h5py.File(os.path.join(folder, "last-bad.h5"), "r+") as f:
+        f["codes"].id.write_direct_chunk((2, 0), b"not a deflated record", filter_mask=0)
     with open(os.path.join(folder, "damaged.h5"), "wb") as f:
         f.write(b"\x89HDF\r\n\x1a\n" + b"\xff" * 4000)
     render(render_tool, "bench.h5", "--bars-csv", os.path.join(work, "bars.csv"), cwd=folder)
@@ -219,6 +223,22 @@ def served(server, folder, work):
         if status == 422:
             check(f"GET {target} says why", b"cannot read" in body or b"not a camview run" in body,
                   True)
+
+    # A record that cannot be read still has its page: the way to the others, and the reason
+    # in place of its chart; asked for by its number, the status says so.
+    for target, status, drawn in [("/run/last-bad.h5", 200, False),
+                                  ("/run/last-bad.h5?record=3", 422, False),
+                                  ("/run/last-bad.h5?record=2", 200, True),
+                                  ("/run/bad.h5?record=2", 422, False)]:
+        got, _, body = get(address, target)
+        page = body.decode()
+        check(f"GET {target}", got, status)
+        for link in ("first", "previous", "next", "last", "newest"):
+            check(f"GET {target}: its {link} link", f'id="{link}" href=' in page, True)
+        check(f"GET {target}: its chart", 'src="/run/' in page[page.find('id="chart"'):][:200], drawn)
+        check(f"GET {target}: why there is none",
+              re.search(r'<p id="unreadable" class="error">Record \d cannot be read: cannot read',
+                        page) is not None, not drawn)
 
     # A run rewritten in place keeps its inode: its picture and facts are of what it holds now.
     path = os.path.join(folder, "rewritten.h5")
