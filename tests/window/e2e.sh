@@ -495,6 +495,26 @@ expect_picture "<home>" "$tmp/live.h5"
 echo "ok   a step ends following"
 close_window
 
+# A followed run renamed: the window follows the file it opened, under its new name too, and
+# says so in the strip; a run begun anew under the old name is followed from then on.
+"$render" --run "$tmp/named.h5" --keys r --sim-signal drift --sim-seed 1 >/dev/null ||
+  fail "the render tool could not begin the run"
+start_window "$camview" --follow "$tmp/named.h5"
+expect_picture "" "$tmp/named.h5"
+mv "$tmp/named.h5" "$tmp/moved.h5"
+expect_strip_line 4 "named.h5 was renamed: still following the run it named"
+"$render" --run "$tmp/moved.h5" --append --keys r --sim-signal drift --sim-seed 2 >/dev/null ||
+  fail "the render tool could not add to the renamed run"
+expect_picture "" "$tmp/moved.h5"
+expect_strip_line 4 "named.h5 was renamed: still following the run it named"
+echo "ok   a renamed run is followed on, and the strip says it was renamed"
+"$render" --run "$tmp/named.h5" --keys r --sim-signal drift --sim-seed 3 >/dev/null ||
+  fail "the render tool could not begin a run under the old name"
+expect_strip_line 4 "named.h5 is a new run: following it"
+expect_picture "" "$tmp/named.h5"
+echo "ok   a run begun under the name is followed, and the strip says so"
+close_window
+
 # A signal during "c" with --keep-records: SIGINT and SIGTERM close the window as q does;
 # SIGHUP (the terminal closed) and SIGQUIT end it at once. None leaves a temporary file.
 # (A job started in the background of a script ignores SIGINT and SIGQUIT unless told not to.)
