@@ -29,9 +29,10 @@ struct Limits {
   unsigned arguments = 1000;              // a request's query arguments
   unsigned headers = 200;                 // a request's header lines
   // The memory the library may take for a connection: room to hold a request of head_bytes
-  // with every argument, cookie and header it parses out of it, so that such a request gets
-  // this server's own answer; the library answers 414 or 431 itself beyond it. Only what a
-  // request fills is touched.
+  // with the cookies and headers it parses out of it, and some 4,000 query arguments, so that
+  // such a request gets this server's own answer; the library answers 414 or 431 itself
+  // beyond it, or, for more arguments, closes the connection (it parses them before any
+  // callback can answer). A connection kept alive holds about this much.
   size_t connection_memory = 256 * 1024;
   std::chrono::seconds request_time{10};  // from connecting to the end of the headers, and idle
 };

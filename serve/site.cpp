@@ -315,8 +315,8 @@ Reply Site::answer(const Request& request) {
   const std::vector<std::string> segments = segments_of(path);
   if (segments.size() == 2 || segments.size() == 3) {
     const std::string part = segments.size() == 3 ? segments[2] : "";
-    const FileKind kind = segments[0] == "run" ? FileKind::kRun : FileKind::kRecord;
     if (segments[0] == "run" || segments[0] == "record") {
+      const FileKind kind = segments[0] == "run" ? FileKind::kRun : FileKind::kRecord;
       std::string name;
       if (Failure f = name_of(segments[1], kind, &name)) return error_page(f);
       return kind == FileKind::kRun ? run_route(request, name, part)
@@ -356,7 +356,8 @@ Reply Site::index(const Request& request) {
     const auto& kind = kinds[k];
     bool cut = false;
     const std::vector<std::string> names = folder_.names(kind.kind, &cut);
-    if (cut) {
+    // Said once: the files looked at are the same for both kinds.
+    if (cut && k == 0) {
       body += "<p class=\"error\">The folder holds more than " + grouped(kMostLooked) +
               " files: those past the first " + grouped(kMostLooked) + " are not looked at.</p>\n";
     }
