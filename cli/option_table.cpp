@@ -160,27 +160,33 @@ bool no_figure_title(std::string_view, Options& options, std::string*) {
   return true;
 }
 
-bool figure_width(std::string_view value, Options& options, std::string* why) {
+// A page's size in millimetres from `least` to `most`, as points; nothing, with *why saying
+// what `what` (a width, a height) takes, for any other text.
+std::optional<double> page_points(std::string_view value, const char* what, double least,
+                                  double most, std::string* why) {
   double mm = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
-  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= 60 && mm <= 500)) {
-    *why = std::string(value) + " is not a width in millimetres from 60 to 500";
-    return false;
+  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= least && mm <= most)) {
+    *why = std::string(value) + " is not a " + what + " in millimetres from " +
+           std::to_string(static_cast<int>(least)) + " to " + std::to_string(static_cast<int>(most));
+    return std::nullopt;
   }
-  options.figure_width_pt = mm / 25.4 * 72;
+  return mm / 25.4 * 72;
+}
+
+bool figure_width(std::string_view value, Options& options, std::string* why) {
+  const std::optional<double> points = page_points(value, "width", 60, 500, why);
+  if (!points) return false;
+  options.figure_width_pt = *points;
   options.run_figure.width_pt = options.figure_width_pt;
   options.run_figure_given = true;
   return true;
 }
 
 bool figure_height(std::string_view value, Options& options, std::string* why) {
-  double mm = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), mm);
-  if (ec != std::errc{} || end != value.data() + value.size() || !(mm >= 30 && mm <= 240)) {
-    *why = std::string(value) + " is not a height in millimetres from 30 to 240";
-    return false;
-  }
-  options.figure_parts.tallest_pt = mm / 25.4 * 72;
+  const std::optional<double> points = page_points(value, "height", 30, 240, why);
+  if (!points) return false;
+  options.figure_parts.tallest_pt = *points;
   options.run_figure.tallest_pt = options.figure_parts.tallest_pt;
   options.run_figure_given = true;
   return true;

@@ -377,9 +377,7 @@ bool write_figure(const State& s, files::ByteSink& out, FigureFormat format, dou
   const Ink legend_ink = ink_of([&s, &scene](cairo_t* cr) { legend(s, cr, scene); });
   const Layout l = layout_of(s, width_pt, measure, legend_ink, parts);
   if (l.height > page_width(parts.tallest_pt)) {
-    *error = "cannot draw the record's figure within " + mm_text(parts.tallest_pt) + ": at " +
-             mm_text(l.width) + " wide it needs " + mm_text(l.height) +
-             " at the least (fewer panels or no title take less)";
+    *error = too_tall("the record's figure", parts.tallest_pt, l.width, l.height);
     return false;
   }
   return write_page(

@@ -116,8 +116,12 @@ FontsHeld::~FontsHeld() {
   FcFini();
 }
 
-std::string mm_text(double points) {
-  return std::to_string(static_cast<int>(std::ceil(points / 72 * 25.4 - 1e-9))) + " mm";
+std::string too_tall(const std::string& figure, double tallest, double width, double least) {
+  const auto mm = [](double points) {
+    return std::to_string(static_cast<int>(std::ceil(points / 72 * 25.4 - 1e-9))) + " mm";
+  };
+  return "cannot draw " + figure + " within " + mm(tallest) + ": at " + mm(width) +
+         " wide it needs " + mm(least) + " at the least (fewer panels or no title take less)";
 }
 
 double page_width(double asked) {

@@ -26,8 +26,9 @@ struct FigureParts {
   double tallest_pt = kTallestPage;  // as asked: a layout keeps within page_width(tallest_pt)
 };
 
-// Points as whole millimetres, rounded up, for a message of a page's size: "98 mm".
-std::string mm_text(double points);
+// Why a figure is not drawn: "cannot draw the run's figure within 100 mm: at 85 mm wide it
+// needs 120 mm at the least (...)", its sizes in points, given as whole millimetres up.
+std::string too_tall(const std::string& figure, double tallest, double width, double least);
 
 // The width write_page gives a page asked to be `asked` points wide: whole 3 points, rounded
 // down so that it fits the column it was asked for. A figure is laid out to it, and to the

@@ -504,9 +504,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
   double least_height = 0;
   const std::optional<PanelHeights> fitted = fitted_heights(rows, fixed, choice, &least_height);
   if (!fitted) {
-    *error = "cannot draw the run's figure within " + mm_text(choice.tallest_pt) + ": at " +
-             mm_text(width) + " wide it needs " + mm_text(least_height) +
-             " at the least (fewer panels or no title take less)";
+    *error = too_tall("the run's figure", choice.tallest_pt, width, least_height);
     return false;
   }
   const PanelHeights heights = *fitted;
