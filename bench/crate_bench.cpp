@@ -71,7 +71,7 @@ class Crated {
   std::unique_ptr<net::RemoteLink> remote_;
 };
 
-// One call of one cycle: what every call costs on the link, whatever it carries.
+// One cycle: what a message each way on the session's stream costs, whatever it carries.
 void BM_CycleThroughCrated(benchmark::State& state) {
   sim::Bench bench(fixed_noise());
   Crated crated(bench);

@@ -106,7 +106,7 @@ rows = [
     ("record beside the program (simulated link)", f"{$beside:.1f} us", "", None),
     ("record through camview-crated, loopback", f"{$loop:.1f} us = {$loop / $beside:.2f} x beside",
      "<= 1.3 x beside", $loop / $beside <= 1.3),
-    ("  one call of one cycle, loopback", f"{$loop_call:.1f} us", "", None),
+    ("  one cycle, a message each way on the stream, loopback", f"{$loop_call:.1f} us", "", None),
     ("round trip of the 2 ms link (TCP, median)", f"{$rtt / 1000:.2f} ms", "", None),
     ("record through camview-crated, 2 ms link", f"{$far_record / 1000:.2f} ms = beside + "
      f"{($far_record - $beside) / $rtt:.2f} round trips", "<= beside + 2 round trips",

@@ -1,10 +1,24 @@
 #include "cli/bench_choice.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "records/codes_reader.h"
 
 namespace cli {
+
+SimSettings sim_settings_of(const Options& options) {
+  SimSettings settings;
+  if (!options.codes.empty()) {
+    settings.signal = "the codes of " + std::filesystem::path(options.codes).filename().string();
+    return settings;
+  }
+  for (const sim::NamedShape& named : sim::kSignalShapes) {
+    if (named.shape == options.sim_signal) settings.signal = named.name;
+  }
+  settings.seed = options.sim_seed;
+  return settings;
+}
 
 std::optional<sim::BenchOptions> bench_options_of(const Options& options, std::string* error) {
   sim::BenchOptions bench;

@@ -5,10 +5,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "app/session_runs.h"
+#include "cli/bench_choice.h"
 #include "cli/option_table.h"
 #include "cli/option_text.h"
 #include "cli/usage.h"
@@ -184,7 +184,8 @@ std::optional<Request> take_request(Program program, const std::string& name,
 }
 
 std::optional<SessionOptions> session_of(::ProgramState& s, const Options& options,
-                                         const Request& request, std::string* error) {
+                                         const Request& request, std::string* error,
+                                         const SimSettings* served) {
   SessionOptions session;
   if (!is_folder(options.save_dir)) {
     *error = "--save-dir " + options.save_dir + ": not a folder";
@@ -202,14 +203,9 @@ std::optional<SessionOptions> session_of(::ProgramState& s, const Options& optio
   session.append_run = options.append;
   session.sample_interval_s = options.sample_interval_s;
   session.note = options.note;
-  if (!options.codes.empty()) {
-    session.sim_signal = "the codes of " + std::filesystem::path(options.codes).filename().string();
-  } else {
-    for (const sim::NamedShape& named : sim::kSignalShapes) {
-      if (named.shape == options.sim_signal) session.sim_signal = named.name;
-    }
-    session.sim_seed = options.sim_seed;
-  }
+  const SimSettings sim = served != nullptr ? *served : sim_settings_of(options);
+  session.sim_signal = sim.signal;
+  session.sim_seed = sim.seed;
   // A run to follow that is not made yet is awaited, whatever its name.
   struct stat status {};
   if (request.input == Input::kRunFile ||
@@ -240,17 +236,18 @@ std::optional<SessionOptions> session_of(::ProgramState& s, const Options& optio
 
 std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
                                            const Options& options, const Request& request,
-                                           int* status) {
+                                           int* status, const SimSettings* served) {
   std::string error;
-  std::optional<SessionOptions> session = session_of(s, options, request, &error);
+  std::optional<SessionOptions> session = session_of(s, options, request, &error, served);
   if (!session) *status = refuse_input(name, error);
   return session;
 }
 
 std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
-                                           const Options& options, int* status) {
+                                           const Options& options, int* status,
+                                           const SimSettings* served) {
   return take_session(s, name, options, Request{Work::kPicture, look_at_input(options.record)},
-                      status);
+                      status, served);
 }
 
 }  // namespace cli

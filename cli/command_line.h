@@ -8,6 +8,7 @@
 
 #include "app/program_state.h"
 #include "app/session.h"
+#include "cli/bench_choice.h"
 #include "cli/options.h"
 #include "cli/request.h"
 
@@ -31,17 +32,21 @@ std::optional<Request> take_request(Program program, const std::string& name,
 
 // The session the options ask for when they ask for a picture, checked before the run: the
 // folders are folders, the record file is read, and the runs are opened or begun (see
-// app/session_runs.h) in `s`. Nothing, with *error, when one is not (exit status 2).
+// app/session_runs.h) in `s`. Nothing, with *error, when one is not (exit status 2). A run
+// keeps the simulated crate's settings of the options, or `served` (those of the crate's
+// server) when given.
 std::optional<SessionOptions> session_of(::ProgramState& s, const Options& options,
-                                         const Request& request, std::string* error);
+                                         const Request& request, std::string* error,
+                                         const SimSettings* served = nullptr);
 
 // session_of, a refusal written as "NAME: reason" with *status set. Without a request, that
 // of a window, which always shows a picture.
 std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
                                            const Options& options, const Request& request,
-                                           int* status);
+                                           int* status, const SimSettings* served = nullptr);
 std::optional<SessionOptions> take_session(::ProgramState& s, const std::string& name,
-                                           const Options& options, int* status);
+                                           const Options& options, int* status,
+                                           const SimSettings* served = nullptr);
 
 // A refusal before the run, on standard error, and the bad-arguments status: of the
 // command line as "NAME: reason" and a pointer to --help; of an input file it names (a

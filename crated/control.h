@@ -1,7 +1,8 @@
 #pragma once
 // Who controls the crate: one client at a time, by the session it was given. A client
-// silent for longer than the let-go time (and not in a call) loses the crate to the next
-// one that asks; until then another is refused, told since when the crate is in use.
+// silent for longer than the let-go time (and with no request at the crate) loses the crate
+// to the next one that asks; until then another is refused, told since when the crate is in
+// use. Nothing wakes to let go: the next that asks finds out.
 
 #include <chrono>
 #include <cstdint>
@@ -20,7 +21,7 @@ class Control {
   // The session of a client taking control: `previous` again when it still holds it, a new
   // one when nobody does; nothing, with *why, while another holds it.
   std::optional<uint64_t> open(uint64_t previous, std::string* why);
-  // Whether `session` holds control; a call it begins keeps it until done() is called.
+  // Whether `session` holds control; a request it begins keeps it until done() is called.
   bool begin(uint64_t session);
   void done(uint64_t session);
   void close(uint64_t session);

@@ -13,6 +13,7 @@ std::unique_ptr<grpc::Server> start_server(CrateService& service, const std::str
   grpc::ResourceQuota quota("camview-crated");
   quota.SetMaxThreads(8);
   builder.SetResourceQuota(quota);
+  builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::CQ_TIMEOUT_MSEC, 3600 * 1000);
   std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
   if (*port == 0) server.reset();
   return server;

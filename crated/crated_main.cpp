@@ -117,6 +117,11 @@ int main(int argc, char** argv) {
     settings.source = crated::wire::SOURCE_CARD;
   }
 #endif
+  if (settings.source == crated::wire::SOURCE_SIMULATED) {
+    const cli::SimSettings sim = cli::sim_settings_of(*options);
+    settings.sim_signal = sim.signal;
+    settings.sim_seed = sim.seed;
+  }
   std::FILE* log_file = nullptr;
   std::optional<sim::CycleLog> cycle_log;
   if (!options->port_log.empty()) {

@@ -100,7 +100,11 @@ int main(int argc, char** argv) {
         &s->readout_source, &status);
     if (!remote) return status;
   }
-  auto session = cli::take_session(*s, kName, *options, *request, &status);
+  // A run through the crate's server keeps the settings of the simulated crate there.
+  std::optional<cli::SimSettings> served;
+  if (remote) served = cli::SimSettings{remote->served()->sim_signal, remote->served()->sim_seed};
+  auto session =
+      cli::take_session(*s, kName, *options, *request, &status, served ? &*served : nullptr);
   if (!session) return status;
   // The script's keys are all typed before "c" starts: a bounded run ends by its bound.
   session->keys_stop_bounded_run = false;

@@ -1,8 +1,9 @@
 #pragma once
-// The crate served by camview-crated on another machine, as a link: each cycle one call,
-// and a list of cycles (a whole readout) one call with its waits run at the server. The
-// first call takes control of the crate; a call after the server was lost or restarted
-// takes it again, so a readout after a restart goes through.
+// The crate served by camview-crated on another machine, as a link: one stream for the
+// session, each cycle a message each way, and a list of cycles (a whole readout) one
+// message each way with its waits run at the server. The first call takes control of the
+// crate; a call after the server was lost or restarted takes it again, so a readout after a
+// restart goes through.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,8 @@ namespace grpc {
 class Status;
 }
 namespace camview::crate::v1 {
-class ListRequest;
-class ListReply;
+class Request;
+class Reply;
 }  // namespace camview::crate::v1
 
 namespace net {
@@ -30,9 +31,15 @@ struct RemoteOptions {
 
 // What the server's crate is.
 enum class RemoteSource { kSimulated, kCard };
+// And, for the simulated crate, what makes its records: its signal's name and seed.
+struct RemoteCrate {
+  RemoteSource source = RemoteSource::kSimulated;
+  std::string sim_signal;
+  std::optional<uint32_t> sim_seed;
+};
 
-// How long a call of one cycle, or of a list beyond its waits, may take before the crate is
-// taken for one that did not answer.
+// How long a cycle, or a list beyond its waits, may take before the crate is taken for one
+// that did not answer.
 inline constexpr int32_t kCallTimeMs = 2000;
 
 class RemoteLink final : public CrateLink {
@@ -47,7 +54,10 @@ class RemoteLink final : public CrateLink {
   // reached.
   bool open(std::string* why);
   // Known once a session was opened.
-  std::optional<RemoteSource> source() const { return source_; }
+  std::optional<RemoteSource> source() const {
+    return served_ ? std::optional(served_->source) : std::nullopt;
+  }
+  const std::optional<RemoteCrate>& served() const { return served_; }
 
   camac::CycleReply cycle(int16_t crate, int16_t N, int16_t A, int16_t F,
                           uint16_t data) override;
@@ -62,30 +72,34 @@ class RemoteLink final : public CrateLink {
  private:
   struct Wire;
 
-  // Calls `call` (which returns its grpc::Status) in a session, opened first when there is
-  // none and opened again once when the server knows the session no longer; false, said,
-  // when it fails.
-  template <typename Call>
-  bool with_session(Call call);
-  // The list's call, taking the user's Esc during its waits.
-  grpc::Status list_call(const camview::crate::v1::ListRequest& request,
-                         const camac::CycleList& list, camac::ListWaits& waits,
-                         camview::crate::v1::ListReply* reply, bool* abandoned);
+  // Sends `request` in a session, opened first when there is none and opened again once
+  // when the server knows the session no longer, and takes its reply within `ms`; false,
+  // said, when it fails. With `waits`, the user may end it (*abandoned) as a wait beside the
+  // program.
+  bool call(const camview::crate::v1::Request& request, camview::crate::v1::Reply* reply,
+            int32_t ms, camac::ListWaits* waits = nullptr, bool* abandoned = nullptr);
+  // One request and its reply on the stream there is.
+  grpc::Status exchange(const camview::crate::v1::Request& request,
+                        camview::crate::v1::Reply* reply, int32_t ms, camac::ListWaits* waits,
+                        bool* abandoned);
 
   camac::CycleReply one_cycle(int16_t crate, int16_t N, int16_t A, int16_t F, uint16_t data,
                               bool no_data);
   bool command(int16_t crate, int command);
   // A failed call: said once, and the session opened again before the next call.
   void failed(const std::string& why);
+  // Ends the stream there is, with what its end said: giving control back, cancelling it,
+  // or taking the end the server (or the await that cancelled it) already made.
+  enum class End { kGiveBack, kCancel, kEnded };
+  grpc::Status end_stream(End how);
   void answered() { failing_ = false; }
 
   std::unique_ptr<Wire> wire_;
   std::function<void(const std::string&)> tell_;
   std::string token_;
   uint64_t session_ = 0;
-  bool reopen_ = true;
   bool failing_ = false;
-  std::optional<RemoteSource> source_;
+  std::optional<RemoteCrate> served_;
 };
 
 }  // namespace net

@@ -29,7 +29,11 @@ int main(int argc, char** argv) {
         &s->readout_source, &status);
     if (!remote) return status;
   }
-  const auto session = cli::take_session(*s, "camview", *options, &status);
+  // A run through the crate's server keeps the settings of the simulated crate there.
+  std::optional<cli::SimSettings> served;
+  if (remote) served = cli::SimSettings{remote->served()->sim_signal, remote->served()->sim_seed};
+  const auto session =
+      cli::take_session(*s, "camview", *options, &status, served ? &*served : nullptr);
   if (!session) return status;
   SdlScreen screen(*s);
   use_screen(*s, screen);

@@ -88,6 +88,15 @@ check "the client's log is the server's, a wait in one line" bash -c "
     diff - '$work/client-plain'"
 stop_server
 
+# A run through the server keeps the server's signal and seed, which made its records, not
+# the client's own (the render tool's are bursts and 583).
+start_server --listen 0 --sim-signal chirp --sim-seed 9
+"$render" --crate "127.0.0.1:$port" --keys r --run "$work/served.h5" >/dev/null
+check "the run keeps the server's signal" bash -c \
+  "h5dump -a /sim_signal '$work/served.h5' | grep -qF '(0): \"chirp\"'"
+check "and its seed" bash -c "h5dump -a /sim_seed '$work/served.h5' | grep -qF '(0): 9'"
+stop_server
+
 # TLS and a token, on the loopback with a certificate for it.
 # The address, not a name: a name goes through the resolver library, which keeps a few bytes
 # to the end that the sanitizers take for a leak.

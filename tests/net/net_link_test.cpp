@@ -194,26 +194,57 @@ TEST(NetControl, OneClientAtATimeAndASilentOneIsLetGo) {
   ASSERT_TRUE(a.open(&why)) << why;
 }
 
-// Raw calls, as a hostile client makes them.
+// A session's stream as a hostile client drives it: each request written and its reply read,
+// or the stream's end.
+class RawSession {
+ public:
+  RawSession(wire::Crate::Stub& stub, const std::string& token) {
+    context_.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    if (!token.empty()) context_.AddMetadata("camview-token", token);
+    stream_ = stub.Session(&context_);
+  }
+  // The reply, or nothing once the stream has ended, with status().
+  std::optional<wire::Reply> ask(const wire::Request& request) {
+    wire::Reply reply;
+    if (stream_->Write(request) && stream_->Read(&reply)) return reply;
+    status_ = stream_->Finish();
+    return std::nullopt;
+  }
+  std::optional<uint64_t> open(uint64_t previous) {
+    wire::Request request;
+    request.mutable_open()->set_session(previous);
+    const std::optional<wire::Reply> reply = ask(request);
+    if (!reply) return std::nullopt;
+    return reply->open().session();
+  }
+  const grpc::Status& status() const { return status_; }
+
+ private:
+  grpc::ClientContext context_;
+  std::unique_ptr<grpc::ClientReaderWriter<wire::Request, wire::Reply>> stream_;
+  grpc::Status status_;
+};
+
 class NetRefusalTest : public ::testing::Test {
  protected:
   NetRefusalTest() {
     settings_.token = "0123456789abcdef-token";
+    settings_.let_go = std::chrono::milliseconds(300);
     server_ = std::make_unique<ServedCrate>(settings_);
     channel_ = grpc::CreateChannel(server_->target(), grpc::InsecureChannelCredentials());
     stub_ = wire::Crate::NewStub(channel_);
   }
 
-  std::unique_ptr<grpc::ClientContext> context(const std::string& token) {
-    auto context = std::make_unique<grpc::ClientContext>();
-    context->set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
-    if (!token.empty()) context->AddMetadata("camview-token", token);
-    return context;
-  }
-  uint64_t open() {
-    wire::OpenReply reply;
-    EXPECT_TRUE(stub_->Open(context(settings_.token).get(), {}, &reply).ok());
-    return reply.session();
+  // What a session that took control (again) says to `request`: its reply, or the status its
+  // stream ended with.
+  grpc::Status refusal(const wire::Request& request) {
+    RawSession session(*stub_, settings_.token);
+    const std::optional<uint64_t> opened = session.open(session_);
+    EXPECT_TRUE(opened) << session.status().error_message();
+    if (!opened) return session.status();
+    session_ = *opened;
+    EXPECT_FALSE(session.ask(request));
+    return session.status();
   }
 
   sim::Bench bench_;
@@ -221,57 +252,44 @@ class NetRefusalTest : public ::testing::Test {
   std::unique_ptr<ServedCrate> server_;
   std::shared_ptr<grpc::Channel> channel_;
   std::unique_ptr<wire::Crate::Stub> stub_;
+  uint64_t session_ = 0;
 };
 
 TEST_F(NetRefusalTest, EveryBadRequestIsRefusedWithItsReason) {
   for (const std::string token : {"", "0123456789abcdef-tokem", "0123456789abcdef-token-"}) {
-    wire::OpenReply reply;
-    const grpc::Status status = stub_->Open(context(token).get(), {}, &reply);
-    EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAUTHENTICATED) << token;
-    EXPECT_EQ(status.error_message(), "no token, or not the crate's token");
+    RawSession session(*stub_, token);
+    EXPECT_FALSE(session.open(0));
+    EXPECT_EQ(session.status().error_code(), grpc::StatusCode::UNAUTHENTICATED) << token;
+    EXPECT_EQ(session.status().error_message(), "no token, or not the crate's token");
   }
-  const uint64_t session = open();
-  auto cycle = [&](int crate, int n, int a, int f, uint32_t data, uint64_t in) {
-    wire::CycleRequest request;
-    request.set_session(in);
-    request.set_crate(crate);
-    request.set_n(n);
-    request.set_a(a);
-    request.set_f(f);
-    request.set_data(data);
-    wire::CycleReply reply;
-    return stub_->Cycle(context(settings_.token).get(), request, &reply);
+  auto cycle = [&](int crate, int n, int a, int f, uint32_t data) {
+    wire::Request request;
+    wire::CycleRequest& cycle = *request.mutable_cycle();
+    cycle.set_crate(crate);
+    cycle.set_n(n);
+    cycle.set_a(a);
+    cycle.set_f(f);
+    cycle.set_data(data);
+    return request;
   };
+  auto list = [&](auto fill) {
+    wire::Request request;
+    fill(request.mutable_list());
+    return request;
+  };
+  wire::Request opened_again;
+  opened_again.mutable_open();
   const struct {
-    grpc::Status status;
-    grpc::StatusCode code;
+    wire::Request request;
     const char* message;
   } cases[] = {
-      {cycle(0, 17, 16, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "A 16 is not 0 to 15"},
-      {cycle(8, 17, 0, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "crate 8 is not 0 to 7"},
-      {cycle(0, 32, 0, 0, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "N 32 is not 0 to 31"},
-      {cycle(0, 17, 0, -1, 0, session), grpc::StatusCode::INVALID_ARGUMENT, "F -1 is not 0 to 31"},
-      {cycle(0, 17, 0, 16, 0x10000, session), grpc::StatusCode::INVALID_ARGUMENT,
-       "the word 65536 is wider than 16 bits"},
-      {cycle(0, 17, 0, 0, 0, session + 1), grpc::StatusCode::NOT_FOUND,
-       "no such session: take control of the crate first (Open)"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.status.error_code(), c.code) << c.message;
-    EXPECT_EQ(c.status.error_message(), c.message);
-  }
-
-  auto list = [&](auto fill) {
-    wire::ListRequest request;
-    request.set_session(session);
-    fill(&request);
-    wire::ListReply reply;
-    return stub_->RunList(context(settings_.token).get(), request, &reply);
-  };
-  const struct {
-    grpc::Status status;
-    const char* message;
-  } lists[] = {
+      {cycle(0, 17, 16, 0, 0), "A 16 is not 0 to 15"},
+      {cycle(8, 17, 0, 0, 0), "crate 8 is not 0 to 7"},
+      {cycle(0, 32, 0, 0, 0), "N 32 is not 0 to 31"},
+      {cycle(0, 17, 0, -1, 0), "F -1 is not 0 to 31"},
+      {cycle(0, 17, 0, 16, 0x10000), "the word 65536 is wider than 16 bits"},
+      {opened_again, "a session is opened once, first"},
+      {wire::Request(), "a request of no kind"},
       {list([](wire::ListRequest* r) { r->add_steps()->set_repeat(16384); }),
        "a list holds at most 16384 steps"},
       {list([](wire::ListRequest* r) {
@@ -293,17 +311,49 @@ TEST_F(NetRefusalTest, EveryBadRequestIsRefusedWithItsReason) {
        }),
        "step 2: no kind of step 9"},
   };
-  for (const auto& c : lists) {
-    EXPECT_EQ(c.status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << c.message;
-    EXPECT_EQ(c.status.error_message(), c.message);
+  for (const auto& c : cases) {
+    const grpc::Status status = refusal(c.request);
+    EXPECT_EQ(status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << c.message;
+    EXPECT_EQ(status.error_message(), c.message);
   }
+  // A session begins with Open.
+  RawSession unopened(*stub_, settings_.token);
+  EXPECT_FALSE(unopened.ask(cycle(0, 17, 0, 0, 0)));
+  EXPECT_EQ(unopened.status().error_message(), "a session begins with Open");
   // A request beyond the server's bound on messages never reaches the crate.
-  wire::ListRequest huge;
-  huge.set_session(session);
-  for (int i = 0; i < 400000; ++i) huge.add_steps()->set_n(17);
-  wire::ListReply reply;
-  EXPECT_EQ(stub_->RunList(context(settings_.token).get(), huge, &reply).error_code(),
-            grpc::StatusCode::RESOURCE_EXHAUSTED);
+  wire::Request huge;
+  for (int i = 0; i < 400000; ++i) huge.mutable_list()->add_steps()->set_n(17);
+  EXPECT_EQ(refusal(huge).error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+}
+
+TEST_F(NetRefusalTest, AtMostFourStreamsAtOnceAndOneSilentForTheLetGoTimeMakesRoom) {
+  std::vector<std::unique_ptr<RawSession>> held;
+  uint64_t session = 0;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<RawSession>(*stub_, settings_.token));
+    // The controller's own session may be taken up on each.
+    const std::optional<uint64_t> opened = held.back()->open(session);
+    ASSERT_TRUE(opened) << held.back()->status().error_message();
+    session = *opened;
+  }
+  RawSession fifth(*stub_, settings_.token);
+  EXPECT_FALSE(fifth.open(session));
+  EXPECT_EQ(fifth.status().error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
+  EXPECT_EQ(fifth.status().error_message(), "more than 4 streams at once");
+
+  // Kept busy, the last three stay; the first, silent for the let-go time, gives way.
+  wire::Request naf;
+  naf.mutable_cycle()->set_n(17);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (std::chrono::steady_clock::now() < until) {
+    for (size_t i = 1; i < held.size(); ++i) ASSERT_TRUE(held[i]->ask(naf));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  RawSession sixth(*stub_, settings_.token);
+  EXPECT_TRUE(sixth.open(session)) << sixth.status().error_message();
+  EXPECT_FALSE(held[0]->ask(naf));
+  EXPECT_EQ(held[0]->status().error_code(), grpc::StatusCode::CANCELLED);
+  for (size_t i = 1; i < held.size(); ++i) EXPECT_TRUE(held[i]->ask(naf));
 }
 
 }  // namespace
