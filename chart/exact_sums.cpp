@@ -12,8 +12,8 @@ bool mean_is_exact_avx512(const float* u);
 bool mean_is_exact_avx2(const float* u);
 void interleave_avx512(const float* const* records, float* out);
 void interleave_avx2(const float* const* records, float* out);
-void interleave_volts_avx512(const uint16_t* const* codes, float* const* volts, float* out);
-void interleave_volts_avx2(const uint16_t* const* codes, float* const* volts, float* out);
+void interleave_volts_avx512(const RecordCodes* codes, float* const* volts, float* out);
+void interleave_volts_avx2(const RecordCodes* codes, float* const* volts, float* out);
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
                             double* sums);
 int add_terms_across_avx2(const float* u, const double* factors, int chains, int from, int to,
@@ -74,7 +74,7 @@ void interleave_records(int lanes, const float* const* records, float* out) {
   }
 }
 
-void interleave_volts_of_codes(int lanes, const uint16_t* const* codes, float* const* volts,
+void interleave_volts_of_codes(int lanes, const RecordCodes* codes, float* const* volts,
                                float* out) {
   if (lanes == 8) {
     interleave_volts_avx512(codes, volts, out);
