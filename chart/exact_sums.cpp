@@ -1,5 +1,8 @@
 #include "chart/exact_sums.h"
 
+#include <cstdlib>
+#include <string_view>
+
 // The lanes, each built for its CPU in a file of its own (exact_sums_avx512.cpp,
 // exact_sums_avx2.cpp).
 int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
@@ -50,7 +53,13 @@ bool exact_lanes_run(int lanes) {
 }
 
 int widest_exact_lanes() {
-  static const int widest = exact_lanes_run(8) ? 8 : exact_lanes_run(4) ? 4 : 0;
+  static const int widest = [] {
+    const int run = exact_lanes_run(8) ? 8 : exact_lanes_run(4) ? 4 : 0;
+    const char* asked = std::getenv("CAMVIEW_SUM_LANES");
+    const std::string_view narrower = asked != nullptr ? asked : "";
+    if (narrower == "4" && run > 4) return 4;
+    return narrower == "0" ? 0 : run;
+  }();
   return widest;
 }
 

@@ -63,7 +63,9 @@ void add_terms_plain(const float* u, const double* factors, int chains, int from
 double add_term_extended(double s, double u, double f);
 
 // Whether this CPU runs the exact sums in lanes of that width: 8 with AVX-512, 4 with AVX2
-// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain.
+// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain; the
+// environment's CAMVIEW_SUM_LANES of 4 or 0 narrows that, so that a machine with wider lanes
+// measures the narrower ones as a whole program (the same amplitudes, to the bit).
 bool exact_lanes_run(int lanes);
 int widest_exact_lanes();
 
