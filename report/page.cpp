@@ -4,7 +4,6 @@
 #include <cairo-svg.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cctype>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -15,14 +14,6 @@
 #include "report/svg_texts.h"
 
 namespace report {
-
-std::optional<FigureFormat> figure_format_of(const std::string& path) {
-  std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == ".svg") return FigureFormat::kSvg;
-  if (ending == ".pdf") return FigureFormat::kPdf;
-  return std::nullopt;
-}
 
 // The drawing is made again onto the page rather than painted from the recording: cairo's
 // SVG output misplaces an unbounded recording.

@@ -48,6 +48,14 @@ alone=$(mktemp -d)
 cp "$1" "$alone/"
 check "$alone/camview" 7 "camview: the crate's client cannot be loaded: " --crate 127.0.0.1:1
 rm -rf "$alone"
+# Nor is that client, nor cairo's figures, loaded at the window's launch.
+linked=$(readelf -d "$1" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p')
+for library in libgrpc libprotobuf libcairo libfontconfig; do
+  if grep -q "^$library" <<<"$linked"; then
+    echo "FAIL camview links $(grep "^$library" <<<"$linked" | tr '\n' ' ')"
+    failures=$((failures + 1))
+  fi
+done
 [[ -n ${2:-} ]] && check "$2" 0 "4  the card's ports were refused" --help
 [[ -n ${2:-} ]] && check "$2" 2 "camview-hw: unknown option --sim-signal" --sim-signal drift
 test "$failures" -eq 0
