@@ -52,7 +52,7 @@ switches() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches
 "$build/bench/crate_idle" "127.0.0.1:$(port_of "$work/loop.log")" 13 >"$work/idle.out" &
 client=$!
 pids+=($client)
-for _ in $(seq 100); do grep -q ready "$work/idle.out" && break; sleep 0.05; done
+for _ in $(seq 100); do grep -qs ready "$work/idle.out" && break; sleep 0.05; done
 sleep 1
 c0=$(switches "$client") s0=$(switches "${pids[0]}")
 sleep 10
