@@ -87,11 +87,12 @@ BENCHMARK(BM_ExactSumsAcrossRecords)->Unit(benchmark::kMicrosecond)->ArgName("la
 
 // A table's batch of 16 records from their codes to their 64 bars' amplitudes, the chart's
 // rows: with fused 1, the codes made volts and laid side by side in the lanes in one pass;
+// with 2, the same from codes shuffled as a run stores them, unshuffled in that pass too;
 // with 0, as the tables did before, each record's volts made alone and then interleaved.
 // Records a second.
 void BM_BatchFromCodes(benchmark::State& state) {
   const int lanes = static_cast<int>(state.range(0));
-  const bool fused = state.range(1) != 0;
+  const bool fused = state.range(1) != 0, shuffled = state.range(1) == 2;
   if (!exact_lanes_run(lanes)) {
     state.SkipWithError("this CPU has no such lanes");
     return;
@@ -104,15 +105,22 @@ void BM_BatchFromCodes(benchmark::State& state) {
   std::vector<std::vector<uint16_t>> codes(kBatch, std::vector<uint16_t>(N_max));
   for (auto& record : codes) {
     for (uint16_t& c : record) c = static_cast<uint16_t>(code(random));
+    if (!shuffled) continue;
+    const std::vector<uint16_t> in_order = record;
+    auto* bytes = reinterpret_cast<unsigned char*>(record.data());
+    for (int i = 0; i < N_max; ++i) {
+      bytes[i] = static_cast<unsigned char>(in_order[i] & 0xff);
+      bytes[N_max + i] = static_cast<unsigned char>(in_order[i] >> 8);
+    }
   }
   std::vector<std::vector<float>> volts(kBatch, std::vector<float>(N_max));
   std::vector<std::vector<double>> amplitudes(kBatch, std::vector<double>(64));
-  std::vector<const uint16_t*> given;
+  std::vector<RecordCodes> given;
   std::vector<float*> samples;
   std::vector<const float*> read_samples;
   std::vector<double*> out;
   for (int r = 0; r < kBatch; ++r) {
-    given.push_back(codes[r].data());
+    given.push_back({codes[r].data(), shuffled});
     samples.push_back(volts[r].data());
     read_samples.push_back(volts[r].data());
     out.push_back(amplitudes[r].data());
@@ -135,6 +143,6 @@ void BM_BatchFromCodes(benchmark::State& state) {
 BENCHMARK(BM_BatchFromCodes)
     ->Unit(benchmark::kMicrosecond)
     ->ArgNames({"lanes", "fused"})
-    ->ArgsProduct({{4, 8}, {0, 1}});
+    ->ArgsProduct({{4, 8}, {0, 1, 2}});
 
 }  // namespace

@@ -120,9 +120,10 @@ print()
 rows = []
 
 
-def row(section, what, value, unit, goal_text, ok):
+def row(section, what, value, unit, goal_text, ok, on=machine):
     mark = "-" if ok is None else ("met" if ok else "MISSED")
-    rows.append((section, what, f"{value:.2f} {unit}" if value is not None else "not measured", goal_text, mark))
+    rows.append((section, what, f"{value:.2f} {unit}" if value is not None else "not measured", goal_text, mark,
+                 on))
 
 
 def ratio_row(section, what, bench_name, limit):
@@ -212,6 +213,15 @@ if table:
     row("5", f"  on one CPU, reading included (numpy {peer_one:.2f} s)", records / one,
         f"records/s = {peer_one / one:.2f} x as fast as numpy", f">= {most} records/s", records / one >= most)
     row("5", "  8 CPUs against one", eight / one, "of the time on one", "<= 1/6 = 0.167", eight / one <= 1 / 6)
+    four = table.get("camview_run_j1_lanes4_seconds")
+    if four is not None:
+        # AVX2's lanes, as the same CPU runs them (CAMVIEW_SUM_LANES=4).
+        row("5", "  on one CPU, sums in lanes of 4", records / four, "records/s", ">= 22000 records/s",
+            records / four >= 22000, on=f"{model}, AVX2's sums in lanes of 4 on a CPU with AVX-512")
+    csv = table.get("camview_run_csv_j8_seconds")
+    if csv is not None:
+        row("5", "  --bars-csv against --bars-h5, -j8", csv / eight, f"x its time ({csv:.2f} s)", "<= 1.3",
+            csv / eight <= 1.3)
     notes.append(f"the run table on 8 CPUs from CPU {table['run_table_first_cpu']:.0f}; numpy within "
                  f"{table['numpy_vs_camview_run_j8_max_difference']:.2g} V of camview's amplitudes")
 
@@ -219,9 +229,9 @@ width = max(len(r[1]) for r in rows)
 vwidth = max(len(r[2]) for r in rows)
 gwidth = max(len(r[3]) + (0 if r[4] == "-" else len(r[4]) + 3) for r in rows)
 print(f"{'':3s}{'figure':{width}s}  {'measured':{vwidth}s}  {'goal':{gwidth}s}  on")
-for section, what, value, goal, mark in rows:
+for section, what, value, goal, mark, on in rows:
     goal_text = f"{goal} {'' if mark == '-' else '(' + mark + ')'}"
-    print(f"{section:3s}{what:{width}s}  {value:{vwidth}s}  {goal_text:{gwidth}s}  {machine}")
+    print(f"{section:3s}{what:{width}s}  {value:{vwidth}s}  {goal_text:{gwidth}s}  {on}")
 for note in notes:
     print(note)
 PY

@@ -12,7 +12,9 @@ compute the same amplitudes with one process and with eight on the same CPUs, ea
 its own slice of the run and any BLAS it calls on one thread. Each
 figure is the fastest of a few runs: on a shared machine the others' load only ever adds.
 Peak memory is the largest resident size of a run (the peer's: of all its processes, as it
-counts them).
+counts them). camview alone also tables the run with --bars-csv on the eight CPUs, and, on a
+CPU whose sums run in lanes of 8, with --bars-h5 on the one CPU in lanes of 4
+(CAMVIEW_SUM_LANES=4), as a CPU with AVX2 and no AVX-512 sums them.
 Prints one "name value" line per figure.
 """
 import os
@@ -48,6 +50,12 @@ def timed(args):
         return seconds, int(peak.read().split()[-1]) / 1024, done.stdout
 
 
+def has_avx512():
+    """Whether this CPU has AVX-512, where the sums run in lanes of 8, as its flags say."""
+    flags = next((l for l in open("/proc/cpuinfo") if l.startswith("flags")), "")
+    return "avx512f" in flags.split()
+
+
 def figures(output):
     return dict((line.split()[0], float(line.split()[1])) for line in output.splitlines())
 
@@ -80,6 +88,15 @@ def main():
             print(f"numpy_run_j{name}_peak_mib {max(p['numpy_run_peak_mib'] for p in peers):.1f}")
             print(f"numpy_vs_camview_run_j{name}_max_difference "
                   f"{max(p['numpy_vs_camview_run_max_difference'] for p in peers):.3g}")
+        pin = ["taskset", "-c", ",".join(map(str, eight))]
+        csv = os.path.join(out, "bars.csv")
+        runs = [timed(pin + [render, "-j8", run_path, "--bars-csv", csv]) for _ in range(RUNS)]
+        os.unlink(csv)
+        print(f"camview_run_csv_j8_seconds {min(r[0] for r in runs):.3f}")
+        if has_avx512():
+            four = ["env", "CAMVIEW_SUM_LANES=4", "taskset", "-c", str(one[0]), render, "-j1", run_path,
+                    "--bars-h5", table]
+            print(f"camview_run_j1_lanes4_seconds {min(timed(four)[0] for _ in range(RUNS)):.3f}")
     return 0
 
 

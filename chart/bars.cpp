@@ -85,7 +85,7 @@ void bar_amplitudes_of(const float* const* records, int n, double* const* volts)
   row_amplitudes_of(records, n, rows.data(), static_cast<int>(rows.size()), volts);
 }
 
-void bar_amplitudes_of_codes(const uint16_t* const* codes, int n, float* const* samples,
+void bar_amplitudes_of_codes(const RecordCodes* codes, int n, float* const* samples,
                              double* const* volts) {
   const std::vector<Row>& rows = layout_rows();
   row_amplitudes_of_codes(codes, n, rows.data(), static_cast<int>(rows.size()), samples, volts);

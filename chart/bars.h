@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "chart/record_codes.h"
 #include "state/state.h"  // kAmplitudePerHeight: a bar's height from its amplitude
 
 struct ChartBar {
@@ -39,7 +40,7 @@ void bar_amplitudes(const float* u, double* volts);
 
 // bar_amplitudes for n records at once, record r's volts to volts[r].
 void bar_amplitudes_of(const float* const* records, int n, double* const* volts);
-// The same for n records given by their codes: record r's samples in volts, as a record is
-// shown, to samples[r] (N_max of them), and its bars' volts to volts[r].
-void bar_amplitudes_of_codes(const uint16_t* const* codes, int n, float* const* samples,
+// The same for n records given by their codes (record_codes.h): record r's samples in volts,
+// as a record is shown, to samples[r] (N_max of them), and its bars' volts to volts[r].
+void bar_amplitudes_of_codes(const RecordCodes* codes, int n, float* const* samples,
                              double* const* volts);

@@ -1,5 +1,8 @@
 #include "chart/exact_sums.h"
 
+#include <cstdlib>
+#include <string_view>
+
 // The lanes, each built for its CPU in a file of its own (exact_sums_avx512.cpp,
 // exact_sums_avx2.cpp).
 int add_terms_avx512(const float* u, const double* factors, int chains, int from, int to,
@@ -12,8 +15,8 @@ bool mean_is_exact_avx512(const float* u);
 bool mean_is_exact_avx2(const float* u);
 void interleave_avx512(const float* const* records, float* out);
 void interleave_avx2(const float* const* records, float* out);
-void interleave_volts_avx512(const uint16_t* const* codes, float* const* volts, float* out);
-void interleave_volts_avx2(const uint16_t* const* codes, float* const* volts, float* out);
+void interleave_volts_avx512(const RecordCodes* codes, float* const* volts, float* out);
+void interleave_volts_avx2(const RecordCodes* codes, float* const* volts, float* out);
 int add_terms_across_avx512(const float* u, const double* factors, int chains, int from, int to,
                             double* sums);
 int add_terms_across_avx2(const float* u, const double* factors, int chains, int from, int to,
@@ -50,7 +53,13 @@ bool exact_lanes_run(int lanes) {
 }
 
 int widest_exact_lanes() {
-  static const int widest = exact_lanes_run(8) ? 8 : exact_lanes_run(4) ? 4 : 0;
+  static const int widest = [] {
+    const int run = exact_lanes_run(8) ? 8 : exact_lanes_run(4) ? 4 : 0;
+    const char* asked = std::getenv("CAMVIEW_SUM_LANES");
+    const std::string_view narrower = asked != nullptr ? asked : "";
+    if (narrower == "4" && run > 4) return 4;
+    return narrower == "0" ? 0 : run;
+  }();
   return widest;
 }
 
@@ -74,7 +83,7 @@ void interleave_records(int lanes, const float* const* records, float* out) {
   }
 }
 
-void interleave_volts_of_codes(int lanes, const uint16_t* const* codes, float* const* volts,
+void interleave_volts_of_codes(int lanes, const RecordCodes* codes, float* const* volts,
                                float* out) {
   if (lanes == 8) {
     interleave_volts_avx512(codes, volts, out);

@@ -41,6 +41,8 @@
 
 #include <cstdint>
 
+#include "chart/record_codes.h"
+
 // 2^-11 (1 + 2^-20): the extended roundings' 2^-64, scaled by 2^53.
 inline constexpr double kNearBoundary = 0x1.00001p-11;
 // The cheaper test's widening of the test, 1 + 2^-9, and its scale of |e'|, 2^53 (1 + 2^-9).
@@ -61,7 +63,9 @@ void add_terms_plain(const float* u, const double* factors, int chains, int from
 double add_term_extended(double s, double u, double f);
 
 // Whether this CPU runs the exact sums in lanes of that width: 8 with AVX-512, 4 with AVX2
-// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain.
+// and FMA. The widest it runs, or 0 on a CPU with neither, where the sums stay plain; the
+// environment's CAMVIEW_SUM_LANES of 4 or 0 narrows that, so that a machine with wider lanes
+// measures the narrower ones as a whole program (the same amplitudes, to the bit).
 bool exact_lanes_run(int lanes);
 int widest_exact_lanes();
 
@@ -79,9 +83,10 @@ int add_terms_across_records(int lanes, const float* u, const double* factors, i
 // Lays `lanes` records of N_max samples (records[0] to records[lanes - 1]) side by side, as
 // add_terms_across_records takes them.
 void interleave_records(int lanes, const float* const* records, float* out);
-// The same from the records' codes in the one pass: each code in volts (volts_of,
-// state/crate_modules.h) to its record's own samples, volts[l], and side by side to out.
-void interleave_volts_of_codes(int lanes, const uint16_t* const* codes, float* const* volts,
+// The same from the records' codes in the one pass: each code (unshuffled where it is
+// shuffled) in volts (volts_of, state/crate_modules.h) to its record's own samples, volts[l],
+// and side by side to out.
+void interleave_volts_of_codes(int lanes, const RecordCodes* codes, float* const* volts,
                                float* out);
 
 // mean_is_exact (chart/fast_paths.h) in lanes of the given width.

@@ -1,6 +1,7 @@
 // The exact sums in lanes of 4, for CPUs with AVX2 and FMA. Every header comes before the
 // region built for that CPU, so that nothing shared with other files is built for it.
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "chart/exact_sums.h"
@@ -131,12 +132,22 @@ void transpose_at(const float* const* records, int i, float* out) {
   _mm_storeu_ps(to + 12, r3);
 }
 
-// Four codes in volts as volts_of gives each: the code and its difference from the zero
-// are exact in double, so is their product with the step, and the one rounding, to float,
-// is to nearest as the cast's.
-__m128 volts_of_4(const uint16_t* codes) {
-  const __m128i wide =
-      _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes)));
+// Codes i to i + 3 of a record in volts as volts_of gives each: the code and its difference
+// from the zero are exact in double, so is their product with the step, and the one
+// rounding, to float, is to nearest as the cast's. Shuffled codes are put together from their
+// low and high bytes first.
+__m128 volts_of_4(const RecordCodes& record, int i) {
+  __m128i codes;
+  if (record.shuffled) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.codes) + i;
+    int32_t low, high;
+    std::memcpy(&low, bytes, sizeof low);
+    std::memcpy(&high, bytes + N_max, sizeof high);
+    codes = _mm_unpacklo_epi8(_mm_cvtsi32_si128(low), _mm_cvtsi32_si128(high));
+  } else {
+    codes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(record.codes + i));
+  }
+  const __m128i wide = _mm_cvtepu16_epi32(codes);
   const __m256d from_zero = _mm256_sub_pd(_mm256_cvtepi32_pd(wide),
                                           _mm256_set1_pd(double{acquire::recorder::kZeroVoltCode}));
   return _mm256_cvtpd_ps(
@@ -149,10 +160,10 @@ void interleave_avx2(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 4) transpose_at(records, i, out);
 }
 
-void interleave_volts_avx2(const uint16_t* const* codes, float* const* volts, float* out) {
+void interleave_volts_avx2(const RecordCodes* codes, float* const* volts, float* out) {
   for (int i = 0; i < N_max; i += 4) {
     // Each record's volts, still in the nearest cache, are laid side by side at once.
-    for (int l = 0; l < 4; ++l) _mm_storeu_ps(volts[l] + i, volts_of_4(codes[l] + i));
+    for (int l = 0; l < 4; ++l) _mm_storeu_ps(volts[l] + i, volts_of_4(codes[l], i));
     transpose_at(volts, i, out);
   }
 }

@@ -142,16 +142,25 @@ void transpose_at(const float* const* records, int i, float* out) {
   }
 }
 
-// Eight codes in volts as volts_of gives each: the code and its difference from the zero
-// are exact in double, so is their product with the step, and the one rounding, to float,
-// is to nearest as the cast's.
-__m256 volts_of_8(const uint16_t* codes) {
-  const __m256i wide =
-      _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(codes)));
+// Codes i to i + 7 of a record in volts as volts_of gives each: the code and its difference
+// from the zero are exact in double, so is their product with the step, and the one
+// rounding, to float, is to nearest as the cast's. Shuffled codes are put together from their
+// low and high bytes first. Stored to `to`: a 256-bit result returned would take an ABI the
+// portable build does not have.
+void volts_of_8(const RecordCodes& record, int i, float* to) {
+  __m128i codes;
+  if (record.shuffled) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(record.codes) + i;
+    codes = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + N_max)));
+  } else {
+    codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record.codes + i));
+  }
+  const __m256i wide = _mm256_cvtepu16_epi32(codes);
   const __m512d from_zero = _mm512_sub_pd(_mm512_cvtepi32_pd(wide),
                                           _mm512_set1_pd(double{acquire::recorder::kZeroVoltCode}));
-  return _mm512_cvtpd_ps(
-      _mm512_mul_pd(from_zero, _mm512_set1_pd(double{acquire::recorder::kVoltsPerCode})));
+  _mm256_storeu_ps(to, _mm512_cvtpd_ps(_mm512_mul_pd(
+                          from_zero, _mm512_set1_pd(double{acquire::recorder::kVoltsPerCode}))));
 }
 
 }  // namespace
@@ -160,10 +169,10 @@ void interleave_avx512(const float* const* records, float* out) {
   for (int i = 0; i < N_max; i += 8) transpose_at(records, i, out);
 }
 
-void interleave_volts_avx512(const uint16_t* const* codes, float* const* volts, float* out) {
+void interleave_volts_avx512(const RecordCodes* codes, float* const* volts, float* out) {
   for (int i = 0; i < N_max; i += 8) {
     // Each record's volts, still in the nearest cache, are laid side by side at once.
-    for (int l = 0; l < 8; ++l) _mm256_storeu_ps(volts[l] + i, volts_of_8(codes[l] + i));
+    for (int l = 0; l < 8; ++l) volts_of_8(codes[l], i, volts[l] + i);
     transpose_at(volts, i, out);
   }
 }

@@ -13,9 +13,10 @@
 //   multiply-add, tested for a rounding boundary near it, and only the terms near one
 //   formed in extended precision; for many records at once (row_amplitudes_of) the records
 //   side by side, one in each lane. Plain twin: add_terms_plain, every term extended, and
-//   each record alone. Records given by their codes (row_amplitudes_of_codes) are made
-//   volts in the same pass that lays them side by side; plain twin: each record's codes
-//   made volts by volts_of, and the record then summed alone.
+//   each record alone. Records given by their codes (row_amplitudes_of_codes), shuffled as a
+//   run stores them or not, are unshuffled and made volts in the same pass that lays them side
+//   by side; plain twin: each record's codes taken one by one (code_at) and made volts by
+//   volts_of, and the record then summed alone.
 // - The kept amplitudes (for_each_bar): measured again only when the record changes.
 //   Plain twin: measured at every redraw.
 // - The height estimates (trace_heights): every sample's height from a double estimate, in

@@ -269,18 +269,18 @@ void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, cons
   }
 }
 
-void row_amplitudes_of_codes(const uint16_t* const* codes, int n, const Row* rows, int count,
+void row_amplitudes_of_codes(const RecordCodes* codes, int n, const Row* rows, int count,
                              float* const* volts, double* const* out) {
   row_amplitudes_of_codes_in_lanes(kFastPaths ? widest_exact_lanes() : 0, codes, n, rows, count,
                                    volts, out);
 }
 
-void row_amplitudes_of_codes_in_lanes(int lanes, const uint16_t* const* codes, int n,
+void row_amplitudes_of_codes_in_lanes(int lanes, const RecordCodes* codes, int n,
                                       const Row* rows, int count, float* const* volts,
                                       double* const* out) {
   if (lanes == 0) {
     for (int r = 0; r < n; ++r) {
-      for (int i = 0; i < N_max; ++i) volts[r][i] = acquire::recorder::volts_of(codes[r][i]);
+      for (int i = 0; i < N_max; ++i) volts[r][i] = acquire::recorder::volts_of(code_at(codes[r], i));
       row_amplitudes(volts[r], rows, count, out[r]);
     }
     return;
@@ -290,12 +290,13 @@ void row_amplitudes_of_codes_in_lanes(int lanes, const uint16_t* const* codes, i
   unused.resize(static_cast<size_t>(N_max) * lanes);
   // Lanes with no record hold the code of 0 V, and their volts go to a buffer of their own.
   static const std::vector<uint16_t> zero_volts(N_max, acquire::recorder::kZeroVoltCode);
+  static const RecordCodes empty{zero_volts.data()};
   for (int first = 0; first < n; first += lanes) {
     const int here = std::min(lanes, n - first);
-    const uint16_t* group[kWidestLanes];
+    RecordCodes group[kWidestLanes];
     float* group_volts[kWidestLanes];
     for (int l = 0; l < lanes; ++l) {
-      group[l] = l < here ? codes[first + l] : zero_volts.data();
+      group[l] = l < here ? codes[first + l] : empty;
       group_volts[l] = l < here ? volts[first + l] : unused.data() + static_cast<size_t>(N_max) * l;
     }
     interleave_volts_of_codes(lanes, group, group_volts, across.data());

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "chart/record_codes.h"
 #include "state/state.h"
 
 // s.E_masshtab times the amplitude of harmonic k (cycles per record) over the samples N1 to
@@ -30,12 +31,12 @@ void row_amplitudes_of(const float* const* records, int n, const Row* rows, int 
 // record by record for 0.
 void row_amplitudes_in_lanes(int lanes, const float* const* records, int n, const Row* rows,
                              int count, double* const* out);
-// row_amplitudes_of for records given by their codes, each code in volts as volts_of
-// (state/crate_modules.h) gives it: record r's samples in volts to volts[r] (N_max of
-// them), its amplitudes to out[r]. In lanes, the codes are made volts and laid side by side
-// in one pass.
-void row_amplitudes_of_codes(const uint16_t* const* codes, int n, const Row* rows, int count,
+// row_amplitudes_of for records given by their codes (shuffled or not), each code in volts
+// as volts_of (state/crate_modules.h) gives it: record r's samples in volts to volts[r]
+// (N_max of them), its amplitudes to out[r]. In lanes, the codes are unshuffled, made volts
+// and laid side by side in one pass.
+void row_amplitudes_of_codes(const RecordCodes* codes, int n, const Row* rows, int count,
                              float* const* volts, double* const* out);
-void row_amplitudes_of_codes_in_lanes(int lanes, const uint16_t* const* codes, int n,
+void row_amplitudes_of_codes_in_lanes(int lanes, const RecordCodes* codes, int n,
                                       const Row* rows, int count, float* const* volts,
                                       double* const* out);

@@ -2,6 +2,7 @@
 // The records of a run in acquisition order, each read on its own, so that several threads
 // can read different records at once.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,23 @@ namespace run_table {
 
 struct RunRecord {
   std::vector<uint16_t> codes;  // N_max of them
+  // The codes' bytes as a run stores them, shuffled (chart/record_codes.h): only where the
+  // reader was asked to leave them so.
+  bool shuffled = false;
   RecordInfo info;
 };
+
+// A thread's n flags for one read of records, all false, until its next call.
+inline bool* shuffled_flags(size_t n) {
+  thread_local std::unique_ptr<bool[]> flags;
+  thread_local size_t room = 0;
+  if (room < n) {
+    flags = std::make_unique<bool[]>(n);
+    room = n;
+  }
+  std::fill(flags.get(), flags.get() + n, false);
+  return flags.get();
+}
 
 // A note, and the number of the record it begins at.
 struct NoteFrom {
@@ -50,10 +66,14 @@ class RecordSequence {
   virtual bool read(size_t i, RunRecord* record, std::string* error) const = 0;
   // Reads records from to to - 1 into records[0...], and why each that cannot be read
   // cannot into errors[...] (empty for those read); both hold to - from entries. A source
-  // that must read one record at a time does its share for all of them at once.
-  virtual void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const {
+  // that must read one record at a time does its share for all of them at once. With
+  // `shuffled`, a source whose codes are stored shuffled may leave them so (RunRecord).
+  virtual void read_some(size_t from, size_t to, RunRecord* records, std::string* errors,
+                         bool shuffled = false) const {
+    (void)shuffled;
     for (size_t i = from; i < to; ++i) {
       errors[i - from].clear();
+      records[i - from].shuffled = false;
       read(i, &records[i - from], &errors[i - from]);
     }
   }

@@ -20,6 +20,7 @@ class RunRecords final : public RecordSequence {
     records::Record read;
     if (!run_->read(first_ + static_cast<int64_t>(i), &read, error)) return false;
     record->codes = std::move(read.codes);
+    record->shuffled = false;
     record->info = read.info;
     return true;
   }
@@ -30,12 +31,16 @@ class RunRecords final : public RecordSequence {
     }
     return notes;
   }
-  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const override {
+  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors,
+                 bool shuffled) const override {
     thread_local std::vector<records::Record> read;
     read.resize(to - from);
-    run_->read_some(first_ + static_cast<int64_t>(from), to - from, read.data(), errors);
+    bool* left_shuffled = shuffled_flags(to - from);
+    run_->read_some(first_ + static_cast<int64_t>(from), to - from, read.data(), errors,
+                    shuffled ? left_shuffled : nullptr);
     for (size_t i = 0; i < to - from; ++i) {
       records[i].codes.swap(read[i].codes);
+      records[i].shuffled = left_shuffled[i];
       records[i].info = read[i].info;
     }
   }

@@ -39,10 +39,11 @@ class RunSeries final : public RecordSequence {
   std::string file_name(size_t i) const override { return runs_[run_at(i)].path; }
   bool names_runs() const override { return true; }
   bool read(size_t i, RunRecord* record, std::string* error) const override {
-    read_some(i, i + 1, record, error);
+    read_some(i, i + 1, record, error, false);
     return error->empty();
   }
-  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors) const override {
+  void read_some(size_t from, size_t to, RunRecord* records, std::string* errors,
+                 bool shuffled) const override {
     thread_local std::vector<records::Record> read;
     while (from < to) {
       const size_t r = run_at(from);
@@ -51,9 +52,12 @@ class RunSeries final : public RecordSequence {
       std::string why;
       if (const std::shared_ptr<runs::RunFile> file = opened(r, &why)) {
         read.resize(n);
-        file->read_some(int64_t(from - run.first), n, read.data(), errors);
+        bool* left_shuffled = shuffled_flags(n);
+        file->read_some(int64_t(from - run.first), n, read.data(), errors,
+                        shuffled ? left_shuffled : nullptr);
         for (size_t i = 0; i < n; ++i) {
           records[i].codes.swap(read[i].codes);
+          records[i].shuffled = left_shuffled[i];
           records[i].info = read[i].info;
         }
       } else {

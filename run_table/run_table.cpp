@@ -200,16 +200,19 @@ void table_batch(const RecordSequence& records, const TableOutputs& outputs, boo
   batch.errors.resize(to - from);
   batch.bars.clear();
   batch.samples.clear();
-  records.read_some(from, to, batch.read.data(), batch.errors.data());
+  // The samples' table gives each record's codes; the bars take them shuffled as stored, and
+  // unshuffle them in the pass that makes them volts.
+  records.read_some(from, to, batch.read.data(), batch.errors.data(),
+                    outputs.samples_csv == nullptr);
   batch.volts.resize(to - from);
-  std::vector<const uint16_t*> codes;
+  std::vector<RecordCodes> codes;
   std::vector<float*> samples;
   std::vector<double*> amplitudes;
   for (size_t i = from; i < to; ++i) {
     Tabled& tabled = batch.records[i - from];
     tabled.error = batch.errors[i - from];
     if (!tabled.error.empty()) continue;
-    codes.push_back(batch.read[i - from].codes.data());
+    codes.push_back({batch.read[i - from].codes.data(), batch.read[i - from].shuffled});
     samples.push_back(batch.volts[i - from].data());
     amplitudes.push_back(tabled.amplitudes.data());
   }

@@ -100,8 +100,11 @@ class RunFile {
                   std::string* error);
   // Records first .. first + n - 1 into records[0 ...], and why each that cannot be read
   // cannot into errors[...] (empty for those read): read's work for all of them under one
-  // taking of the lock.
-  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors);
+  // taking of the lock. With `shuffled` (n of them), a record whose codes the run stores
+  // shuffled may be left so (unpack_codes, stored_layout.h), shuffled[i] saying whether it is:
+  // its codes' 2 N_max bytes are every low byte, then every high byte.
+  void read_some(std::int64_t first, std::size_t n, records::Record* records, std::string* errors,
+                 bool* shuffled = nullptr);
   // Where the notes of records first to end - 1 (from 0) change, as each record read carries
   // them: record first's note, then each session's that begins among them with another.
   std::vector<Session> notes_between(std::int64_t first, std::int64_t end) const {

@@ -229,7 +229,7 @@ bool RunFile::read(std::int64_t k, records::Record* record, std::string* error) 
 }
 
 void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* records,
-                        std::string* errors) {
+                        std::string* errors, bool* shuffled) {
   if (!is_open()) {
     for (std::size_t i = 0; i < n; ++i) {
       errors[i] =
@@ -248,12 +248,13 @@ void RunFile::read_some(std::int64_t first, std::size_t n, records::Record* reco
   }
   for (std::size_t i = 0; i < n; ++i) {
     errors[i] = fetched[i].why;
+    if (shuffled != nullptr) shuffled[i] = false;
     if (!errors[i].empty() || fetched[i].whole) continue;
     records::Record* record = &records[i];
     record->codes.resize(std::size_t(N_max));
     std::string why;
     if (!unpack_codes(h.codes_storage, fetched[i].stored.data(), fetched[i].stored.size(),
-                      record->codes.data(), &why)) {
+                      record->codes.data(), &why, shuffled != nullptr ? &shuffled[i] : nullptr)) {
       errors[i] = cannot_read(first + std::int64_t(i), path_, why);
       continue;
     }

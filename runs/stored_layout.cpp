@@ -191,17 +191,23 @@ bool unpack_chunk(const Storage& storage, unsigned skipped, const unsigned char*
 }
 
 bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size_t size,
-                  std::uint16_t* codes, std::string* why) {
+                  std::uint16_t* codes, std::string* why, bool* shuffled) {
   constexpr std::size_t kBytes = sizeof(std::uint16_t) * std::size_t(N_max);
   thread_local std::vector<unsigned char> inflated(kBytes);
+  const bool kept = shuffled != nullptr && storage.shuffled;
+  if (shuffled != nullptr) *shuffled = kept;
+  unsigned char* target = kept ? reinterpret_cast<unsigned char*>(codes) : inflated.data();
   const unsigned char* bytes = stored;
   if (storage.deflated) {
-    if (!inflate(stored, size, inflated.data(), kBytes, why)) return false;
-    bytes = inflated.data();
+    if (!inflate(stored, size, target, kBytes, why)) return false;
+    bytes = target;
   } else if (size != kBytes) {
     *why = "its chunk holds " + std::to_string(size) + " bytes, not its " + std::to_string(kBytes);
     return false;
+  } else if (kept) {
+    std::copy(stored, stored + size, target);
   }
+  if (kept) return true;
   // Shuffled, every code's low byte comes first, then every high byte. Each layout's loop
   // apart, so that the compiler can run it in vector lanes.
   if (storage.shuffled) {

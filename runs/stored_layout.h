@@ -51,8 +51,11 @@ bool unpack_chunk(const Storage& storage, unsigned skipped, const unsigned char*
                   std::size_t size, unsigned char* out, std::string* why);
 
 // The same for one record's chunk of 16-bit little-endian codes, as this program writes it,
-// unpacked straight into its N_max codes: the tables' own way, in one pass.
+// unpacked straight into its N_max codes: the tables' own way, in one pass. With
+// `shuffled`, codes stored shuffled are left so, their 2 N_max bytes in `codes` (every low
+// byte, then every high byte), for a caller that takes them apart in a pass of its own, and
+// *shuffled says whether they are.
 bool unpack_codes(const Storage& storage, const unsigned char* stored, std::size_t size,
-                  std::uint16_t* codes, std::string* why);
+                  std::uint16_t* codes, std::string* why, bool* shuffled = nullptr);
 
 }  // namespace runs

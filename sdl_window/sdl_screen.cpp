@@ -432,16 +432,23 @@ bool SdlScreen::paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>&
   if (text == strip_lines_) return true;
   SDL_Surface* target = paint_target(surface);
   if (target == nullptr) return false;
+  std::vector<sdl_window::Area> painted;
   {
     const SurfaceLock lock(target);
     if (!lock.locked()) return false;
-    sdl_window::paint_strip(text, strip_, colors_[kStripInk], colors_[0],
-                            static_cast<uint8_t*>(target->pixels), target->pitch);
+    painted = sdl_window::paint_strip_changes(strip_lines_, text, strip_, colors_[kStripInk],
+                                              colors_[0], static_cast<uint8_t*>(target->pixels),
+                                              target->pitch);
   }
   strip_lines_ = std::move(text);
-  rects.push_back(to_rect(strip_));
-  SDL_Rect copied = rects.back();
-  return target == surface || SDL_BlitSurface(target, &rects.back(), surface, &copied) == 0;
+  for (const auto& area : painted) {
+    rects.push_back(to_rect(area));
+    SDL_Rect copied = rects.back();
+    if (target != surface && SDL_BlitSurface(target, &rects.back(), surface, &copied) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void SdlScreen::update_title() {

@@ -59,7 +59,7 @@ class SdlScreen : public ScreenBackend {
   bool paint_all(SDL_Surface* surface);
   void fill_borders(SDL_Surface* target) const;
   bool paint_changes(SDL_Surface* surface);
-  // Paints the status strip again when its text has changed, adding its rectangle to those
+  // Paints what changed of the status strip's text, adding the rectangles painted to those
   // the display is sent.
   bool paint_strip_changes(SDL_Surface* surface, std::vector<SDL_Rect>& rects);
   // The surface to paint on: the window's own when it has 32-bit pixels, else one of that

@@ -38,4 +38,11 @@ Area place_strip(int window_width, int window_height, const Area& picture);
 void paint_strip(const std::vector<std::string>& lines, const Area& strip, uint32_t ink,
                  uint32_t paper, uint8_t* pixels, int pitch);
 
+// Where the strip shows `before`, paints what differs in `lines`: in each line, from the
+// first character that differs to the last. The pixels come out as paint_strip(lines)
+// would leave them, and the window areas painted are given back, one a changed line.
+std::vector<Area> paint_strip_changes(const std::vector<std::string>& before,
+                                      const std::vector<std::string>& lines, const Area& strip,
+                                      uint32_t ink, uint32_t paper, uint8_t* pixels, int pitch);
+
 }  // namespace sdl_window

@@ -1,6 +1,7 @@
 #include "sdl_window/window_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -10,29 +11,38 @@ namespace {
 using raster::kHeight;
 using raster::kWidth;
 
-// Runs of changed rows at most this far apart are painted as one: a few more pixels cost
+// The rows are compared in bands of this many, each band's changes painted as runs of
+// changed columns: a few rectangles that hold little beside the changes, where one
+// rectangle around them all would hold half the picture after a scale key.
+constexpr int kBandRows = 16;
+// Columns are taken eight at a time, as one word of pixels; runs of changed words with at
+// most this many unchanged words between them are one rectangle: a few more pixels cost
 // less than another request to the display.
-constexpr int kJoinGap = 16;
+constexpr int kJoinWords = 2;
+constexpr int kWords = kWidth / 8;
+static_assert(kWidth % 8 == 0 && kHeight % kBandRows == 0);
+
+uint64_t word_at(const uint8_t* row, int word) {
+  uint64_t w;
+  std::memcpy(&w, row + word * 8, 8);
+  return w;
+}
+
+// Within a word where two rows differ (their exclusive or), the first and one past the
+// last differing pixel, counted from the word's first.
+int first_byte(uint64_t differ) {
+  return (std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                     : std::countl_zero(differ)) / 8;
+}
+int end_byte(uint64_t differ) {
+  return 8 - (std::endian::native == std::endian::little ? std::countl_zero(differ)
+                                                         : std::countr_zero(differ)) / 8;
+}
 
 // The first window pixel of [0, window_len) whose picture pixel is at or past `at`, for a
 // picture of `len` pixels shown across `window_len` of them.
 int first_showing(int at, int len, int window_len) {
   return static_cast<int>((int64_t{at} * window_len + len - 1) / len);
-}
-
-// The first and one past the last column where two rows differ; first == last when none.
-// Eight columns at a time, then one by one within the eight that differ.
-std::pair<int, int> differing_columns(const uint8_t* a, const uint8_t* b) {
-  static_assert(kWidth % 8 == 0);
-  const auto differ = [&](int at) { return std::memcmp(a + at, b + at, 8) != 0; };
-  int first = 0;
-  while (first < kWidth && !differ(first)) first += 8;
-  if (first == kWidth) return {kWidth, kWidth};
-  while (a[first] == b[first]) ++first;
-  int last = kWidth;
-  while (!differ(last - 8)) last -= 8;
-  while (a[last - 1] == b[last - 1]) --last;
-  return {first, last};
 }
 
 // One picture row, each pixel `Scale` window pixels wide: a scale known to the compiler
@@ -70,29 +80,41 @@ Area place_picture(int window_width, int window_height) {
 std::vector<Area> changed_areas(const raster::Framebuffer& before,
                                 const raster::Framebuffer& after) {
   std::vector<Area> areas;
-  int run_first = -1, run_last = -1, left = kWidth, right = 0;
-  auto end_run = [&] {
-    if (run_first >= 0) areas.push_back({left, run_first, right - left, run_last - run_first + 1});
-  };
-  for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* a = before.data() + y * kWidth;
-    const uint8_t* b = after.data() + y * kWidth;
-    if (std::memcmp(a, b, kWidth) == 0) continue;
-    const auto [first, last] = differing_columns(a, b);
-    if (run_first >= 0 && y - run_last > kJoinGap) {
-      end_run();
-      run_first = -1;
+  for (int band = 0; band < kHeight; band += kBandRows) {
+    // Each word of the band: the bits where any of its rows differ.
+    uint64_t differ[kWords] = {};
+    bool changed = false;
+    for (int y = band; y < band + kBandRows; ++y) {
+      const uint8_t* a = before.data() + y * kWidth;
+      const uint8_t* b = after.data() + y * kWidth;
+      if (std::memcmp(a, b, kWidth) == 0) continue;
+      changed = true;
+      for (int w = 0; w < kWords; ++w) differ[w] |= word_at(a, w) ^ word_at(b, w);
     }
-    if (run_first < 0) {
-      run_first = y;
-      left = kWidth;
-      right = 0;
+    if (!changed) continue;
+    for (int w = 0; w < kWords;) {
+      if (differ[w] == 0) {
+        ++w;
+        continue;
+      }
+      int last = w;
+      for (int v = w + 1; v < kWords && v - last <= kJoinWords + 1; ++v) {
+        if (differ[v] != 0) last = v;
+      }
+      const int left = w * 8 + first_byte(differ[w]);
+      const int right = last * 8 + end_byte(differ[last]);
+      // The run's own first and last changed rows.
+      const auto row_differs = [&](int y) {
+        return std::memcmp(before.data() + y * kWidth + left, after.data() + y * kWidth + left,
+                           static_cast<size_t>(right - left)) != 0;
+      };
+      int top = band, bottom = band + kBandRows - 1;
+      while (top < bottom && !row_differs(top)) ++top;
+      while (bottom > top && !row_differs(bottom)) --bottom;
+      areas.push_back({left, top, right - left, bottom - top + 1});
+      w = last + 1;
     }
-    run_last = y;
-    left = std::min(left, first);
-    right = std::max(right, last);
   }
-  end_run();
   return areas;
 }
 

@@ -24,9 +24,11 @@ inline constexpr int kStripHeight = 56;
 // for the status strip under it too, the two centred together.
 Area place_picture(int window_width, int window_height);
 
-// The parts of the picture where `after` differs from `before`, as a few rectangles in top
-// to bottom order: runs of changed rows, each as wide as its changes reach, with runs close
-// together taken as one. Empty when the two are the same.
+// The parts of the picture where `after` differs from `before`, as a few rectangles that do
+// not overlap, in top to bottom order: in each band of 16 rows, the runs of changed columns,
+// each from its first to its last changed row. The columns are counted in words of 8, and
+// changed words with at most two unchanged ones between them are one run. Empty when the
+// two are the same.
 std::vector<Area> changed_areas(const raster::Framebuffer& before,
                                 const raster::Framebuffer& after);
 

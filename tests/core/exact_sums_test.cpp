@@ -188,7 +188,8 @@ TEST_F(ExactSums, RecordsLaidSideBySide) {
 // twin makes each record's volts and amplitudes alone: the 16 records that hold every code
 // once, then every count of records up to two groups of lanes and one more (the last group's
 // empty lanes, whose volts must land nowhere a record's do). The buffer after the last
-// record's volts stays as it was.
+// record's volts stays as it was. The codes are given in order, shuffled as a run stores them,
+// and the two mixed in one group, each against the plain twin of the codes in order.
 TEST_F(ExactSums, RecordsOfCodesAsThePlainTwin) {
   const std::vector<Row> rows = {{0, 4096}, {1, 4096}, {2, 2048}, {4, 1024},
                                  {8, 512},  {16, 256}, {32, 128}};
@@ -202,14 +203,26 @@ TEST_F(ExactSums, RecordsOfCodesAsThePlainTwin) {
       codes[r][i] = static_cast<uint16_t>(r < 16 ? r * N_max + i : any_code(random));
     }
   }
-  const auto tabled = [&](int lanes, int n, std::vector<std::vector<float>>& volts) {
-    std::vector<const uint16_t*> given;
+  // Every code's low byte, then every high byte.
+  std::vector<std::vector<uint16_t>> shuffled(kRecords, std::vector<uint16_t>(N_max));
+  for (int r = 0; r < kRecords; ++r) {
+    auto* bytes = reinterpret_cast<unsigned char*>(shuffled[r].data());
+    for (int i = 0; i < N_max; ++i) {
+      bytes[i] = static_cast<unsigned char>(codes[r][i] & 0xff);
+      bytes[N_max + i] = static_cast<unsigned char>(codes[r][i] >> 8);
+    }
+  }
+  enum Layout { kInOrder, kShuffled, kMixed };
+  const auto tabled = [&](int lanes, int n, std::vector<std::vector<float>>& volts,
+                          Layout layout = kInOrder) {
+    std::vector<RecordCodes> given;
     std::vector<float*> samples;
     std::vector<std::vector<double>> amplitudes(n, std::vector<double>(kWindows));
     std::vector<double*> out;
     volts.assign(n + 1, std::vector<float>(N_max, -1.0f));
     for (int r = 0; r < n; ++r) {
-      given.push_back(codes[r].data());
+      const bool as_stored = layout == kShuffled || (layout == kMixed && r % 3 == 1);
+      given.push_back({as_stored ? shuffled[r].data() : codes[r].data(), as_stored});
       samples.push_back(volts[r].data());
       out.push_back(amplitudes[r].data());
     }
@@ -220,9 +233,15 @@ TEST_F(ExactSums, RecordsOfCodesAsThePlainTwin) {
   for (const int lanes : lane_widths()) {
     std::vector<std::vector<float>> volts, plain_volts;
     for (int n : {16, 1, lanes - 1, lanes, lanes + 1, 2 * lanes + 1}) {
-      const std::vector<std::vector<double>> amplitudes = tabled(lanes, n, volts);
-      ASSERT_EQ(amplitudes, tabled(0, n, plain_volts)) << n << " records, lanes " << lanes;
-      ASSERT_EQ(volts, plain_volts) << n << " records, lanes " << lanes;
+      const std::vector<std::vector<double>> plain = tabled(0, n, plain_volts);
+      for (const Layout layout : {kInOrder, kShuffled, kMixed}) {
+        for (const int width : {lanes, 0}) {
+          const std::string where = std::to_string(n) + " records, lanes " +
+                                    std::to_string(width) + ", layout " + std::to_string(layout);
+          ASSERT_EQ(tabled(width, n, volts, layout), plain) << where;
+          ASSERT_EQ(volts, plain_volts) << where;
+        }
+      }
     }
     // The plain twin's volts are volts_of's, for every code.
     tabled(0, 16, plain_volts);

@@ -98,6 +98,43 @@ TEST_F(RunReadingTest, ChunksAndLibraryAgreeAtTheEdges) {
   EXPECT_NE(error.find("has 1100 records: there is no record 1101"), std::string::npos) << error;
 }
 
+// Codes left shuffled as stored, for a caller that takes them apart itself: the chunks' bytes
+// say every low byte, then every high byte; the library's read gives codes in order, and says
+// so.
+TEST_F(RunReadingTest, CodesLeftShuffledAreTheStoredBytes) {
+  {
+    RunFile writer;
+    ASSERT_TRUE(begin(&writer, 20));
+    std::string error;
+    ASSERT_TRUE(writer.close(&error)) << error;
+  }
+  for (const RunFile::ReadPath path : {RunFile::ReadPath::kChunks, RunFile::ReadPath::kLibrary}) {
+    RunFile run;
+    std::string error;
+    ASSERT_TRUE(run.open(path_, &error)) << error;
+    run.set_read_path(path);
+    std::vector<records::Record> back(20);
+    std::vector<std::string> errors(20);
+    bool shuffled[20];
+    run.read_some(0, 20, back.data(), errors.data(), shuffled);
+    const bool chunks = path == RunFile::ReadPath::kChunks;
+    for (std::int64_t k = 0; k < 20; ++k) {
+      ASSERT_EQ(errors[std::size_t(k)], "");
+      ASSERT_EQ(shuffled[k], chunks) << k;
+      const std::vector<std::uint16_t> codes = record_k(k).codes;
+      const auto* bytes = reinterpret_cast<const unsigned char*>(back[std::size_t(k)].codes.data());
+      if (chunks) {
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+          ASSERT_EQ(bytes[i] | bytes[std::size_t(N_max) + i] << 8, codes[i]) << k << ", " << i;
+        }
+      } else {
+        ASSERT_EQ(back[std::size_t(k)].codes, codes) << k;
+      }
+      EXPECT_EQ(back[std::size_t(k)].info.read_at, record_k(k).info.read_at) << k;
+    }
+  }
+}
+
 TEST_F(RunReadingTest, ThreadsReadEveryRecordAtOnce) {
   {
     RunFile writer;

@@ -108,4 +108,56 @@ TEST(PaintStrip, LinesOfGlyphsAtTheStripsScaleCutAtItsEnd) {
   }
 }
 
+// Painting only what changed of the strip leaves it as a full paint of the new lines would,
+// and every pixel that changes lies in an area given back.
+TEST(PaintStrip, ChangesOnlyEqualAFullPaintWithinTheAreasGiven) {
+  const std::string long_line(85, 'w');
+  const struct {
+    std::vector<std::string> before, after;
+  } cases[] = {
+      {{"bars 8.333 mV/pixel", "run", "x"}, {"bars 4.167 mV/pixel", "run", "x"}},
+      {{"same"}, {"same"}},
+      // Longer, shorter, emptied, from nothing, and more lines than before.
+      {{"abc", "abcdef", "gone", ""}, {"abcdef", "abc", "", "new"}},
+      {{"a"}, {"a", "", "", "", "fifth"}},
+      // The last cell across, and changes past the strip's end that show nowhere.
+      {{long_line}, {long_line.substr(0, 79) + "!" + long_line.substr(80)}},
+      {{long_line}, {long_line.substr(0, 82) + "!!!"}},
+      {{"", "", "", "", "last line"}, {"", "", "", "", "last lane"}},
+  };
+  for (const int scale : {1, 2}) {
+    const Area strip{0, 0, raster::kWidth * scale, sdl_window::kStripHeight * scale};
+    const int pitch = strip.w * 4;
+    for (const auto& c : cases) {
+      std::vector<uint32_t> updated(std::size_t(strip.w) * strip.h), fresh(updated.size()),
+          before(updated.size());
+      const auto bytes = [](std::vector<uint32_t>& p) { return reinterpret_cast<uint8_t*>(p.data()); };
+      sdl_window::paint_strip(c.before, strip, 1, 0, bytes(updated), pitch);
+      before = updated;
+      const std::vector<Area> areas =
+          sdl_window::paint_strip_changes(c.before, c.after, strip, 1, 0, bytes(updated), pitch);
+      sdl_window::paint_strip(c.after, strip, 1, 0, bytes(fresh), pitch);
+      const std::string what = c.after.front() + " at scale " + std::to_string(scale);
+      EXPECT_EQ(updated, fresh) << what;
+      for (int y = 0; y < strip.h; ++y) {
+        for (int x = 0; x < strip.w; ++x) {
+          const std::size_t at = std::size_t(y) * strip.w + x;
+          if (before[at] == fresh[at]) continue;
+          bool inside = false;
+          for (const Area& a : areas) {
+            inside |= x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+          }
+          ASSERT_TRUE(inside) << what << ": " << x << ", " << y;
+        }
+      }
+    }
+  }
+  // One changed character is one cell, on its line's glyph rows.
+  const Area strip{0, 0, raster::kWidth, sdl_window::kStripHeight};
+  std::vector<uint32_t> pixels(std::size_t(strip.w) * strip.h);
+  EXPECT_EQ(sdl_window::paint_strip_changes({"", "ab"}, {"", "xb"}, strip, 1, 0,
+                                            reinterpret_cast<uint8_t*>(pixels.data()), strip.w * 4),
+            (std::vector<Area>{{0, 14, 8, 8}}));
+}
+
 }  // namespace

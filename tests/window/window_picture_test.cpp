@@ -33,17 +33,35 @@ TEST(PlacePicture, LargestWholeScaleCentredOrShrunkWithItsShape) {
   }
 }
 
-TEST(ChangedAreas, RunsOfChangedRowsAsWideAsTheirChanges) {
+TEST(ChangedAreas, RunsOfChangedColumnsInBandsOfRows) {
   raster::Framebuffer before, after;
   EXPECT_TRUE(sdl_window::changed_areas(before, after).empty());
   after.line(5, 3, 5, 3, 12);
   EXPECT_EQ(sdl_window::changed_areas(before, after), (std::vector<Area>{{5, 3, 1, 1}}));
-  // Rows a few apart are one area; rows far apart are two.
+  // Columns far apart are two areas, each from its own first to its last changed row.
   after.line(100, 10, 200, 12, 10);
   after.line(639, 479, 630, 479, 9);
   EXPECT_EQ(sdl_window::changed_areas(before, after),
-            (std::vector<Area>{{5, 3, 196, 10}, {630, 479, 10, 1}}));
+            (std::vector<Area>{{5, 3, 1, 1}, {100, 10, 101, 3}, {630, 479, 10, 1}}));
   EXPECT_TRUE(sdl_window::changed_areas(after, after).empty());
+
+  // Words of 8 columns: two unchanged words between changes join them, three do not; rows
+  // 15 and 16 lie in two bands.
+  const struct {
+    int x1, y1, x2, y2;
+    std::vector<Area> areas;
+  } pairs[] = {
+      {7, 40, 24, 41, {{7, 40, 18, 2}}},
+      {7, 40, 32, 41, {{7, 40, 1, 1}, {32, 41, 1, 1}}},
+      {0, 15, 0, 16, {{0, 15, 1, 1}, {0, 16, 1, 1}}},
+      {639, 0, 632, 0, {{632, 0, 8, 1}}},
+  };
+  for (const auto& p : pairs) {
+    raster::Framebuffer changed;
+    changed.line(p.x1, p.y1, p.x1, p.y1, 3);
+    changed.line(p.x2, p.y2, p.x2, p.y2, 3);
+    EXPECT_EQ(sdl_window::changed_areas(before, changed), p.areas) << p.x1 << ", " << p.y1;
+  }
 }
 
 // Window pixels, 32 bits each, with room to spare on every side of the window.
@@ -101,6 +119,10 @@ TEST(PaintArea, ChangesOnlyEqualAFullPaint) {
   after.line(10, 10, 600, 30, 12);
   after.line(300, 400, 301, 470, 0);
   after.text(0, 472, "Readout abandoned", 11);
+  // At the picture's corners and across the edges of the words and bands changes are found in.
+  for (const auto& [x, y] : {std::pair{0, 0}, {639, 0}, {639, 479}, {7, 15}, {8, 16}, {231, 47}, {232, 48}}) {
+    after.line(x, y, x, y, 13);
+  }
   for (const auto& [w, h] : {std::pair{1280, 960}, {700, 500}, {400, 300}}) {
     const Area placement = sdl_window::place_picture(w, h);
     Window updated(w, h), fresh(w, h);
