@@ -34,7 +34,7 @@ port_of() { sed -n 's/.*(port \([0-9]*\))$/\1/p' "$1"; }
 median_us() {  # NAME JSON
   /usr/bin/python3 -c 'import json, sys
 for b in json.load(open(sys.argv[2]))["benchmarks"]:
-    if b.get("aggregate_name") == "median" and b["run_name"] == sys.argv[1]: print(b["real_time"])' "$1" "$2"
+    if b.get("aggregate_name") == "median" and b["run_name"].split("/")[0] == sys.argv[1]: print(b["real_time"])' "$1" "$2"
 }
 verdict() { /usr/bin/python3 -c "import sys; print('met' if $1 else 'MISSED')"; }
 runs=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=json)
