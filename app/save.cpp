@@ -9,6 +9,7 @@
 #include "app/program_state.h"
 #include "app/shown_record.h"
 #include "files/output_file.h"
+#include "runs/run_file.h"
 #include "screen/graphics.h"
 
 namespace records {
@@ -44,7 +45,7 @@ std::string nth_name(const std::string& stem, int n) {
 std::string run_part(const RecordInfo& info) {
   if (info.run_record <= 0) return "";
   std::string run = info.run_file;
-  if (run.size() > 3 && run.ends_with(".h5")) run.resize(run.size() - 3);
+  if (runs::is_run_name(run)) run.resize(run.size() - runs::kRunExtension.size());
   if (run.size() > 40) run.resize(40);
   for (char& c : run) {
     const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -86,7 +86,7 @@ Input look_at_input(const std::string& record) {
   // so that its reader says why.
   if (runs::looks_like_hdf5(record)) return Input::kRunFile;
   const bool unreadable = ::access(record.c_str(), R_OK) != 0;
-  return unreadable && record.ends_with(".h5") ? Input::kRunFile : Input::kRecordFile;
+  return unreadable && runs::is_run_name(record) ? Input::kRunFile : Input::kRecordFile;
 }
 
 std::optional<Request> request_of(Program program, const Options& options, std::string* error) {

@@ -10,11 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_names.h"
 #include "state/state.h"
 
 namespace records {
 
 inline constexpr const char* kRecordExtension = ".rec";
+// Whether a file's name (or a path's last part) names a record file: "a.rec", "A.REC".
+inline bool is_record_name(std::string_view name) {
+  return files::has_extension(name, kRecordExtension);
+}
 
 struct Record {
   std::vector<std::uint16_t> codes;  // exactly N_max

@@ -101,12 +101,14 @@ void waveform_panel(const State& s, cairo_t* cr, const Area& area, const TimeUni
   }
   double pad = (double{high} - low) * 0.06;
   if (!(pad > 0)) pad = std::max(std::fabs(double{high}), 0.5);
-  const Ticks volts = round_ticks(low - pad, high + pad, 5);
+  const Ticks volts = spaced_ticks(cr, Axis{low - pad, high + pad, area.bottom(), area.top},
+                                   low - pad, high + pad, 5, Along::kUpright);
   const Axis y{std::min(volts.values.front(), low - pad), std::max(volts.values.back(), high + pad),
                area.bottom(), area.top};
   const double end = N_max * time.per_sample;
   const Axis x{0, end, area.left, area.right()};
-  x_ticks(cr, area, x, round_ticks(0, end, ticks_along(area.width)), time.name, true);
+  x_ticks(cr, area, x, spaced_ticks(cr, x, 0, end, ticks_along(area.width), Along::kLevel),
+          time.name, true);
   y_ticks(cr, area, y, volts, "voltage (V)", true);
   // 0 V drawn darker than the other grid lines, where the waveform's baseline lies.
   if (y.low < 0 && y.high > 0) {

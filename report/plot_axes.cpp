@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kTick = 3.5;
 constexpr double kTickGap = 2.5;  // between a tick and its number
+constexpr double kLabelGap = 3.5;  // between two numbers of an axis, half the labels' size
 
 double decade_below(double value) {
   return std::pow(10.0, std::floor(std::log10(value)));
@@ -37,18 +38,73 @@ VoltUnit volt_unit(double volts) {
   return {1e6, "\u00b5V"};
 }
 
-Ticks round_ticks(double low, double high, int wanted) {
+namespace {
+
+bool spannable(double low, double high) {
+  return high > low && std::isfinite(low) && std::isfinite(high);
+}
+
+// The multiples of step within [low, high].
+Ticks ticks_of_step(double low, double high, double step) {
   Ticks ticks;
-  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
-    ticks.values.push_back(low);
-    return ticks;
-  }
-  const double step = round_up((high - low) / std::max(wanted, 1));
   ticks.decimals = decimals_of(step);
   const double first = std::ceil(low / step - 1e-9);
   for (double n = first; n * step <= high + step * 1e-9; n += 1) {
     // A multiple of the step, free of the sum's rounding; -0 written as 0.
     ticks.values.push_back(n * step + 0.0);
+  }
+  return ticks;
+}
+
+// Whether every two neighbouring numbers have their room on an axis of `per_unit` points
+// to a unit of its values.
+bool spaced(cairo_t* cr, const Ticks& ticks, double per_unit, Along along, const TickText& text) {
+  for (size_t n = 1; n < ticks.values.size(); ++n) {
+    const double apart = (ticks.values[n] - ticks.values[n - 1]) * per_unit;
+    if (apart < tick_room(cr, text(ticks.values[n - 1], ticks.decimals),
+                          text(ticks.values[n], ticks.decimals), along)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+Ticks round_ticks(double low, double high, int wanted) {
+  if (!spannable(low, high)) return Ticks{{low}, 0};
+  return ticks_of_step(low, high, round_up((high - low) / std::max(wanted, 1)));
+}
+
+double tick_room(cairo_t* cr, const std::string& one, const std::string& next, Along along) {
+  cairo_save(cr);
+  set_font(cr, kLabelSize);
+  cairo_text_extents_t digit;
+  cairo_text_extents(cr, "0", &digit);
+  const double room = along == Along::kUpright
+                          ? -digit.y_bearing + kLabelGap
+                          : (text_width(cr, one) + text_width(cr, next)) / 2 + kLabelGap;
+  cairo_restore(cr);
+  return room;
+}
+
+Ticks spaced_ticks(cairo_t* cr, const Axis& axis, double low, double high, int wanted,
+                   Along along, const TickText& text) {
+  Ticks ticks = round_ticks(low, high, wanted);
+  if (!spannable(low, high) || !spannable(axis.low, axis.high)) return ticks;
+  const double per_unit = std::fabs(axis.to - axis.from) / (axis.high - axis.low);
+  double step = round_up((high - low) / std::max(wanted, 1));
+  while (ticks.values.size() > 1 && !spaced(cr, ticks, per_unit, along, text)) {
+    const double finer = step;
+    step = round_up(step * (1 + 1e-9));
+    ticks = ticks_of_step(low, high, step);
+    // Rather than a lone number where every other of the finer step's would stand apart
+    // (0 and 4000 for 0 to 4096 where 0, 2000 and 4000 touch).
+    const Ticks every_other = ticks_of_step(low, high, 2 * finer);
+    if (ticks.values.size() < 2 && every_other.values.size() > 1 &&
+        spaced(cr, every_other, per_unit, along, text)) {
+      return every_other;
+    }
   }
   return ticks;
 }

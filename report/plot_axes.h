@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,20 @@ struct Ticks {
 };
 Ticks round_ticks(double low, double high, int wanted);
 std::string tick_text(double value, int decimals);
+// How an axis writes a tick's value: tick_text, or a time of day.
+using TickText = std::function<std::string(double value, int decimals)>;
+// Along a level axis numbers stand side by side, along an upright one over each other.
+enum class Along { kLevel, kUpright };
+// The points two neighbouring numbers of an axis need between their ticks in the labels'
+// font: half of each one's width and a gap along a level axis, a digit's height and a gap
+// along an upright one, so that no two numbers touch.
+double tick_room(cairo_t* cr, const std::string& one, const std::string& next, Along along);
+// round_ticks over [low, high], coarsened to the next round step until every two
+// neighbouring numbers have their tick_room on the axis: at most about `wanted` of them.
+// Where the next round step would leave one number alone, every other number of the step
+// before (4 times a power of ten apart) when they have their room.
+Ticks spaced_ticks(cairo_t* cr, const Axis& axis, double low, double high, int wanted,
+                   Along along, const TickText& text = tick_text);
 // About how many numbers an axis of this length in points takes along it: one in 70 points,
 // 2 to 8.
 int ticks_along(double length);

@@ -185,28 +185,35 @@ void time_ticks(cairo_t* cr, const Area& area, const Columns& columns, const Run
   if (time == RunTime::kRecordNumber) {
     // Whole numbers only: a run of a few records is numbered one by one.
     const double first = std::ceil(columns.low), last = std::floor(columns.high);
-    const Ticks ticks = round_ticks(
-        first, last,
-        static_cast<int>(std::clamp(last - first, 1.0, static_cast<double>(ticks_along(area.width)))));
+    const Ticks ticks = spaced_ticks(
+        cr, x, first, last,
+        static_cast<int>(std::clamp(last - first, 1.0, static_cast<double>(ticks_along(area.width)))),
+        Along::kLevel);
     x_ticks(cr, area, x, ticks, "record", false);
     return;
   }
   if (time == RunTime::kSecondsFromStart) {
-    x_ticks(cr, area, x, round_ticks(0, columns.high, ticks_along(area.width)),
+    x_ticks(cr, area, x,
+            spaced_ticks(cr, x, 0, columns.high, ticks_along(area.width), Along::kLevel),
             "time from the first record (s)", false);
     return;
   }
   // Round times of day: the ticks of the seconds since midnight of the first record's day.
   const auto start = run.read_at.front();
   const double offset = seconds_of_day(start);
-  const Ticks ticks =
-      round_ticks(offset, offset + columns.high, std::max(2, ticks_along(area.width) - 2));
+  const auto time_of = [&](double from_start) {
+    return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                       std::chrono::duration<double>(from_start));
+  };
+  const Ticks ticks = spaced_ticks(
+      cr, Axis{offset + columns.low, offset + columns.high, area.left, area.right()}, offset,
+      offset + columns.high, std::max(2, ticks_along(area.width) - 2), Along::kLevel,
+      [&](double value, int) { return utc_text(time_of(value - offset), "%H:%M:%S"); });
   set_font(cr, kLabelSize);
   set_colour(cr, kInk);
   for (const double value : ticks.values) {
     const double from_start = value - offset;
-    const auto t = start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
-                               std::chrono::duration<double>(from_start));
+    const auto t = time_of(from_start);
     cairo_move_to(cr, x.at(from_start), area.bottom());
     cairo_line_to(cr, x.at(from_start), area.bottom() + 3.5);
     cairo_set_line_width(cr, kThin * 1.5);
@@ -290,7 +297,7 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
   if (row.count > 1) {
     const double end = N_max * unit.per_sample;
     const Axis y{0, end, area.bottom(), area.top};
-    y_ticks(cr, area, y, round_ticks(0, end, 2), "", false);
+    y_ticks(cr, area, y, spaced_ticks(cr, y, 0, end, 2, Along::kUpright), "", false);
   }
   const std::vector<std::string> lines = row_title_lines(cr, row_title(row, top), area.width);
   set_colour(cr, kInk);
@@ -318,7 +325,8 @@ void mean_panel(cairo_t* cr, const Area& area, const Columns& columns,
     }
   }
   const double top = largest > 0 ? largest * 1.08 : 1.0;
-  const Ticks ticks = round_ticks(0, top, 5);
+  const Ticks ticks =
+      spaced_ticks(cr, Axis{0, top, area.bottom(), area.top}, 0, top, 5, Along::kUpright);
   const Axis x{columns.low, columns.high, area.left, area.right()};
   const Axis y{0, std::max(top, ticks.values.back()), area.bottom(), area.top};
   y_ticks(cr, area, y, ticks, "mean amplitude (V)", true);

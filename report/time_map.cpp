@@ -75,16 +75,23 @@ void colour_bar(cairo_t* cr, const Area& beside, double top, const std::string& 
   // decimals of the step it is a multiple of (colour_top's).
   const VoltUnit unit = volt_unit(top);
   const double high = top * unit.per_volt;
-  Ticks ticks = round_ticks(0, high, bar.height < 40 ? 1 : 4);
+  const Axis y{0, high, bar.bottom(), bar.top};
+  Ticks ticks = spaced_ticks(cr, y, 0, high, bar.height < 40 ? 1 : 4, Along::kUpright);
   if (ticks.values.back() < high * (1 - 1e-9)) {
     const double step = ticks.values.size() > 1 ? ticks.values[1] - ticks.values[0] : high;
     if (bar.height < 40) ticks.values.resize(1);
-    // A round number too close under the top would crowd its label.
-    if (ticks.values.size() > 1 && high - ticks.values.back() < step / 2) ticks.values.pop_back();
+    // A round number too close under the top would crowd its label; on a bar too short for
+    // two numbers, the top alone.
+    const auto crowds = [&] {
+      const double under = ticks.values.back();
+      return high - under < step / 2 ||
+             (high - under) * bar.height / high <
+                 tick_room(cr, tick_text(under, ticks.decimals), "", Along::kUpright);
+    };
+    while (!ticks.values.empty() && crowds()) ticks.values.pop_back();
     ticks.values.push_back(high);
     ticks.decimals = std::max(ticks.decimals, decimals_of(round_up(high / 5)));
   }
-  const Axis y{0, high, bar.bottom(), bar.top};
   set_font(cr, kLabelSize);
   double widest = 0;
   for (const double value : ticks.values) {
@@ -140,7 +147,8 @@ void record_time_map(cairo_t* cr, const Area& area, const std::vector<ChartBar>&
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_set_line_width(cr, 0.8);
   cairo_stroke(cr);
-  x_ticks(cr, area, x, round_ticks(0, end, ticks_along(area.width)), time.name, false);
+  x_ticks(cr, area, x, spaced_ticks(cr, x, 0, end, ticks_along(area.width), Along::kLevel),
+          time.name, false);
   y_categories(cr, area, names, "harmonic (cycles per record)");
   draw_frame(cr, area);
   colour_bar(cr, area, top, "amplitude");

@@ -69,7 +69,7 @@ std::unique_ptr<RecordSequence> record_files(const std::vector<std::string>& inp
     const size_t before = paths.size();
     for (fs::directory_iterator it(input, failure), end; !failure && it != end;
          it.increment(failure)) {
-      if (it->path().extension() == records::kRecordExtension && it->is_regular_file(failure)) {
+      if (records::is_record_name(it->path().string()) && it->is_regular_file(failure)) {
         paths.push_back(it->path().string());
       }
     }

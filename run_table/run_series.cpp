@@ -134,9 +134,9 @@ bool runs_in_folder(const std::string& folder, std::vector<std::string>* runs,
   for (fs::directory_iterator it(folder, failure), end; !failure && it != end;
        it.increment(failure)) {
     const fs::path& path = it->path();
-    if (path.extension() == records::kRecordExtension) return true;
-    if (path.extension() == ".h5" && it->is_regular_file(failure) && is_run_file(path.string()) &&
-        !runs::is_other_format(path.string())) {
+    if (records::is_record_name(path.string())) return true;
+    if (runs::is_run_name(path.string()) && it->is_regular_file(failure) &&
+        is_run_file(path.string()) && !runs::is_other_format(path.string())) {
       found.push_back(path.string());
     }
   }

@@ -10,8 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "files/file_names.h"
 #include "records/record_file.h"
 #include "runs/disk_sync.h"
 #include "runs/run_sessions.h"
@@ -43,6 +45,13 @@ enum class Existing {
   kRefuse,  // an existing file is refused
   kAppend,  // an existing run is added to when its facts match; a missing one is begun
 };
+
+inline constexpr std::string_view kRunExtension = ".h5";
+// Whether a file's name (or a path's last part) names a run: "run3.h5", "RUN3.H5". A folder
+// lists its runs by name; one given by the user is told by its signature first.
+inline bool is_run_name(std::string_view name) {
+  return files::has_extension(name, kRunExtension);
+}
 
 // True when the file begins with HDF5's signature, as a run file does.
 bool looks_like_hdf5(const std::string& path);

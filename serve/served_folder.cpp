@@ -14,23 +14,15 @@
 #include <memory>
 #include <utility>
 
+#include "records/record_file.h"
+#include "runs/run_file.h"
+
 namespace serve {
 
 namespace {
 
 // The longest name a file of Linux's file systems has.
 constexpr size_t kLongestName = 255;
-
-// Whether `name` ends in `end`, in capitals or not ("RUN3.H5").
-bool ends_with(std::string_view name, std::string_view end) {
-  if (name.size() <= end.size()) return false;
-  const std::string_view tail = name.substr(name.size() - end.size());
-  for (size_t i = 0; i < end.size(); ++i) {
-    const char c = tail[i] >= 'A' && tail[i] <= 'Z' ? char(tail[i] - 'A' + 'a') : tail[i];
-    if (c != end[i]) return false;
-  }
-  return true;
-}
 
 // Opens `name` in the folder, refusing every symbolic link and any way out of the folder
 // (openat2 resolves beneath it); where the system has no openat2, a plain name opened
@@ -55,7 +47,9 @@ Failure name_refused(std::string_view name, FileKind kind) {
   }
   const char* what = kind == FileKind::kRun ? "no such run here" : "no such record file here";
   if (name.empty() || name.front() == '.') return {404, what};
-  if (!ends_with(name, kind == FileKind::kRun ? ".h5" : ".rec")) return {404, what};
+  if (!(kind == FileKind::kRun ? runs::is_run_name(name) : records::is_record_name(name))) {
+    return {404, what};
+  }
   return {};
 }
 

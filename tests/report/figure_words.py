@@ -6,11 +6,14 @@ the page, and the page is at most 240 mm tall, as a journal's page holds. A figu
 panels asked for (--figure-panels) and without its title (--no-figure-title) holds those
 and no others. Figures of a height asked for (--figure-height), near the least their
 panels allow: within it, and their words apart; a height below that least is refused.
+An axis's numbers keep apart too: numbers that touch read as one word ("5001000"), so a
+line of numbers must read as round ticks, evenly placed, with room between them.
 
 Usage: figure_words.py CAMVIEW_RENDER RUN_FIGURE_WRITER   (exit 77: poppler is missing)
 """
 
 import html
+import math
 import os
 import re
 import shutil
@@ -27,6 +30,68 @@ TALLEST_PT = 240 / 25.4 * 72
 SLACK = 0.4
 # 1201 records: three to a column, the last column one record.
 RUN_RECORDS = "1201"
+
+# Between two numbers of an axis, at least this many points (the figures leave 3.5).
+TICK_GAP = 3.0
+NUMBER = re.compile(r"-?(0|[1-9][0-9]*)(\.[0-9]+)?")
+TIME_OF_DAY = re.compile(r"([0-9]{2}):([0-9]{2}):([0-9]{2})")
+
+
+def tick_value(word):
+    """A tick's number, or a time of day as seconds since midnight; None for other words."""
+    if NUMBER.fullmatch(word):
+        return float(word)
+    time = TIME_OF_DAY.fullmatch(word)
+    if time:
+        hours, minutes, seconds = map(int, time.groups())
+        return hours * 3600 + minutes * 60 + seconds
+    return None
+
+
+def round_step(step):
+    """1, 2 or 5 times a power of ten, or 4 (every other of 2)."""
+    if not step > 0:
+        return False
+    digits = step / 10 ** math.floor(math.log10(step) + 1e-9)
+    return any(abs(digits - d) < 1e-6 for d in (1, 2, 4, 5))
+
+
+def tick_lines(words):
+    """Lines of words that are all numbers or all times of day, cut where the values stop
+    rising (two panels' numbers side by side, "0 0"): an axis's labels, left to right."""
+    lines = {}
+    for word in words:
+        lines.setdefault((round(word[1], 1), round(word[3], 1)), []).append(word)
+    for line in lines.values():
+        if None in [tick_value(w[4]) for w in line]:
+            continue
+        runs = [[]]
+        for word in sorted(line):
+            if runs[-1] and tick_value(word[4]) <= tick_value(runs[-1][-1][4]):
+                runs.append([])
+            runs[-1].append(word)
+        yield from (run for run in runs if len(run) > 1)
+
+
+def tick_faults(words):
+    """Each line of numbers a round step apart, placed as its values are, and spaced."""
+    faults = []
+    for line in tick_lines(words):
+        texts = " ".join(w[4] for w in line)
+        values = [tick_value(w[4]) for w in line]
+        steps = [b - a for a, b in zip(values, values[1:])]
+        centres = [(w[0] + w[2]) / 2 for w in line]
+        per_unit = (centres[-1] - centres[0]) / (values[-1] - values[0]) if steps[0] else 0
+        placed = all(abs(c - centres[0] - (v - values[0]) * per_unit) < 0.5
+                     for c, v in zip(centres, values))
+        gaps = [b[0] - a[2] for a, b in zip(line, line[1:])]
+        if not (round_step(steps[0]) and all(abs(s - steps[0]) < 1e-9 * abs(steps[0])
+                                             for s in steps) and placed):
+            faults.append(f"{texts!r} are not round ticks in their places")
+        elif min(gaps) < TICK_GAP:
+            faults.append(f"{texts!r} stand {min(gaps):.1f} points apart")
+    return faults
+
 
 def page_and_words(pdf):
     layout = run("pdftotext", "-bbox-layout", pdf, "-")
@@ -52,6 +117,8 @@ def check_page(name, pdf, tallest_pt=TALLEST_PT):
     check(f"{name}: every word on the page ({outside[:4]})", not outside)
     over = [(a[4], b[4]) for i, a in enumerate(words) for b in words[i + 1:] if overlaps(a, b)]
     check(f"{name}: no word over another ({len(over)}: {over[:6]})", not over)
+    ticks = tick_faults(words)
+    check(f"{name}: axes' numbers apart ({ticks[:3]})", not ticks)
     return " ".join(w[4] for w in words)
 
 
@@ -122,7 +189,7 @@ def main():
             record = os.path.join(workdir, f"record-{mm}.pdf")
             run(tool, "--report", record, "--figure-width", str(mm))
             check_page(f"record figure at {mm} mm", record)
-            for axis in ("seconds", "record"):
+            for axis in ("seconds", "utc", "record"):
                 figure = os.path.join(workdir, f"run-{axis}-{mm}.pdf")
                 run(writer, figure, "known", RUN_RECORDS, axis, "mean", str(mm))
                 check_page(f"run figure ({axis}) at {mm} mm", figure)

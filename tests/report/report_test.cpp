@@ -15,6 +15,7 @@
 #include "chart/bars.h"
 #include "chart/integral.h"
 #include "report/figure.h"
+#include "report/figure_style.h"
 #include "report/number_text.h"
 #include "report/plot_axes.h"
 #include "report/record_facts.h"
@@ -195,6 +196,35 @@ TEST(FigureAxes, TimeUnitsAndRoundTicks) {
   texts.clear();
   for (const double v : small.values) texts.push_back(report::tick_text(v, small.decimals));
   EXPECT_EQ(texts, (std::vector<std::string>{"0", "0.1", "0.2", "0.3"}));
+}
+
+// An axis's numbers thinned until they stand apart in the labels' font: side by side along
+// a level axis, one over another along an upright one, and every other number rather than
+// a lone one.
+TEST(PlotAxes, TicksKeepTheirNumbersApart) {
+  const report::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
+  const report::Context cr(cairo_create(surface.get()));
+  using report::Along;
+  const struct {
+    double high, length;
+    int wanted;
+    Along along;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {1200, 300, 5, Along::kLevel, {"0", "500", "1000"}},  // room enough: round_ticks's
+      {1200, 38, 3, Along::kLevel, {"0", "1000"}},          // "500" and "1000" would touch
+      {4096, 32, 3, Along::kLevel, {"0", "4000"}},          // 0, 2000, 4000 touch; 5000 alone
+      {0.2, 100, 5, Along::kUpright, {"0", "0.05", "0.10", "0.15", "0.20"}},
+      {0.2, 20, 5, Along::kUpright, {"0", "0.1", "0.2"}},
+      {1, 6, 5, Along::kUpright, {"0"}},                    // no room for two
+  };
+  for (const auto& c : cases) {
+    const report::Axis axis{0, c.high, 0, c.along == Along::kLevel ? c.length : -c.length};
+    const report::Ticks ticks = report::spaced_ticks(cr.get(), axis, 0, c.high, c.wanted, c.along);
+    std::vector<std::string> texts;
+    for (const double v : ticks.values) texts.push_back(report::tick_text(v, ticks.decimals));
+    EXPECT_EQ(texts, c.texts) << c.high << " over " << c.length << " points";
+  }
 }
 
 // A run's figure in either format; amplitudes that do not fit the records and the layout

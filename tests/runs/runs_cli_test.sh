@@ -266,5 +266,25 @@ out=$("$render" --note "$(printf 'two\nlines')" 2>&1)
 check "a note of two lines is refused: status 2" test $? -eq 2
 check "a note of two lines is refused saying why" grep -q 'one line of text' <<<"$out"
 
+# Names in capitals are runs and record files too, as the server takes them: a folder holding
+# RUN3.H5 and a.REC is one of record files; without a.REC, one of runs; a run saved from
+# keeps its name without ".H5"; one that cannot be read is read as a run, saying why.
+caps=$work/capitals
+mkdir "$caps"
+"$render" --run "$caps/RUN3.H5" --keys c --records 5 >/dev/null
+cp "$first" "$caps/a.REC"
+"$render" "$caps" --bars-csv "$work/caps.csv"
+check "a folder of RUN3.H5 and a.REC: a.REC's record tabled (64 rows and the head)" \
+  test "$(grep -cv '^#' "$work/caps.csv")" -eq 65
+rm "$caps/a.REC"
+"$render" "$caps" --bars-csv "$work/caps.csv"
+check "a folder of RUN3.H5: its 5 records tabled, each naming it" \
+  test "$(grep -c ",$caps/RUN3.H5\$" "$work/caps.csv")" -eq 320
+out=$("$render" "$caps/RUN3.H5" --record 2 --keys s --save-dir "$caps")
+check "a record saved from RUN3.H5 is named by RUN3" grep -q -- '-RUN3-record2\.rec and ' <<<"$out"
+check "a run in capitals that cannot be read: the run's reason" grep -qx \
+  "camview-render: cannot read $caps/GONE.H5: No such file or directory" \
+  <("$render" "$caps/GONE.H5" 2>&1)
+
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0
