@@ -144,8 +144,8 @@ def window_row(what, key, unit, limit, under=False):
 window_row("window: CPU per redrawing key, all threads", "window_cpu_per_key_ms", "ms", 2)
 window_row("window: resident memory", "window_resident_mib", "MiB", 40)
 window_row("window: threads", "window_threads", "", None)
-window_row("window: launch to first picture (median)", "window_launch_to_picture_median_ms", "ms", 80)
-window_row("window: key press to changed pixels (median)", "window_key_to_pixels_median_ms", "ms", 4)
+window_row("window: launch to first picture (median)", "window_launch_to_picture_median_ms", "ms", 40)
+window_row("window: key press to changed pixels (median)", "window_key_to_pixels_median_ms", "ms", 1)
 window_row("window: idle CPU, over 10 s", "window_idle_cpu_percent", "% of a core", 0.1, under=True)
 window_row("window: idle wake-ups, over 10 s", "window_idle_wakeups_per_s", "a second", 0)
 window_row("window: a followed run's writer started to changed pixels (median)",

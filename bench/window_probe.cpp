@@ -3,8 +3,9 @@
 //
 //   window_probe launch PROGRAM [ARGS...]
 //       starts PROGRAM and prints "pid P", "window W" and "launch_to_picture_ms T": from the
-//       start to the first time the window shows a picture (more than a few pixels not
-//       black). PROGRAM keeps running.
+//       start to the change of the window that shows a picture (more than a few pixels not
+//       black), as it reaches the probe; the probe's own look at the pixels after it is not
+//       counted. PROGRAM keeps running.
 //   window_probe keys WINDOW PID COUNT
 //       presses up and down in turn, COUNT times, each once the window has settled, and
 //       prints "key_to_pixels_median_ms T" (press to the first change of the window),
@@ -28,6 +29,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,19 +67,30 @@ bool next_event(Display* display, XEvent* event, double timeout_ms) {
   }
 }
 
-// The pixels of a window that are not black; more than a few means the picture is there.
-long lit_pixels(Display* display, Window window) {
+// Whether more than `enough` pixels of a window are not black: the picture is there. The
+// image's own rows are read, which takes a small part of the time XGetPixel would.
+bool lit(Display* display, Window window, long enough) {
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, window, &attributes) == 0) return 0;
+  if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
   XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-  if (image == nullptr) return 0;
-  long lit = 0;
-  for (int y = 0; y < attributes.height; ++y) {
-    for (int x = 0; x < attributes.width; ++x) lit += XGetPixel(image, x, y) != 0 ? 1 : 0;
+  if (image == nullptr) return false;
+  long count = 0;
+  const uint32_t mask = image->depth >= 32 ? ~uint32_t{0} : (uint32_t{1} << image->depth) - 1;
+  for (int y = 0; y < image->height && count <= enough; ++y) {
+    if (image->bits_per_pixel == 32) {
+      const char* row = image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
+      for (int x = 0; x < image->width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        count += (pixel & mask) != 0 ? 1 : 0;
+      }
+    } else {
+      for (int x = 0; x < image->width; ++x) count += XGetPixel(image, x, y) != 0 ? 1 : 0;
+    }
   }
   XDestroyImage(image);
-  return lit;
+  return count > enough;
 }
 
 bool x_failed = false;
@@ -115,27 +129,45 @@ int launch(int argc, char** argv) {
     _exit(127);
   }
   (void)argc;
-  // SDL maps a short-lived window of its own first, so every window mapped is watched
-  // until one shows the picture.
+  // SDL maps a short-lived window of its own first, so every window made is watched until
+  // one shows the picture. Each is watched from its creation, so no drawing escapes; one seen
+  // first when it is mapped (made before the probe looked) is looked at then.
   Window window = 0;
+  double shown_ms = 0;
+  std::vector<Window> watched;
+  const auto watch = [&](Window w) {
+    if (std::find(watched.begin(), watched.end(), w) != watched.end() ||
+        !is_picture_window(display, w)) {
+      return false;
+    }
+    x_failed = false;
+    XDamageCreate(display, w, XDamageReportNonEmpty);
+    XSync(display, False);
+    if (x_failed) return false;
+    watched.push_back(w);
+    return true;
+  };
   while (window == 0) {
     XEvent event;
     if (!next_event(display, &event, 20000)) die("no picture within 20 s");
+    // The time the window's change reached the probe, before it looks at the pixels.
+    const double at_ms = ms_since(start);
     Window changed = 0;
-    if (event.type == MapNotify && is_picture_window(display, event.xmap.window)) {
-      x_failed = false;
-      XDamageCreate(display, event.xmap.window, XDamageReportNonEmpty);
-      XSync(display, False);
-      if (!x_failed) changed = event.xmap.window;
+    if (event.type == CreateNotify) {
+      watch(event.xcreatewindow.window);
+    } else if (event.type == MapNotify && watch(event.xmap.window)) {
+      changed = event.xmap.window;
     } else if (event.type == damage_notify) {
       const auto* notify = reinterpret_cast<const XDamageNotifyEvent*>(&event);
-      x_failed = false;
       XDamageSubtract(display, notify->damage, None, None);
       changed = notify->drawable;
     }
-    if (changed != 0 && lit_pixels(display, changed) > 1000) window = changed;
+    if (changed != 0 && lit(display, changed, 1000)) {
+      window = changed;
+      shown_ms = at_ms;
+    }
   }
-  std::printf("pid %d\nwindow %lu\nlaunch_to_picture_ms %.2f\n", pid, window, ms_since(start));
+  std::printf("pid %d\nwindow %lu\nlaunch_to_picture_ms %.2f\n", pid, window, shown_ms);
   XCloseDisplay(display);
   return 0;
 }

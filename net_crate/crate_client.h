@@ -5,16 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "net_crate/crate_module.h"
 #include "net_crate/remote_link.h"
 #include "state/state.h"
 
 namespace net {
-
-struct CrateChoice {
-  std::string target;      // HOST:PORT
-  std::string ca_file;     // empty: no TLS
-  std::string token_file;  // empty: no token
-};
 
 // The link, or nothing with a message "NAME: ..." on standard error and *status set: 2 for a
 // file refused, 7 for a server not reached or refusing control. Later failures are said on

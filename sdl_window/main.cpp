@@ -11,7 +11,7 @@
 #include "camac/port_io.h"
 #include "cli/command_line.h"
 #include "screen/graphics.h"
-#include "net_crate/crate_client.h"
+#include "net_crate/crate_module.h"
 #include "sdl_window/sdl_screen.h"
 #include "sim_crate/bench.h"
 
@@ -22,16 +22,16 @@ int main(int argc, char** argv) {
   // The session's whole state, too large for the stack.
   const auto s = std::make_unique<ProgramState>();
   // The crate's server is reached, and says what it serves, before a run is begun.
-  std::unique_ptr<net::RemoteLink> remote;
+  net::ConnectedCrate remote;
   if (!options->crate.empty()) {
-    remote = net::connect_crate("camview",
-                                {options->crate, options->crate_ca, options->token_file},
-        &s->readout_source, &status);
-    if (!remote) return status;
+    remote = net::load_and_connect_crate(
+        "camview", {options->crate, options->crate_ca, options->token_file}, &s->readout_source,
+        &status);
+    if (!remote.link) return status;
   }
   // A run through the crate's server keeps the settings of the simulated crate there.
   std::optional<cli::SimSettings> served;
-  if (remote) served = cli::SimSettings{remote->served()->sim_signal, remote->served()->sim_seed};
+  if (remote.served) served = cli::SimSettings{remote.served->sim_signal, remote.served->sim_seed};
   const auto session =
       cli::take_session(*s, "camview", *options, &status, served ? &*served : nullptr);
   if (!session) return status;
@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
   // Without a seed the noise is new on every run, as on the bench.
   bench_options.signal = {options->sim_signal, options->sim_seed};
   sim::Bench bench(bench_options);
-  if (remote) {
-    use_crate_link(*remote);
+  if (remote.link) {
+    use_crate_link(*remote.link);
   } else {
     use_port_io(bench.card());
   }

@@ -45,6 +45,11 @@ for file in "${files[@]}"; do
   [[ -s $prefix/$file ]] || fail "$file not installed"
 done
 grep -qx 'Exec=camview %f' "$prefix/$desktop" || fail "the desktop entry does not pass the file on"
+# The window's crate client, a module of its own, is found where it was installed.
+crate_status=0
+crate_said=$(env -u DISPLAY "$prefix/bin/camview" --crate 127.0.0.1:1 2>&1 </dev/null) || crate_status=$?
+[[ $crate_status -eq 7 && $crate_said == *"the crate at 127.0.0.1:1: no server answered"* ]] ||
+  fail "the installed camview --crate gave status $crate_status: $crate_said"
 if [[ -n $python_module ]]; then
   amplitude=$(cd "$work" && PYTHONPATH=$prefix/lib/python3/dist-packages /usr/bin/python3 -c \
     'import camview; print(camview.__file__, camview.bars([2048 + 200] * 4096)[0])') ||

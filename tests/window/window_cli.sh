@@ -41,6 +41,13 @@ printf '# camview record, format 1\n# read: 2026-12-22T14:00:00.000Z\n# source: 
 seq 4096 | sed 's/.*/2048/' >>"$record"
 check "$1" 2 "camview: --follow follows a run, and $record is not one" --follow "$record"
 rm -f "$record"
+# The crate's client is a module loaded for --crate alone, found beside the program: the
+# server is asked for before any window, and a module not there is said as such.
+check "$1" 7 "camview: the crate at 127.0.0.1:1: no server answered" --crate 127.0.0.1:1
+alone=$(mktemp -d)
+cp "$1" "$alone/"
+check "$alone/camview" 7 "camview: the crate's client cannot be loaded: " --crate 127.0.0.1:1
+rm -rf "$alone"
 [[ -n ${2:-} ]] && check "$2" 0 "4  the card's ports were refused" --help
 [[ -n ${2:-} ]] && check "$2" 2 "camview-hw: unknown option --sim-signal" --sim-signal drift
 test "$failures" -eq 0
