@@ -81,7 +81,8 @@ void BM_CycleThroughCrated(benchmark::State& state) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(crated.link()->naf(0, 17, 0, 8));
 }
-BENCHMARK(BM_CycleThroughCrated)->Unit(benchmark::kMicrosecond);
+// Timed by the clock on the wall: the link's time is mostly waiting.
+BENCHMARK(BM_CycleThroughCrated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_ReadoutThroughCrated(benchmark::State& state) {
   sim::Bench bench(fixed_noise());
@@ -93,7 +94,7 @@ void BM_ReadoutThroughCrated(benchmark::State& state) {
   use_crate_link(*crated.link());
   read_records(state);
 }
-BENCHMARK(BM_ReadoutThroughCrated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadoutThroughCrated)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

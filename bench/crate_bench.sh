@@ -34,7 +34,7 @@ port_of() { sed -n 's/.*(port \([0-9]*\))$/\1/p' "$1"; }
 median_us() {  # NAME JSON
   /usr/bin/python3 -c 'import json, sys
 for b in json.load(open(sys.argv[2]))["benchmarks"]:
-    if b.get("aggregate_name") == "median" and b["run_name"] == sys.argv[1]: print(b["real_time"])' "$1" "$2"
+    if b.get("aggregate_name") == "median" and b["run_name"].split("/")[0] == sys.argv[1]: print(b["real_time"])' "$1" "$2"
 }
 verdict() { /usr/bin/python3 -c "import sys; print('met' if $1 else 'MISSED')"; }
 runs=(--benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=json)
@@ -52,7 +52,7 @@ switches() { cat /proc/"$1"/task/*/status | awk '/^(non)?voluntary_ctxt_switches
 "$build/bench/crate_idle" "127.0.0.1:$(port_of "$work/loop.log")" 13 >"$work/idle.out" &
 client=$!
 pids+=($client)
-for _ in $(seq 100); do grep -q ready "$work/idle.out" && break; sleep 0.05; done
+for _ in $(seq 100); do grep -qs ready "$work/idle.out" && break; sleep 0.05; done
 sleep 1
 c0=$(switches "$client") s0=$(switches "${pids[0]}")
 sleep 10

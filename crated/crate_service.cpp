@@ -146,7 +146,7 @@ Status CrateService::serve(uint64_t session, grpc::ServerContext* context,
                            const wire::Request& request, wire::Reply* reply) {
   if (!control_.begin(session)) {
     return Status(StatusCode::NOT_FOUND,
-                  "no such session: take control of the crate first (Open)");
+                  "the crate was let go to another client: take control again (Open)");
   }
   struct Done {
     Control& control;

@@ -26,6 +26,9 @@ std::shared_ptr<grpc::Channel> channel_to(const RemoteOptions& options) {
   args.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 1000);
   // A record of 4,096 words is some 12 kB; nothing the server says is near this.
   args.SetMaxReceiveMessageSize(1 << 20);
+  // No pings to estimate the link's bandwidth after each record: their timers keep gRPC's
+  // timer threads waking while the program waits for a key.
+  args.SetInt(GRPC_ARG_HTTP2_BDP_PROBE, 0);
   std::shared_ptr<grpc::ChannelCredentials> credentials = grpc::InsecureChannelCredentials();
   if (!options.ca_pem.empty()) {
     grpc::SslCredentialsOptions ssl;
