@@ -17,6 +17,7 @@
 #include "report/figure.h"
 #include "report/figure_style.h"
 #include "report/number_text.h"
+#include "report/page.h"
 #include "report/plot_axes.h"
 #include "report/record_facts.h"
 #include "report/run_figure.h"
@@ -202,6 +203,7 @@ TEST(FigureAxes, TimeUnitsAndRoundTicks) {
 // a level axis, one over another along an upright one, and every other number rather than
 // a lone one.
 TEST(PlotAxes, TicksKeepTheirNumbersApart) {
+  const report::FontsHeld fonts;  // let go after the context, as a figure's are
   const report::Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8));
   const report::Context cr(cairo_create(surface.get()));
   using report::Along;
