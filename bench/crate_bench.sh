@@ -19,6 +19,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# Ended by a signal (timeout, Ctrl+C), the namespaces and the switch still go.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 crated=$build/crated/camview-crated
 render=$build/headless/camview-render
 bench=$build/bench/crate_bench

@@ -19,6 +19,9 @@ stop_server() {
   server_pid=
 }
 trap 'stop_server; two_hosts_down; rm -rf "$work"' EXIT
+# Ended by a signal (timeout, Ctrl+C), the namespaces and the switch still go.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 # shellcheck source=../render/check.sh
 source "$(dirname "$0")/../render/check.sh"
 
