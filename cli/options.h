@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/page.h"
-#include "report/run_figure.h"
+#include "report/figure_choice.h"
 #include "sim_crate/signal.h"
 
 namespace cli {

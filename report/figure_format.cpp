@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "report/page.h"
+#include "report/figure_choice.h"
 
 namespace report {
 

@@ -9,22 +9,9 @@
 #include <string>
 
 #include "files/output_file.h"
+#include "report/figure_choice.h"
 
 namespace report {
-
-enum class FigureFormat { kSvg, kPdf };
-
-// The tallest figure a journal's page holds, 240 mm, in points as write_page cuts a page's
-// size, to whole 3 points: every figure keeps within it.
-inline constexpr double kTallestPage = 678;
-
-// What a figure holds: a record's figure its panels a, b and c, each figure its title and
-// subtitle (a caption often carries them instead); and how tall its page may be.
-struct FigureParts {
-  bool waveform = true, map = true, chart = true;
-  bool heading = true;
-  double tallest_pt = kTallestPage;  // as asked: a layout keeps within page_width(tallest_pt)
-};
 
 // Why a figure is not drawn: "cannot draw the run's figure within 100 mm: at 85 mm wide it
 // needs 120 mm at the least (...)", its sizes in points, given as whole millimetres up.
@@ -34,10 +21,6 @@ std::string too_tall(const std::string& figure, double tallest, double width, do
 // down so that it fits the column it was asked for. A figure is laid out to it, and to the
 // same of the tallest page asked for.
 double page_width(double asked);
-
-// The format a file name asks for by its ending, .svg or .pdf in any case; nothing for
-// any other name.
-std::optional<FigureFormat> figure_format_of(const std::string& path);
 
 // Where a drawing puts ink, found by drawing it once on an unbounded recording.
 struct Ink {

@@ -30,24 +30,6 @@ struct RunAmplitudes {
   std::string note = {};                  // the run's note, for the subtitle; may be empty
 };
 
-// What runs along the horizontal axis: seconds from the first record, the time of day in
-// UTC, or the records' numbers (also what a run whose records share one time falls back to).
-enum class RunTime { kSecondsFromStart, kUtc, kRecordNumber };
-
-// How the records of one column make its value when they do not fit one to a column: their
-// mean, their largest, or the last of them.
-enum class Reduction { kMean, kLargest, kLast };
-
-struct RunFigureChoice {
-  RunTime time = RunTime::kSecondsFromStart;
-  Reduction reduction = Reduction::kMean;
-  double width_pt = 0;  // the page's width; 0: the figure's own
-  bool heading = true;  // the title and subtitle over the panels
-  // Its panels: the rows' heat maps, the rows' mean amplitudes; at least one of them.
-  bool maps = true, means = true;
-  double tallest_pt = kTallestPage;  // the page's height at most
-};
-
 // The most records the figure draws one to a column; more are gathered, the same number of
 // records in a row to each column, and the figure says how.
 inline constexpr int kMostRunColumns = 560;
