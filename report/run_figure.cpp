@@ -258,13 +258,18 @@ double row_top(const Columns& columns, const RowSpan& row, size_t bars) {
   return colour_top(shown.data(), shown.size());
 }
 
-// The name over a row's map: its row, and whether all of it lies under one code.
-std::string row_title(const RowSpan& row, double top) {
+// Whether every value of a row's map lies under one code of the recorder.
+bool under_one_code(double top) { return top < acquire::recorder::kVoltsPerCode; }
+std::string one_code_words() {
+  return "under one code of the recorder (" +
+         shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
+}
+
+// The name over a row's map: its row, and whether all of it lies under one code unless the
+// subtitle says that (a long remark would wrap over many lines on a narrow map).
+std::string row_title(const RowSpan& row, double top, bool said_above) {
   std::string name = row_words(*row.first);
-  if (top < acquire::recorder::kVoltsPerCode) {
-    name += ": every value under one code of the recorder (" +
-            shortest(acquire::recorder::kVoltsPerCode * 1e3f) + " mV)";
-  }
+  if (under_one_code(top) && !said_above) name += ": every value " + one_code_words();
   return name;
 }
 
@@ -279,7 +284,8 @@ constexpr double kRowTitleLine = kNoteSize + 2.5;
 
 // One row's heat map: its windows up the record, the columns along the axis, as one image.
 void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpan& row,
-             size_t bars, const TimeUnit& unit, const std::vector<double>& marks) {
+             size_t bars, const TimeUnit& unit, const std::vector<double>& marks,
+             bool said_above) {
   std::vector<double> grid;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double across = (columns.high - columns.low) / kImageColumns;
@@ -299,7 +305,8 @@ void row_map(cairo_t* cr, const Area& area, const Columns& columns, const RowSpa
     const Axis y{0, end, area.bottom(), area.top};
     y_ticks(cr, area, y, spaced_ticks(cr, y, 0, end, 2, Along::kUpright), "", false);
   }
-  const std::vector<std::string> lines = row_title_lines(cr, row_title(row, top), area.width);
+  const std::vector<std::string> lines =
+      row_title_lines(cr, row_title(row, top, said_above), area.width);
   set_colour(cr, kInk);
   for (size_t n = 0; n < lines.size(); ++n) {
     const double up = static_cast<double>(lines.size() - 1 - n) * kRowTitleLine;
@@ -406,7 +413,7 @@ std::string title(const RunAmplitudes& run) {
 
 // What the columns are, what the maps show, and the run's facts.
 std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction reduction,
-                     size_t stepped_back) {
+                     size_t stepped_back, const std::vector<std::string>& flat_rows) {
   const size_t n = run.read_at.size();
   std::string text = std::to_string(n) + (n == 1 ? " record" : " records");
   if (columns.per_column == 1) {
@@ -425,6 +432,9 @@ std::string subtitle(const RunAmplitudes& run, const Columns& columns, Reduction
             "along the axis by number";
   }
   text += "; amplitude of each harmonic in each window of one period";
+  // The maps whose every value lies under one code, as their names would say it.
+  for (size_t r = 0; r < flat_rows.size(); ++r) text += (r == 0 ? "; " : ", ") + flat_rows[r];
+  if (!flat_rows.empty()) text += ": every value " + one_code_words();
   if (run.sample_interval_s > 0) text += "; sample interval " + interval_text(run.sample_interval_s);
   text += "; the first read " + utc_text(run.read_at.front(), "%Y-%m-%d %H:%M:%S UTC");
   return text;
@@ -476,8 +486,15 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     title_lines = static_cast<double>(heading_lines.size());
     set_font(cr.get(), kNoteSize);
     if (choice.heading) {
-      note_lines = wrapped(cr.get(), subtitle(run, columns, choice.reduction, stepped.size()),
-                           width - 2 * margin);
+      std::vector<std::string> flat_rows;
+      for (const RowSpan& row : rows) {
+        if (choice.maps && under_one_code(row_top(columns, row, bars))) {
+          flat_rows.push_back(row_words(*row.first));
+        }
+      }
+      note_lines = wrapped(
+          cr.get(), subtitle(run, columns, choice.reduction, stepped.size(), flat_rows),
+          width - 2 * margin);
     }
     set_font(cr.get(), kPanelTitleSize);
     mean_title_rise = static_cast<double>(
@@ -487,7 +504,9 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
     // of the map above.
     for (const RowSpan& row : rows) {
       const size_t lines =
-          row_title_lines(cr.get(), row_title(row, row_top(columns, row, bars)), plot_width).size();
+          row_title_lines(cr.get(), row_title(row, row_top(columns, row, bars), choice.heading),
+                          plot_width)
+              .size();
       const double above = 4 + static_cast<double>(lines - 1) * kRowTitleLine + kNoteSize + 1;
       row_rise.push_back(std::max(0.0, above - kBetween));
     }
@@ -540,7 +559,7 @@ bool write_run_figure(files::ByteSink& out, FigureFormat format, const RunAmplit
       for (size_t r = 0; r < rows.size(); ++r) {
         const RowSpan& row = rows[r];
         area = {plot_left, y + kBetween + row_rise[r], plot_width, heights.of(row)};
-        row_map(cr, area, columns, row, bars, unit, marks);
+        row_map(cr, area, columns, row, bars, unit, marks, choice.heading);
         y = area.bottom();
       }
       set_font(cr, kLabelSize);

@@ -6,6 +6,7 @@ the page, and the page is at most 240 mm tall, as a journal's page holds. A figu
 panels asked for (--figure-panels) and without its title (--no-figure-title) holds those
 and no others. Figures of a height asked for (--figure-height), near the least their
 panels allow: within it, and their words apart; a height below that least is refused.
+A run whose full record is flat (every value under one code) fits at every width too.
 An axis's numbers keep apart too: numbers that touch read as one word ("5001000"), so a
 line of numbers must read as round ticks, evenly placed, with room between them.
 
@@ -154,6 +155,24 @@ HEIGHTS = [
 ]
 
 
+def flat_checks(tool, five, workdir):
+    """A run whose full record lies under one code (the 5-record run's): its maps' names
+    stay short and the subtitle says it once, so the figure keeps within the page."""
+    for mm in (60, 85, 180):
+        name = f"run figure of a flat full record at {mm} mm"
+        figure = os.path.join(workdir, f"flat-{mm}.pdf")
+        drawn = subprocess.run([tool, five, "--report", figure, "--figure-width", str(mm)],
+                               capture_output=True, text=True)
+        check(f"{name}: drawn ({drawn.returncode}: {drawn.stderr.strip()})",
+              drawn.returncode == 0)
+        if drawn.returncode == 0:
+            text = check_page(name, figure)
+            check(f"{name}: both panels, the title and the remark once",
+                  "Records 1 to 5" in text and "Each row's mean" in text and
+                  "window start in the record" in text and
+                  text.count("one code of the recorder") == 1)
+
+
 def height_checks(tool, five, workdir):
     for what, width, height, panels in HEIGHTS:
         name = f"{what} figure of panels {panels}, {width} mm wide, {height} mm tall"
@@ -200,7 +219,9 @@ def main():
         figure = os.path.join(workdir, "run.pdf")
         run(writer, figure, "seconds")
         check_page("run figure of its own width", figure)
-        height_checks(tool, parts_checks(tool, workdir), workdir)
+        five = parts_checks(tool, workdir)
+        flat_checks(tool, five, workdir)
+        height_checks(tool, five, workdir)
     finally:
         if failures:
             print(f"figures kept in {workdir}")
