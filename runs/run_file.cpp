@@ -452,16 +452,23 @@ bool RunFile::open(const std::string& path, std::string* error, const std::strin
   has_sessions_ = H5Lexists(file, kSessions, H5P_DEFAULT) > 0;
   if (has_sessions_) {
     std::string why = check_link(file, kSessions);
-    if (why.empty()) why = read_sessions(file, &sessions_);
-    for (const Session& session : sessions_) {
-      if (!why.empty()) break;
-      if (const std::string longer = records::note_too_long(session.note.size()); !longer.empty()) {
-        why = std::string("a note of its \"") + kSessions + "\" is too long: " + longer;
-      }
-    }
+    if (why.empty()) why = take_sessions(file, false);
     if (!why.empty()) return fail(error, path + " is not a camview run: " + why);
   }
   return open_datasets(error);
+}
+
+std::string RunFile::take_sessions(hid_t file, bool refresh) {
+  std::vector<Session> sessions;
+  std::string why = read_sessions(file, &sessions, refresh);
+  for (const Session& session : sessions) {
+    if (!why.empty()) break;
+    if (const std::string longer = records::note_too_long(session.note.size()); !longer.empty()) {
+      why = std::string("a note of its \"") + kSessions + "\" is too long: " + longer;
+    }
+  }
+  if (why.empty()) sessions_ = std::move(sessions);
+  return why;
 }
 
 namespace {

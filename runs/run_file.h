@@ -116,9 +116,7 @@ class RunFile {
                  bool* shuffled = nullptr);
   // Where the notes of records first to end - 1 (from 0) change, as each record read carries
   // them: record first's note, then each session's that begins among them with another.
-  std::vector<Session> notes_between(std::int64_t first, std::int64_t end) const {
-    return runs::notes_between(sessions_, first, end, facts_.notes.note);
-  }
+  std::vector<Session> notes_between(std::int64_t first, std::int64_t end) const;
   // How records are read: as above, or every one through the library (the plain twin).
   enum class ReadPath { kChunks, kLibrary };
   void set_read_path(ReadPath path) { read_path_ = path; }
@@ -143,6 +141,9 @@ class RunFile {
   bool make_run_file(const std::string& path, std::string* error);
   bool open_datasets(std::string* error);
   std::int64_t count_locked();
+  // Reads the sessions table into sessions_ (refreshed first with `refresh`, count_locked's
+  // rule); empty, or why it is no run's, sessions_ then as it was.
+  std::string take_sessions(hid_t file, bool refresh);
   std::uint64_t file_size() const;
   bool time_of(std::int64_t k, std::int64_t count, std::int64_t* nanoseconds, std::string* why);
   struct Fetched;
@@ -158,6 +159,9 @@ class RunFile {
   // were kept (its note is then the attribute's, for every record).
   std::vector<Session> sessions_;
   bool has_sessions_ = false;
+  // The count when a reader last read the sessions: a session another program begins comes
+  // with records beyond it.
+  std::int64_t sessions_read_at_ = 0;
   std::int64_t count_ = 0;  // the records a writer has added
   int lock_fd_ = -1;        // a writer's own lock, and the descriptor it syncs through
   std::unique_ptr<DiskSync> disk_sync_;

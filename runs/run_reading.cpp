@@ -59,6 +59,12 @@ std::int64_t RunFile::count_locked() {
   H5Sget_simple_extent_dims(times_space.get(), &times, nullptr);
   // A record's time is written after its codes: a record counts once both are there.
   h_->counted = std::int64_t(std::min(rows[0], times));
+  // Its row is flushed before the session's first record: records beyond the last look
+  // bring any new session's note. Where the table is not refreshed, the notes stay as known.
+  if (has_sessions_ && h_->swmr_read && h_->count_current && h_->counted > sessions_read_at_ &&
+      take_sessions(h_->file.get(), true).empty()) {
+    sessions_read_at_ = h_->counted;
+  }
   return h_->counted;
 }
 
@@ -165,7 +171,12 @@ void RunFile::set_info(std::int64_t k, std::int64_t nanoseconds, records::Record
   // Where the record came from, which a record saved from it names.
   record->info.run_file = name_;
   record->info.run_record = k + 1;
-  record->info.note = note_of(sessions_, k, facts_.notes.note);
+}
+
+std::vector<Session> RunFile::notes_between(std::int64_t first, std::int64_t end) const {
+  if (!is_open()) return runs::notes_between(sessions_, first, end, facts_.notes.note);
+  const std::lock_guard held(h_->lock);
+  return runs::notes_between(sessions_, first, end, facts_.notes.note);
 }
 
 // A record as fetched under the lock: its chunk's bytes as stored, to be unpacked after it,
@@ -190,6 +201,8 @@ bool RunFile::fetch(std::int64_t k, records::Record* record, Fetched* fetched) {
           std::to_string(k + 1);
     return false;
   }
+  // The note under the lock: a later count may read the sessions again.
+  record->info.note = note_of(sessions_, k, facts_.notes.note);
   bool apart = !h.writing && h.chunk_a_record && read_path_ == ReadPath::kChunks;
   if (apart) {
     // The library finds the chunk and copies its bytes as stored; they are unpacked after

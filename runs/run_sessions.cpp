@@ -71,10 +71,12 @@ bool add_session(hid_t file, const Session& session) {
          write_row(dataset.get(), rows, session);
 }
 
-std::string read_sessions(hid_t file, std::vector<Session>* sessions) {
+std::string read_sessions(hid_t file, std::vector<Session>* sessions, bool refresh) {
   sessions->clear();
   const H5Handle dataset(H5Dopen2(file, kSessions, H5P_DEFAULT), H5Dclose);
-  if (!dataset) return std::string("its \"") + kSessions + "\" cannot be read";
+  if (!dataset || (refresh && H5Drefresh(dataset.get()) < 0)) {
+    return std::string("its \"") + kSessions + "\" cannot be read";
+  }
   const H5Handle space(H5Dget_space(dataset.get()), H5Sclose);
   hsize_t rows = 0;
   if (H5Sget_simple_extent_ndims(space.get()) != 1 ||

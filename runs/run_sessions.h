@@ -23,7 +23,9 @@ bool make_sessions(hid_t file, const Session& first);
 bool add_session(hid_t file, const Session& session);
 // Reads the sessions of a run that has the dataset into *sessions: empty, or why they are
 // no run's (not one row a session, first records not rising from 0, a note that is not one).
-std::string read_sessions(hid_t file, std::vector<Session>* sessions);
+// With `refresh`, the dataset is refreshed from the file before it is read: only where no
+// other handle in the program holds it (the library shares one object among them).
+std::string read_sessions(hid_t file, std::vector<Session>* sessions, bool refresh = false);
 
 // The note of record k, from the sessions (rising first records), or `run_note` when there
 // are none.

@@ -262,6 +262,59 @@ TEST_F(RunFileTest, ARunKeepsItsNotesAndEachRecordNamesItsRun) {
   EXPECT_FALSE(run.facts().notes.sim_seed);
 }
 
+// A session another program begins while a reader has the run open: its records carry its
+// own note, as they do for a reader that opens the run after it (the reader once kept the
+// notes it found at its open).
+TEST_F(RunFileTest, AReaderGivesASessionBegunAfterItsOpenItsOwnNote) {
+  std::string error;
+  {
+    RunFile run;
+    ASSERT_TRUE(run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kRefuse,
+                           &error, {"bench A", "", {}}))
+        << error;
+    for (std::int64_t k = 0; k < 3; ++k) ASSERT_TRUE(run.append(record_k(k), &error)) << error;
+    ASSERT_TRUE(run.close(&error)) << error;
+  }
+  // The other program is forked before this one opens the run, and appends when told.
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(go[1]);
+    char byte = 0;
+    RunFile run;
+    std::string why;
+    const bool ok =
+        read(go[0], &byte, 1) == 1 &&
+        run.create(path_, RecordSource::kSimulatedBench, kInterval, Existing::kAppend, &why,
+                   {"bench B", "", {}}) &&
+        run.append(record_k(3), &why) && run.append(record_k(4), &why) && run.close(&why);
+    _exit(ok ? 0 : 1);
+  }
+  close(go[0]);
+  RunFile reader;
+  ASSERT_TRUE(reader.open(path_, &error)) << error;
+  records::Record back;
+  ASSERT_TRUE(reader.read(2, &back, &error)) << error;
+  EXPECT_EQ(back.info.note, "bench A");
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  close(go[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  ASSERT_EQ(reader.count(), 5);
+  for (std::int64_t k : {4, 3, 0, 2}) {
+    ASSERT_TRUE(reader.read(k, &back, &error)) << error;
+    EXPECT_EQ(back.info.note, k < 3 ? "bench A" : "bench B") << "record " << k + 1;
+  }
+  const std::vector<runs::Session> notes = reader.notes_between(0, 5);
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[1].first_record, 3);
+  EXPECT_EQ(notes[1].note, "bench B");
+}
+
 TEST_F(RunFileTest, ARunWithoutIntervalSaysNone) {
   write_run(1, 0);
   RunFile run;
