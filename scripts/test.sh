@@ -43,6 +43,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCAMVIEW_WERROR=ON -DCAMV
 cmake --build build -j"$jobs"
 run_ctest build
 
+# A user's build is the plain Release one, whose optimiser warns where the test builds' does
+# not (GCC 12's false overlapping copies): it is built here with warnings as errors too.
+echo "== a user's Release build, free of warnings =="
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DCAMVIEW_WERROR=ON >/dev/null
+cmake --build build-release -j"$jobs"
+
 echo "== build and test under ASan and UBSan =="
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCAMVIEW_SANITIZE=ON -DCAMVIEW_WERROR=ON -DCAMVIEW_TESTS=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"

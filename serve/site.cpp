@@ -149,9 +149,13 @@ std::string size_text(std::uint64_t size) {
 
 // A count with its thousands set apart: "10,050".
 std::string grouped(std::uint64_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
 }
 
 std::vector<std::string> segments_of(const std::string& path) {

@@ -35,7 +35,11 @@ std::string words_of(const KeyHelp& key) {
 
 // A cell of text blocks, which tbl wraps to the column.
 std::string block(const std::string& text) {
-  return "T{\n" + roff_text(text) + "\nT}";
+  // Appended, not added to the literals, which GCC 12 takes for overlapping copies.
+  std::string cell = "T{\n";
+  cell += roff_text(text);
+  cell += "\nT}";
+  return cell;
 }
 
 std::string roff_table() {
@@ -44,7 +48,11 @@ std::string roff_table() {
   for (const KeyHelp& key : key_help()) {
     // A place is named at its first key; the rows after it carry it down.
     out += before != nullptr && before->place == key.place ? "\\^" : key_place_name(key.place);
-    out += "\t" + block(key.keys) + "\t" + block(words_of(key)) + "\n";
+    out += '\t';
+    out += block(key.keys);
+    out += '\t';
+    out += block(words_of(key));
+    out += '\n';
     before = &key;
   }
   return out + ".TE\n";
