@@ -1,6 +1,7 @@
-"""What the figures' checks share: the failures met so far, a check that notes one, and a
-command run for its output."""
+"""What the figures' checks share: the failures met so far, a check that notes one, a
+command run for its output, and a check's end."""
 
+import shutil
 import subprocess
 
 failures = []
@@ -14,3 +15,17 @@ def check(name, condition):
 
 def run(*command):
     return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+
+
+def tidy(workdir, what):
+    """Removes the check's scratch folder, or keeps it, saying where, when a check failed."""
+    if failures:
+        print(f"{what} kept in {workdir}")
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+def outcome():
+    """The check's exit status, said with the count of failures."""
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from png_pixels import read_png  # noqa: E402
 from svg_in_browser import screenshot  # noqa: E402
 
-from figure_checks import check, failures, run  # noqa: E402
+from figure_checks import check, outcome, run, tidy  # noqa: E402
 
 SKIP = 77
 DPI = 96  # the browser's pixels per inch, at which poppler renders the PDF too
@@ -239,12 +239,8 @@ def main():
         run_checks(sys.argv[2], chromium, workdir)
         width_checks(tool, workdir)
     finally:
-        if failures:
-            print(f"pictures kept in {workdir}")
-        else:
-            shutil.rmtree(workdir, ignore_errors=True)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+        tidy(workdir, "pictures")
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from figure_checks import check, failures, run
+from figure_checks import check, outcome, run, tidy
 
 SKIP = 77
 WIDTHS_MM = (60, 120, 500)
@@ -223,12 +223,8 @@ def main():
         flat_checks(tool, five, workdir)
         height_checks(tool, five, workdir)
     finally:
-        if failures:
-            print(f"figures kept in {workdir}")
-        else:
-            shutil.rmtree(workdir, ignore_errors=True)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+        tidy(workdir, "figures")
+    return outcome()
 
 
 if __name__ == "__main__":
